@@ -1,0 +1,91 @@
+// The machine record, its set-up by a front end, and the services that are
+// not video: clock, idle call, Ctrl-Break, command line and program exit.
+#include "platform/pc.h"
+
+#include <cstdlib>
+#include <cstring>
+
+Pc pc;
+
+namespace {
+
+void fillScreen(uint8_t* mem) {
+    for (size_t i = 0; i < kVideoBytes; i += 2) {
+        mem[i] = ' ';
+        mem[i + 1] = 0x07;
+    }
+}
+
+void notify(PcEventKind kind, uint32_t value = 0) {
+    if (pc.host) pc.host->observe(PcEvent{kind, 0, value, {}});
+}
+
+} // namespace
+
+void pcReset(const PcConfig& config, PcHost* host) {
+    pc.config = config;
+    pc.host = host;
+    fillScreen(pc.mono);
+    fillScreen(pc.colour);
+    pc.videoMode = config.videoMode;
+    pc.rows = config.rows < 24 ? 24 : (config.rows > kVideoRows ? kVideoRows : config.rows);
+    pc.cursorRow = config.startCursorRow;
+    pc.cursorColumn = config.startCursorColumn;
+    bool mono = config.videoMode == 7;
+    pc.cursorStart = mono ? 11 : 6;
+    pc.cursorEnd = mono ? 12 : 7;
+    pc.blinkEnabled = true;
+    pc.cgaModeControl = 0x29;
+    pc.retraceCounter = 0;
+    pc.interruptsEnabled = true;
+    pc.bells = 0;
+    pc.scrollHintCount = 0;
+    pc.scrollHintsLost = false;
+    pc.keyHead = pc.keyCount = 0;
+    pc.emptyKeyChecks = 0;
+    pc.breakFlag = false;
+    pc.clockMs = 0;
+    std::strncpy(pc.commandTail, config.commandTail ? config.commandTail : "", kCommandTailSize - 1);
+    pc.commandTail[kCommandTailSize - 1] = 0;
+    // The screen the program is started on: the start attribute under the cursor.
+    uint8_t* mem = pcVideo(pcActiveSegment());
+    size_t at = (size_t(pc.cursorRow) * kScreenColumns + pc.cursorColumn) * 2;
+    if (at + 1 < kVideoBytes) mem[at + 1] = config.startAttr;
+}
+
+void pcDelay(uint32_t ms) {
+    pc.emptyKeyChecks = 0;
+    notify(PcEventKind::Delay, ms);
+    pc.host->sleep(ms);
+}
+
+uint8_t pcBiosDataByte(uint16_t offset) {
+    switch (offset) {
+    case 0x49: return pc.videoMode;
+    case 0x4A: return kScreenColumns;
+    case 0x50: return pc.cursorColumn;
+    case 0x51: return pc.cursorRow;
+    case 0x84: return uint8_t(pc.rows - 1);
+    default: return 0;
+    }
+}
+
+// As the BIOS does, Ctrl-Break also puts an empty key word in the queue, so
+// that a program waiting for a key wakes up.
+void pcPressBreak() {
+    pc.breakFlag = true;
+    pcPushKey(0x0000);
+}
+
+bool pcTakeBreak() {
+    bool was = pc.breakFlag;
+    pc.breakFlag = false;
+    return was;
+}
+
+const char* pcCommandTail() { return pc.commandTail; }
+
+void pcExit(int code) {
+    pc.host->exit(code);
+    std::abort(); // a host's exit does not return
+}

@@ -1,0 +1,165 @@
+// The stand-in PC: one state record for the video BIOS, the equipment word,
+// the adapter ports, video memory, the keyboard queue, the clock, the
+// Ctrl-Break flag, the command line and the program exit. A front end
+// configures it, feeds it keys and shows its video memory; the system's own
+// code reaches it only through the services declared here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the machine answers as. Each kind fixes which BIOS probes answer.
+enum class PcAdapter : uint8_t {
+    VgaColour,   // AX=0x1A00 answers, display code 8
+    VgaMono,     // display code 7
+    McgaColour,  // display code 0x0A or 0x0C
+    McgaMono,    // display code 0x0B
+    EgaColour,   // no 0x1A00; AH=0x12 answers BH=0
+    EgaMono,     // no 0x1A00; AH=0x12 answers BH=1
+    Cga,         // no probe answers; equipment word: 80 x 25 colour
+    Mda,         // no probe answers; equipment word: monochrome, mode 7
+};
+
+struct PcConfig {
+    PcAdapter adapter = PcAdapter::VgaColour;
+    uint8_t videoMode = 3;   // BIOS video mode at start-up
+    uint8_t rows = 25;       // rows of the text screen, 24 up
+    uint8_t displayCode = 0; // 0: the adapter's usual display code
+    uint8_t startAttr = 0x07;     // attribute under the cursor at start
+    uint8_t startCursorRow = 0;   // cursor at start, counted from 0
+    uint8_t startCursorColumn = 0;
+    const char* commandTail = ""; // the command tail, as DOS passes it
+};
+
+// x86 general registers as the BIOS services see them.
+struct Regs {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    bool zf = false;
+    uint8_t al() const { return uint8_t(ax); }
+    uint8_t ah() const { return uint8_t(ax >> 8); }
+    uint8_t bl() const { return uint8_t(bx); }
+    uint8_t bh() const { return uint8_t(bx >> 8); }
+    uint8_t cl() const { return uint8_t(cx); }
+    uint8_t ch() const { return uint8_t(cx >> 8); }
+    uint8_t dl() const { return uint8_t(dx); }
+    uint8_t dh() const { return uint8_t(dx >> 8); }
+    void setAl(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
+    void setAh(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+    void setBl(uint8_t v) { bx = uint16_t((bx & 0xFF00) | v); }
+    void setBh(uint8_t v) { bx = uint16_t((bx & 0x00FF) | (v << 8)); }
+    void setDl(uint8_t v) { dx = uint16_t((dx & 0xFF00) | v); }
+    void setDh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
+};
+
+// Video memory: each segment holds 0x8000 bytes, 204 rows of 80 cells.
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr uint16_t kColourSegment = 0xB800;
+constexpr size_t kVideoBytes = 0x8000;
+constexpr uint8_t kVideoRows = 204;
+constexpr uint8_t kScreenColumns = 80;
+
+constexpr size_t kKeyQueueSize = 64;
+constexpr size_t kScrollHints = 16;
+constexpr size_t kCommandTailSize = 128;
+
+// A BIOS scroll of a window (AH=6 up, AH=7 down), kept for the front end so
+// that it can move rows it already shows instead of sending them again.
+struct ScrollHint {
+    uint8_t top, left, bottom, right; // rows and columns from 0, inclusive
+    bool down;
+    uint8_t lines;
+    uint8_t fillAttr;
+};
+
+// Events a front end may watch; the terminal ignores them, tests record them.
+enum class PcEventKind : uint8_t {
+    Int10,      // regs as passed in
+    PortRead,   // port, value read
+    PortWrite,  // port, value written
+    InterruptsOff,
+    InterruptsOn,
+    Delay,      // value = milliseconds
+    Bell,
+    Idle,       // int 0x28
+};
+
+struct PcEvent {
+    PcEventKind kind;
+    uint16_t port = 0;
+    uint32_t value = 0;
+    Regs regs{};
+};
+
+// A front end: what the machine cannot do by itself.
+class PcHost {
+public:
+    virtual ~PcHost() = default;
+    // The program waits for a key and none is queued: show the screen and
+    // block until input arrives (or return at once to let the program poll).
+    virtual void waitForInput() = 0;
+    // The program delays: show the screen and let ms milliseconds pass.
+    virtual void sleep(uint32_t ms) = 0;
+    // The program ends with this exit code. Does not return.
+    [[noreturn]] virtual void exit(int code) = 0;
+    virtual void observe(const PcEvent&) {}
+};
+
+// The one state record of the machine.
+struct Pc {
+    PcConfig config{};
+    PcHost* host = nullptr;
+
+    uint8_t mono[kVideoBytes];
+    uint8_t colour[kVideoBytes];
+
+    // BIOS video state.
+    uint8_t videoMode = 3;
+    uint8_t rows = 25;            // BIOS data area 0x484 holds rows - 1
+    uint8_t cursorRow = 0, cursorColumn = 0;
+    uint8_t cursorStart = 6, cursorEnd = 7; // start bit 5 set: hidden
+    bool blinkEnabled = true;     // EGA/VGA attribute bit 7 means blink
+    uint8_t cgaModeControl = 0x29;// last write to port 0x3D8
+    unsigned retraceCounter = 0;  // moves port 0x3DA through its states
+    bool interruptsEnabled = true;
+    unsigned bells = 0;           // bells rung since start
+
+    ScrollHint scrollHints[kScrollHints];
+    size_t scrollHintCount = 0;
+    bool scrollHintsLost = false; // more scrolls than hints: repaint all
+
+    // Keyboard queue of BIOS key words (scan code * 256 + character).
+    uint16_t keys[kKeyQueueSize];
+    size_t keyHead = 0, keyCount = 0;
+    unsigned emptyKeyChecks = 0;  // empty AH=1 checks since the last service
+    bool breakFlag = false;       // Ctrl-Break was pressed
+
+    uint64_t clockMs = 0;
+    char commandTail[kCommandTailSize];
+};
+
+extern Pc pc;
+
+// Setting up and feeding the machine (front ends only).
+void pcReset(const PcConfig& config, PcHost* host);
+bool pcPushKey(uint16_t keyWord);  // false when the queue is full
+void pcPressBreak();
+bool pcBlinkShown();               // attribute bit 7 shows as blink
+uint16_t pcActiveSegment();        // the segment the display shows
+uint8_t* pcVideo(uint16_t segment);// 0x8000 bytes, or null
+bool pcCursorVisible();
+
+// The services the system's code calls.
+void int10(Regs& r);     // video BIOS
+uint16_t int11();        // equipment word
+void int16(Regs& r);     // keyboard BIOS: AH=0 read key word, AH=1 check
+void int28();            // DOS idle
+uint8_t portIn(uint16_t port);
+void portOut(uint16_t port, uint8_t value);
+void disableInterrupts();
+void enableInterrupts();
+void pcDelay(uint32_t ms);
+uint8_t pcBiosDataByte(uint16_t offset); // BIOS data area, segment 0x40
+bool pcTakeBreak();      // true once after Ctrl-Break was pressed
+void pcDiscardKeys();
+const char* pcCommandTail();
+[[noreturn]] void pcExit(int code);

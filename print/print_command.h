@@ -1,0 +1,6 @@
+// P: the print dialog and the page loop.
+#pragma once
+
+#include "document/viewer_state.h"
+
+void printCommand(ViewerState& s);

@@ -1,0 +1,47 @@
+// The screen layer: display detection, attribute bytes, direct writes into
+// video memory, the cursor, and the display steps at start and end.
+#pragma once
+
+#include <cstdint>
+
+#include "document/pstring.h"
+#include "document/viewer_state.h"
+
+enum AdapterKind : uint8_t {
+    NoDisplay = 0,
+    Mda = 1,
+    Cga = 2,
+    McgaMono = 3,
+    McgaColour = 4,
+    EgaMono = 5,
+    EgaColour = 6,
+    VgaMono = 7,
+    VgaColour = 8,
+};
+
+struct ScreenVars {
+    uint16_t videoSegment = 0xB800;
+    bool snowCheck = false;
+    uint8_t cursorStartLine = 6;
+    uint8_t displayClass = 0;
+    uint8_t screenRows = 25;
+};
+extern ScreenVars screenVars;
+inline uint8_t& screenRows = screenVars.screenRows;
+inline uint8_t& displayClass = screenVars.displayClass;
+
+void initScreen();
+void writeAt(uint8_t column, uint8_t row, uint8_t attr, const PString& s);
+uint8_t makeAttr(uint8_t foreground, uint8_t background);
+PString repeatChar(uint8_t ch, uint8_t n);
+void cursorOn();
+void cursorOff();
+void setCursorShape(uint8_t start, uint8_t end);
+uint8_t videoMode();
+AdapterKind adapterKind();
+bool colourCapable();
+bool isEgaVga();
+void setIntensity(uint8_t displayClass);
+void restoreBlink(uint8_t displayClass);
+void setUpDisplay(ViewerState& s);
+void restoreDisplay(ViewerState& s);

@@ -1,0 +1,113 @@
+#include "tests/machine/test_machine.h"
+
+#include <cstring>
+
+#include "viewer/program.h"
+
+namespace {
+
+struct ProgramExit {
+    int code;
+};
+struct KeysExhausted {};
+
+} // namespace
+
+uint16_t keys::ascii(char ch) {
+    // Scan codes do not matter to the viewer for plain keys; the key loop
+    // reads the character byte.
+    return uint16_t(0x1000 | uint8_t(ch));
+}
+
+TestMachine& TestMachine::type(uint16_t word) {
+    groups_.push_back({Key{word, false}});
+    return *this;
+}
+
+TestMachine& TestMachine::type(const std::string& text) {
+    for (char ch : text) type(keys::ascii(ch));
+    return *this;
+}
+
+TestMachine& TestMachine::typeAhead(std::vector<uint16_t> words) {
+    std::vector<Key> group;
+    for (uint16_t w : words) group.push_back(Key{w, false});
+    groups_.push_back(group);
+    return *this;
+}
+
+TestMachine& TestMachine::ctrlBreak() {
+    groups_.push_back({Key{0, true}});
+    return *this;
+}
+
+RunResult TestMachine::run(const DocumentImage& record) {
+    config.commandTail = commandLine.c_str();
+    pcReset(config, this);
+    events.clear();
+    delays.clear();
+    nextGroup_ = 0;
+    try {
+        runProgram(record);
+    } catch (const ProgramExit& e) {
+        return RunResult{e.code};
+    } catch (const KeysExhausted&) {
+        return RunResult{};
+    }
+}
+
+void TestMachine::waitForInput() {
+    idleWaits++;
+    if (nextGroup_ >= groups_.size()) throw KeysExhausted{};
+    for (const Key& k : groups_[nextGroup_]) {
+        if (k.ctrlBreak) pcPressBreak();
+        else pcPushKey(k.word);
+    }
+    nextGroup_++;
+}
+
+void TestMachine::sleep(uint32_t ms) {
+    delays.push_back(ms);
+    pc.clockMs += ms;
+}
+
+void TestMachine::exit(int code) { throw ProgramExit{code}; }
+
+void TestMachine::observe(const PcEvent& e) {
+    if (recordEvents) events.push_back(e);
+}
+
+Cell TestMachine::cell(int column, int row) const {
+    const uint8_t* mem = pcVideo(pcActiveSegment());
+    size_t at = (size_t(row - 1) * kScreenColumns + size_t(column - 1)) * 2;
+    return Cell{mem[at], mem[at + 1]};
+}
+
+std::string TestMachine::rowText(int row) const { return rowText(row, 1, 80); }
+
+std::string TestMachine::rowText(int row, int column, int width) const {
+    std::string s;
+    for (int c = column; c < column + width; c++) s += char(cell(c, row).ch);
+    return s;
+}
+
+DocumentImage makeRecord(const std::string& text, uint8_t bar, uint8_t textColour, uint8_t style) {
+    DocumentImage d;
+    size_t n = text.size() > kTextSize ? kTextSize : text.size();
+    d.textLength[0] = uint8_t(n & 0xFF);
+    d.textLength[1] = uint8_t(n >> 8);
+    d.markerLength = 5;
+    std::memcpy(d.marker, "ZZZZZ", 5);
+    std::memset(d.text, ' ', kTextSize);
+    std::memcpy(d.text, text.data(), n);
+    d.barColour = bar;
+    d.textColour = textColour;
+    d.styleColour = style;
+    return d;
+}
+
+std::string numberedLines(int lines, const std::string& header) {
+    std::string t = header.empty() ? "" : header + "\r";
+    for (int i = 1; i <= lines; i++) t += "Line " + std::to_string(i) + "\r";
+    return t + " ";
+}

@@ -1,0 +1,87 @@
+// The test machine: the stand-in PC driven by a test. A test picks the
+// adapter, rows, command line and the keys a person would type; runs the
+// program to its exit (or until it waits for a key no one types); and reads
+// back cells, cursor, BIOS calls, ports, delays, bells and the exit code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/document_image.h"
+#include "platform/pc.h"
+
+// One key a person types: a BIOS key word, or Ctrl-Break.
+struct Key {
+    uint16_t word = 0;
+    bool ctrlBreak = false;
+};
+
+// Key words of the PC keyboard.
+namespace keys {
+constexpr uint16_t Esc = 0x011B, Enter = 0x1C0D, Space = 0x3920, Backspace = 0x0E08, TabKey = 0x0F09;
+constexpr uint16_t F1 = 0x3B00, Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
+constexpr uint16_t PgUp = 0x4900, PgDn = 0x5100, Home = 0x4700, End = 0x4F00;
+constexpr uint16_t Ins = 0x5200, Del = 0x5300;
+constexpr uint16_t CtrlPgUp = 0x8400, CtrlPgDn = 0x7600, CtrlHome = 0x7700, CtrlEnd = 0x7500;
+constexpr uint16_t CtrlF10 = 0x6700, AltF1 = 0x6800, AltF2 = 0x6900, AltF8 = 0x6F00, AltF9 = 0x7000;
+constexpr uint16_t AltF10 = 0x7100, ShiftF3 = 0x5600, ShiftF5 = 0x5800;
+inline uint16_t alt(int digit) { return uint16_t(digit == 0 ? 0x8100 : (0x77 + digit) << 8); }
+uint16_t ascii(char ch); // the key word a plain character key gives
+} // namespace keys
+
+struct Cell {
+    uint8_t ch, attr;
+};
+
+struct RunResult {
+    std::optional<int> exitCode; // empty: the program waits for a key
+    bool waiting() const { return !exitCode; }
+};
+
+class TestMachine : public PcHost {
+public:
+    PcConfig config;
+    std::string commandLine;
+    bool recordEvents = false;
+
+    // Keys typed one per wait of the program.
+    TestMachine& type(uint16_t word);
+    TestMachine& type(const std::string& text);
+    // Keys typed all at once, at the next wait: they queue up as typed ahead.
+    TestMachine& typeAhead(std::vector<uint16_t> words);
+    TestMachine& ctrlBreak();
+
+    RunResult run(const DocumentImage& record);
+
+    // After a run.
+    Cell cell(int column, int row) const;          // 1-based, the shown page
+    std::string rowText(int row) const;            // 80 characters as bytes
+    std::string rowText(int row, int column, int width) const;
+    uint8_t rowAttr(int row, int column) const { return cell(column, row).attr; }
+    int cursorColumn() const { return pc.cursorColumn + 1; }
+    int cursorRow() const { return pc.cursorRow + 1; }
+    bool cursorVisible() const { return pcCursorVisible(); }
+    std::vector<PcEvent> events;
+    std::vector<uint32_t> delays;
+    unsigned bells() const { return pc.bells; }
+    size_t keysLeft() const { return pc.keyCount; }
+    int idleWaits = 0;
+
+    // PcHost
+    void waitForInput() override;
+    void sleep(uint32_t ms) override;
+    [[noreturn]] void exit(int code) override;
+    void observe(const PcEvent& e) override;
+
+private:
+    std::vector<std::vector<Key>> groups_;
+    size_t nextGroup_ = 0;
+};
+
+// Builds a record from text bytes (as the record holds them) and colours.
+DocumentImage makeRecord(const std::string& text, uint8_t bar = 0x9B, uint8_t textColour = 0x1A,
+                         uint8_t style = 0x1E);
+// A text of `lines` body lines "Line n", with the given header line.
+std::string numberedLines(int lines, const std::string& header = "p\tTitle");

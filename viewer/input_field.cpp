@@ -1,0 +1,3 @@
+#include "viewer/input_field.h"
+
+InputFieldVars inputFieldVars;

@@ -1,0 +1,10 @@
+// The text rows: one line, a whole page, and a one-row scroll.
+#pragma once
+
+#include <cstdint>
+
+#include "document/viewer_state.h"
+
+void drawLine(ViewerState& s, uint8_t row);
+void drawPage(ViewerState& s);
+void scrollText(ViewerState& s, bool back);

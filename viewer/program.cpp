@@ -1,0 +1,34 @@
+#include "viewer/program.h"
+
+#include "document/line_index.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "search/find.h"
+#include "viewer/input_field.h"
+#include "viewer/read_key.h"
+#include "viewer/viewer.h"
+
+const DocumentImage* documentRecord = nullptr;
+
+namespace {
+
+// Every program-wide variable back to the value the program image holds.
+void freshImage() {
+    documentVars = DocumentVars{};
+    screenVars = ScreenVars{};
+    colourVars = ColourVars{};
+    keyVars = KeyVars{};
+    findVars = FindVars{};
+    inputFieldVars = InputFieldVars{};
+}
+
+} // namespace
+
+void runProgram(const DocumentImage& record) {
+    freshImage();
+    documentRecord = &record;
+    consoleInit();
+    initScreen();
+    viewerMain();
+}

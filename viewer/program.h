@@ -1,0 +1,7 @@
+// A program run from its first instruction: the values of a fresh program
+// image, the console and the screen layer, then the main procedure.
+#pragma once
+
+#include "document/document_image.h"
+
+[[noreturn]] void runProgram(const DocumentImage& record);

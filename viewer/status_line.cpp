@@ -1,0 +1,37 @@
+#include "viewer/status_line.h"
+
+#include "document/line_index.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+
+void showKeyBar(ViewerState&) {
+    PString bar = repeatChar(' ', 17);
+    bar.append(PString("<F>ind, <R>epeat, "));
+    bar.append(PString("F1: Help, "));
+    bar.append(0x18);
+    bar.append('/');
+    bar.append(0x19);
+    bar.append(',');
+    bar.append(PString("PgUp/Dn,Hm/End, Esc: quit L:  "));
+    writeAt(1, screenRows, barAttr, bar);
+    if (printAllowed || fileAllowed) writeAt(9, screenRows, barAttr, PString("<P>rint, "));
+}
+
+void showStatus(ViewerState& s) {
+    uint8_t saved = curAttr;
+    curAttr = barAttr;
+    writeAt(1, screenRows, curAttr, PString(s.lineNo >= s.lineCount ? " End   " : " More.."));
+    gotoXY(76, screenRows);
+    writeNumber(s.lineNo, 4);
+    writeAt(80, screenRows, curAttr, PString(" "));
+    curAttr = saved;
+}
+
+void showMessage(ViewerState& s, const PString& message) {
+    PString shown = message;
+    shown.append(' ');
+    writeAt(1, screenRows, kMessageAttr, shown);
+    delay(kMessageMs);
+    showKeyBar(s);
+}
