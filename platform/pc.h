@@ -24,7 +24,7 @@ struct PcConfig {
     PcAdapter adapter = PcAdapter::VgaColour;
     uint8_t videoMode = 3;   // BIOS video mode at start-up
     uint8_t rows = 25;       // rows of the text screen, 24 up
-    uint8_t displayCode = 0; // 0: the adapter's usual display code
+    int displayCode = -1;    // -1: the adapter's usual display code
     uint8_t startAttr = 0x07;     // attribute under the cursor at start
     uint8_t startCursorRow = 0;   // cursor at start, counted from 0
     uint8_t startCursorColumn = 0;

@@ -41,7 +41,7 @@ bool monoDisplay() {
 }
 
 uint8_t displayCode() {
-    if (pc.config.displayCode) return pc.config.displayCode;
+    if (pc.config.displayCode >= 0) return uint8_t(pc.config.displayCode);
     switch (pc.config.adapter) {
     case PcAdapter::VgaColour: return 0x08;
     case PcAdapter::VgaMono: return 0x07;

@@ -46,6 +46,8 @@ RunResult TestMachine::run(const DocumentImage& record) {
     pcReset(config, this);
     events.clear();
     delays.clear();
+    bottomRowAtDelay.clear();
+    bottomAttrAtDelay.clear();
     nextGroup_ = 0;
     try {
         runProgram(record);
@@ -68,6 +70,8 @@ void TestMachine::waitForInput() {
 
 void TestMachine::sleep(uint32_t ms) {
     delays.push_back(ms);
+    bottomRowAtDelay.push_back(rowText(pc.rows));
+    bottomAttrAtDelay.push_back(cell(1, pc.rows).attr);
     pc.clockMs += ms;
 }
 

@@ -65,6 +65,9 @@ public:
     bool cursorVisible() const { return pcCursorVisible(); }
     std::vector<PcEvent> events;
     std::vector<uint32_t> delays;
+    // What the bottom row showed at each delay, as characters and attributes.
+    std::vector<std::string> bottomRowAtDelay;
+    std::vector<uint8_t> bottomAttrAtDelay; // attribute of column 1
     unsigned bells() const { return pc.bells; }
     size_t keysLeft() const { return pc.keyCount; }
     int idleWaits = 0;
