@@ -31,7 +31,7 @@ TestMachine& TestMachine::type(const std::string& text) {
 
 TestMachine& TestMachine::typeAhead(std::vector<uint16_t> words) {
     std::vector<Key> group;
-    for (uint16_t w : words) group.push_back(Key{w, false});
+    for (uint16_t w : words) group.push_back(Key{w, w == keys::CtrlBreak});
     groups_.push_back(group);
     return *this;
 }
@@ -49,13 +49,18 @@ RunResult TestMachine::run(const DocumentImage& record) {
     bottomRowAtDelay.clear();
     bottomAttrAtDelay.clear();
     nextGroup_ = 0;
+    return call([&] { runProgram(record); });
+}
+
+RunResult TestMachine::call(const std::function<void()>& step) {
     try {
-        runProgram(record);
+        step();
     } catch (const ProgramExit& e) {
         return RunResult{e.code};
     } catch (const KeysExhausted&) {
         return RunResult{};
     }
+    return RunResult{};
 }
 
 void TestMachine::waitForInput() {

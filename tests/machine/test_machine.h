@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ constexpr uint16_t Ins = 0x5200, Del = 0x5300;
 constexpr uint16_t CtrlPgUp = 0x8400, CtrlPgDn = 0x7600, CtrlHome = 0x7700, CtrlEnd = 0x7500;
 constexpr uint16_t CtrlF10 = 0x6700, AltF1 = 0x6800, AltF2 = 0x6900, AltF8 = 0x6F00, AltF9 = 0x7000;
 constexpr uint16_t AltF10 = 0x7100, ShiftF3 = 0x5600, ShiftF5 = 0x5800;
+constexpr uint16_t CtrlBreak = 0xFFFF; // in typeAhead: Ctrl-Break at that point
 inline uint16_t alt(int digit) { return uint16_t(digit == 0 ? 0x8100 : (0x77 + digit) << 8); }
 uint16_t ascii(char ch); // the key word a plain character key gives
 } // namespace keys
@@ -54,6 +56,9 @@ public:
     TestMachine& ctrlBreak();
 
     RunResult run(const DocumentImage& record);
+    // Calls into the program after a run, as its own code would, until it
+    // ends or waits again.
+    RunResult call(const std::function<void()>& step);
 
     // After a run.
     Cell cell(int column, int row) const;          // 1-based, the shown page
