@@ -42,18 +42,23 @@ TestMachine& TestMachine::ctrlBreak() {
 }
 
 RunResult TestMachine::run(const DocumentImage& record) {
+    return runProcedure([&record] { runProgram(record); });
+}
+
+RunResult TestMachine::runProcedure(const std::function<void()>& body) {
     config.commandTail = commandLine.c_str();
     pcReset(config, this);
     events.clear();
     delays.clear();
     nextGroup_ = 0;
     try {
-        runProgram(record);
+        body();
     } catch (const ProgramExit& e) {
         return RunResult{e.code};
     } catch (const KeysExhausted&) {
         return RunResult{};
     }
+    return RunResult{0};
 }
 
 void TestMachine::waitForInput() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ public:
     TestMachine& ctrlBreak();
 
     RunResult run(const DocumentImage& record);
+    // Runs one procedure of the system on the machine instead of a whole
+    // program: the machine is reset as for run, then body is called. The
+    // body sets up whatever program-wide state it relies on. A body that
+    // returns counts as ending with exit code 0.
+    RunResult runProcedure(const std::function<void()>& body);
 
     // After a run.
     Cell cell(int column, int row) const;          // 1-based, the shown page
