@@ -29,8 +29,20 @@ void skipLinkDigits(ViewerState& s) {
     while (s.scanPos < s.lastPos && isDigit(s.text[uint16_t(s.scanPos + 1)])) s.scanPos++;
 }
 
-// The scan from scanPos; on a match scanPos is the match's last character.
-void scan(ViewerState& s) {
+// The greatest line m with lineStart[m] <= p.
+uint16_t lineHolding(const ViewerState& s, uint16_t p) {
+    uint16_t low = 1, high = s.lineCount;
+    while (low < high) {
+        uint16_t mid = uint16_t(low + (high - low + 1) / 2);
+        if (s.lineStart[mid] <= p) low = mid;
+        else high = uint16_t(mid - 1);
+    }
+    return low;
+}
+
+} // namespace
+
+void scanForMatch(ViewerState& s) {
     for (; s.scanPos <= s.lastPos; s.scanPos++) {
         uint8_t c = s.text[s.scanPos];
         if (c == LinkMark) {
@@ -48,19 +60,6 @@ void scan(ViewerState& s) {
     }
 }
 
-// The greatest line m with lineStart[m] <= p.
-uint16_t lineHolding(const ViewerState& s, uint16_t p) {
-    uint16_t low = 1, high = s.lineCount;
-    while (low < high) {
-        uint16_t mid = uint16_t(low + (high - low + 1) / 2);
-        if (s.lineStart[mid] <= p) low = mid;
-        else high = uint16_t(mid - 1);
-    }
-    return low;
-}
-
-} // namespace
-
 void findCommand(ViewerState& s, bool repeat) {
     if (!repeat) {
         askFindText(s);
@@ -77,7 +76,7 @@ void findCommand(ViewerState& s, bool repeat) {
     s.scanPos = repeat && s.matchPos != 0 ? uint16_t(s.matchPos + 1) : s.bodyStart;
     s.searching = true;
     writeAt(1, screenRows, makeAttr(15, 1), PString("Searching . . . "));
-    scan(s);
+    scanForMatch(s);
 
     showKeyBar(s);
     showStatus(s);

@@ -20,6 +20,11 @@ inline PString& findUpper = findVars.findUpper;
 // body; R (repeat true) looks for the same text after the last match.
 void findCommand(ViewerState& s, bool repeat);
 
+// The scan of F and R: from scanPos up to lastPos for findUpper, with
+// matchIndex, findLength and searching set up. On a match searching is
+// false and scanPos is the match's last character.
+void scanForMatch(ViewerState& s);
+
 // Draws the characters of the match just found again in attr, where the
 // page drawing put them.
 void highlightMatch(ViewerState& s, uint8_t attr);
