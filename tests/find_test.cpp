@@ -21,9 +21,13 @@ constexpr uint8_t kText = 0x17, kStyle = 0x1E, kHighlight = 0x1A, kMonoHighlight
 class WatchingMachine : public TestMachine {
 public:
     std::vector<std::string> bottomRows;
+    std::vector<std::string> bottomAttrs;
     std::vector<int> cursorColumns;
     void waitForInput() override {
         bottomRows.push_back(rowText(config.rows));
+        std::string attrs;
+        for (int col = 1; col <= 80; col++) attrs += char(rowAttr(config.rows, col));
+        bottomAttrs.push_back(attrs);
         cursorColumns.push_back(cursorVisible() ? cursorColumn() : 0);
         TestMachine::waitForInput();
     }
@@ -148,6 +152,7 @@ TEST(Find, PromptFieldAndNotFoundMessage) {
     EXPECT_EQ(prompt.substr(6, 28), std::string(28, ' '));
     EXPECT_EQ(prompt.substr(34), keyBar.substr(34)); // the rest keeps the key bar
     EXPECT_EQ(m.cursorColumns[1], 7);
+    EXPECT_EQ(m.bottomAttrs[1].substr(0, 34), std::string(6, '\x1E') + std::string(28, '\x1F'));
     EXPECT_EQ(m.bottomRows[3].substr(6, 28), "zq" + std::string(26, ' '));
     EXPECT_EQ(m.cursorColumns[3], 9);
     // The message, during its delay, then the key bar with the status.
