@@ -1,6 +1,142 @@
+// The search is one forward pass over the body that never backs up: a
+// partial match that breaks off starts again at the next character, style
+// codes are passed over inside a match, and a link marker with its target
+// digits never matches.
 #include "search/find.h"
+
+#include "document/control_codes.h"
+#include "screen/screen.h"
+#include "viewer/input_field.h"
+#include "viewer/page.h"
+#include "viewer/status_line.h"
 
 FindVars findVars;
 
-// Find is not built yet: F and R do nothing.
-void findCommand(ViewerState&, bool) {}
+namespace {
+
+uint8_t upperCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 0x20) : ch; }
+
+void askFindText(ViewerState&) {
+    writeAt(1, screenRows, makeAttr(14, 1), PString("Find: "));
+    PString typed = inputField(7, screenRows, findText, kFindTextMax, fieldStatus);
+    if (typed.length > kFindTextMax) typed.length = kFindTextMax;
+    findText = typed;
+}
+
+// Passes over the target digits that follow the link marker at scanPos,
+// never beyond lastPos; scanPos ends on the last of them (or the marker).
+void skipLinkDigits(ViewerState& s) {
+    while (s.scanPos < s.lastPos && isDigit(s.text[uint16_t(s.scanPos + 1)])) s.scanPos++;
+}
+
+// The greatest line m with lineStart[m] <= p.
+uint16_t lineHolding(const ViewerState& s, uint16_t p) {
+    uint16_t low = 1, high = s.lineCount;
+    while (low < high) {
+        uint16_t mid = uint16_t(low + (high - low + 1) / 2);
+        if (s.lineStart[mid] <= p) low = mid;
+        else high = uint16_t(mid - 1);
+    }
+    return low;
+}
+
+} // namespace
+
+void scanForMatch(ViewerState& s) {
+    for (; s.scanPos <= s.lastPos; s.scanPos++) {
+        uint8_t c = s.text[s.scanPos];
+        if (c == LinkMark) {
+            s.matchIndex = 1;
+            skipLinkDigits(s);
+        } else if (upperCase(c) == findUpper.at(s.matchIndex)) {
+            s.matchIndex++;
+            if (s.matchIndex > s.findLength) {
+                s.searching = false;
+                return;
+            }
+        } else if (!isStyleCode(c)) {
+            s.matchIndex = 1;
+        }
+    }
+}
+
+void findCommand(ViewerState& s, bool repeat) {
+    if (!repeat) {
+        askFindText(s);
+        showKeyBar(s);
+    }
+    if (findText.length == 0 || fieldStatus == 0) return;
+
+    s.findLength = findText.length;
+    findUpper = findText;
+    for (unsigned i = 1; i <= findUpper.length; i++) findUpper.at(i) = upperCase(findUpper.at(i));
+
+    s.matchIndex = 1;
+    // A repeat before any successful search starts from the top, as F does.
+    s.scanPos = repeat && s.matchPos != 0 ? uint16_t(s.matchPos + 1) : s.bodyStart;
+    s.searching = true;
+    writeAt(1, screenRows, makeAttr(15, 1), PString("Searching . . . "));
+    scanForMatch(s);
+
+    showKeyBar(s);
+    showStatus(s);
+    if (s.searching) {
+        showMessage(s, PString("    NOT FOUND  "));
+        return;
+    }
+
+    s.matchPos = s.scanPos;
+    const uint16_t m = lineHolding(s, s.matchPos);
+    s.linesOnPage = m;
+    s.lineNo = m < 11 ? 0 : uint16_t(m - 11);
+    s.pos = s.lineStart[s.lineNo + 1];
+    drawPage(s);
+    showStatus(s);
+    highlightMatch(s, colourCapable() ? makeAttr(10, 1) : makeAttr(0, 7));
+}
+
+void highlightMatch(ViewerState& s, uint8_t attr) {
+    const uint16_t m = s.linesOnPage;
+
+    uint16_t p = s.matchPos;
+    for (uint8_t count = 0; count < s.findLength; p--) {
+        if (!isStyleCode(s.text[p])) count++;
+    }
+    const uint16_t first = uint16_t(p + 1);
+
+    // The column the page drawing gave the first character.
+    unsigned tabs = 0, styles = 0, hidden = 0;
+    for (uint16_t q = s.lineStart[m]; q < first; q++) {
+        uint8_t c = s.text[q];
+        if (c == Tab) {
+            tabs++;
+        } else if (isStyleCode(c)) {
+            styles++;
+        } else if (c == LinkMark) {
+            hidden++;
+            while (q < s.lastPos && isDigit(s.text[uint16_t(q + 1)])) {
+                q++;
+                hidden++;
+            }
+        }
+    }
+    unsigned column = (first - s.lineStart[m] + 1) + 7 * tabs - styles - hidden;
+    // The row of line m on the page as drawn: drawPage has moved lineNo on by
+    // one for each text row, so the page's top line is lineNo - rows + 1.
+    const uint16_t lineAboveTop = uint16_t(s.lineNo - (screenRows - 2));
+    const uint8_t row = uint8_t(m - lineAboveTop + 1);
+
+    // The page shows 80 columns of a line; what lies beyond is not on screen.
+    uint8_t count = 0;
+    for (uint16_t q = first; count < s.findLength; q++) {
+        uint8_t c = s.text[q];
+        if (isStyleCode(c)) continue;
+        if (column <= 80) {
+            PString one;
+            one.append(c);
+            writeAt(uint8_t(column), row, attr, one);
+        }
+        column++;
+        count++;
+    }
+}
