@@ -46,6 +46,7 @@ RunResult TestMachine::run(const DocumentImage& record) {
     pcReset(config, this);
     events.clear();
     delays.clear();
+    bottomRowAtDelays.clear();
     nextGroup_ = 0;
     try {
         runProgram(record);
@@ -68,6 +69,7 @@ void TestMachine::waitForInput() {
 
 void TestMachine::sleep(uint32_t ms) {
     delays.push_back(ms);
+    bottomRowAtDelays.push_back(rowText(pc.rows));
     pc.clockMs += ms;
 }
 

@@ -65,6 +65,9 @@ public:
     bool cursorVisible() const { return pcCursorVisible(); }
     std::vector<PcEvent> events;
     std::vector<uint32_t> delays;
+    // The bottom row as shown when each delay began: a message stays up for
+    // its delay and is gone once the program moves on.
+    std::vector<std::string> bottomRowAtDelays;
     unsigned bells() const { return pc.bells; }
     size_t keysLeft() const { return pc.keyCount; }
     int idleWaits = 0;
