@@ -1,5 +1,102 @@
+// Links. A link is a LinkMark and the decimal digits of its target line;
+// a menu item is a digit label, any style codes, then a link. The main
+// menu is the line that holds the document's first recorded link.
 #include "search/links.h"
 
-// Links are not built yet: the digit and Alt-digit keys do nothing.
-void menuPick(ViewerState&, uint8_t) {}
-void mainMenuPick(ViewerState&, uint8_t) {}
+#include "document/control_codes.h"
+#include "document/line_index.h"
+#include "document/pstring.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "viewer/page.h"
+#include "viewer/status_line.h"
+
+namespace {
+
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kTargetDigits = 5; // digits of a target that count
+
+uint16_t textRows() { return uint16_t(screenRows - 2); }
+
+} // namespace
+
+bool linksPresent() { return linkCount > 0; }
+
+void followLink(ViewerState& s, uint16_t markerPos) {
+    // The whole run of digits is passed over; only its first five count.
+    PString number;
+    uint16_t p = uint16_t(markerPos + 1);
+    while (p <= s.lastPos && isDigit(s.text[p])) {
+        if (number.length < kTargetDigits) number.append(s.text[p]);
+        p++;
+    }
+    uint32_t target = 0;
+    for (unsigned k = 1; k <= number.length; k++) target = target * 10 + uint32_t(number.at(k) - '0');
+
+    if (number.length == 0 || target == 0 || target > s.lineCount) {
+        writeChar(kBell);
+        showMessage(s, PString("Invalid line number"));
+        return;
+    }
+    // The target goes on the top text row; near the end of the document the
+    // rows below the last line stay blank rather than the page moving back.
+    s.linesOnPage = uint16_t(target);
+    s.lineNo = uint16_t(target - 1);
+    s.pos = s.lineStart[target];
+    drawPage(s);
+}
+
+void menuPick(ViewerState& s, uint8_t digit) {
+    const uint16_t r = textRows();
+    // After any page is drawn lineNo is at least R; the top row shows line
+    // lineNo - R + 1. A page with no line of the document on it has no items.
+    const uint16_t top = s.lineNo >= r ? uint16_t(s.lineNo - r + 1) : 1;
+    if (top > s.lineCount) return;
+
+    // Exactly the lines on screen are read, from the top row's line to the
+    // line end of the bottom row's line. Hidden text is read too: a digit
+    // inside a target number is a label when a LinkMark follows it.
+    uint16_t q = s.lineStart[top];
+    uint16_t lineEnds = 0;
+    while (q <= s.lastPos && lineEnds < r) {
+        uint8_t ch = s.text[q];
+        if (ch == digit) {
+            q++;
+            while (q <= s.lastPos && isStyleCode(s.text[q])) q++;
+            if (q <= s.lastPos && s.text[q] == LinkMark) {
+                followLink(s, q);
+                return;
+            }
+            continue; // the character after the label is examined like any other
+        }
+        if (ch == LineEnd) lineEnds++;
+        q++;
+    }
+}
+
+void mainMenuPick(ViewerState& s, uint8_t n) {
+    if (!linksPresent()) return;
+    if (n >= 1) {
+        if (n <= linkCount) followLink(s, s.linkPos[n]);
+        return;
+    }
+    // i: the first line that starts at or after the main menu's first link
+    // marker, that is the line after the main menu (or the main menu itself
+    // when the marker is its first character). lineStart[lineCount + 1] lies
+    // past every recorded marker, so i ends at lineCount + 1 at most.
+    uint16_t i = 1;
+    while (i <= s.lineCount && s.lineStart[i] < s.linkPos[1]) i++;
+    // The page begins with line i - 8, or line 1, so that a main menu on
+    // line 8 or later stands on row 9. This holds for a main menu on the
+    // document's last line, or on the last line but one after its first
+    // character, as well (i = lineCount + 1 or lineCount): the page begins
+    // with line i - 8 there too and the rows past the end are blank.
+    if (i < 9) {
+        s.lineNo = 0;
+        s.pos = s.lineStart[1];
+    } else {
+        s.lineNo = uint16_t(i - 9);
+        s.pos = s.lineStart[s.lineNo + 1];
+    }
+    drawPage(s);
+}

@@ -1,10 +1,18 @@
-// Links: the digit keys pick a menu item on the page, Alt-digits reach the
-// recorded links and the main menu.
+// Links: a hidden LinkMark followed by the number of the line it leads to.
+// The digit keys pick a menu item on the page, Alt-1..Alt-9 follow the
+// recorded links from anywhere, and Alt-0 brings the main menu back.
 #pragma once
 
 #include <cstdint>
 
 #include "document/viewer_state.h"
 
+// True when the document has recorded links (the help window asks too).
+bool linksPresent();
+// Follows the link whose LinkMark stands at markerPos: its target line
+// becomes the top text row, or the bell and "Invalid line number".
+void followLink(ViewerState& s, uint16_t markerPos);
+// Digit key '1'..'9': follows the link right after that digit on the page.
 void menuPick(ViewerState& s, uint8_t digit);
+// Alt-n: n = 1..9 follows the n-th recorded link, n = 0 shows the main menu.
 void mainMenuPick(ViewerState& s, uint8_t n);
