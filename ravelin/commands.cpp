@@ -60,7 +60,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
     std::optional<size_t> offset = findRecord(image, why);
     if (!offset) return refuse("ravelin", "the template viewer " + why);
 
-    DocumentImage record = makeRecord(text.bytes, o.colours);
+    DocumentImage record = fillRecord(text.bytes, o.colours);
     if (!writeProgram(image, *offset, record, o.program, error))
         return refuse(o.program, "cannot write the program: " + error);
     return 0;

@@ -13,7 +13,7 @@ constexpr size_t kMarkerOffset = 2; // from the first byte of the record
 
 } // namespace
 
-DocumentImage makeRecord(const std::string& text, const uint8_t colours[3]) {
+DocumentImage fillRecord(const std::string& text, const uint8_t colours[3]) {
     DocumentImage r;
     size_t n = text.size() < kTextSize ? text.size() : kTextSize;
     r.textLength[0] = uint8_t(n & 0xFF);

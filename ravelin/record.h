@@ -12,7 +12,7 @@ constexpr uint8_t kDefaultColours[3] = {0x9B, 0x1A, 0x1E};
 
 // A record holding `text` (at most 10000 bytes), blanks after it, and the
 // colours bar, text, style.
-DocumentImage makeRecord(const std::string& text, const uint8_t colours[3]);
+DocumentImage fillRecord(const std::string& text, const uint8_t colours[3]);
 
 // The record's text: its first textLength bytes (at most 10000).
 std::string recordText(const DocumentImage& record);
