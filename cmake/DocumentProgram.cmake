@@ -1,20 +1,27 @@
-# add_document_program(NAME SOURCE [COLOURS bar text style])
-# Builds bin/NAME: the viewer carrying SOURCE, a text in the record's own
-# form (the bytes of the text as the record holds them), as its record.
+# add_document_program(NAME SOURCE [CP437] [INSTALL] [COLOURS bar text style])
+# Makes bin/NAME with `ravelin build`: the template viewer carrying the
+# document of SOURCE, in the readable form (or the record's own bytes with
+# CP437). INSTALL puts the program in the install's bin directory.
 function(add_document_program name source)
-  cmake_parse_arguments(ARG "" "" "COLOURS" ${ARGN})
+  cmake_parse_arguments(ARG "CP437;INSTALL" "" "COLOURS" ${ARGN})
   if(NOT ARG_COLOURS)
     set(ARG_COLOURS 0x9B 0x1A 0x1E)
   endif()
-  set(record_cpp ${CMAKE_CURRENT_BINARY_DIR}/${name}_record.cpp)
+  list(JOIN ARG_COLOURS "," colours)
+  set(form)
+  if(ARG_CP437)
+    set(form --cp437)
+  endif()
+  get_filename_component(source ${source} ABSOLUTE)
+  set(program ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
   add_custom_command(
-    OUTPUT ${record_cpp}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${record_cpp}
-            "-DCOLOURS=${ARG_COLOURS}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_document.cmake
-    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/embed_document.cmake
-    COMMENT "Filling the document record of ${name}"
+    OUTPUT ${program}
+    COMMAND ravelin build ${form} --colours ${colours} ${source} -o ${program}
+    DEPENDS ravelin ${source}
+    COMMENT "ravelin build ${name}"
     VERBATIM)
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/terminal/main.cpp ${record_cpp})
-  target_link_libraries(${name} PRIVATE ravelin_terminal)
-  target_link_options(${name} PRIVATE -static -s)
+  add_custom_target(${name} ALL DEPENDS ${program})
+  if(ARG_INSTALL)
+    install(PROGRAMS ${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
 endfunction()

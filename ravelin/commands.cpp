@@ -1,0 +1,101 @@
+#include "ravelin/commands.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "ravelin/diagnostic.h"
+#include "ravelin/document_text.h"
+#include "ravelin/figures.h"
+#include "ravelin/program_file.h"
+#include "ravelin/record.h"
+#include "ravelin/source_form.h"
+
+namespace {
+
+void report(const Diagnostics& ds) {
+    constexpr size_t kShown = 50;
+    size_t shown = 0;
+    for (const Diagnostic& d : ds) {
+        if (shown++ == kShown) {
+            std::fprintf(stderr, "ravelin: %zu more not shown\n", ds.size() - kShown);
+            break;
+        }
+        std::fprintf(stderr, "%s\n", formatDiagnostic(d).c_str());
+    }
+}
+
+int refuse(const std::string& file, const std::string& message) {
+    report({Diagnostic{file, 1, 1, false, message}});
+    return 1;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+DocumentText readSource(const std::string& bytes, const std::string& file, bool raw, Diagnostics& ds) {
+    DocumentText t = raw ? readRawSource(bytes, file, ds) : readReadableSource(bytes, file, ds);
+    if (!hasErrors(ds)) checkText(t, file, ds);
+    return t;
+}
+
+} // namespace
+
+int buildCommand(const BuildOptions& o, std::string_view templateImage) {
+    if (sameFile(o.source, o.program) || o.source == o.program)
+        return refuse(o.source, "the program " + o.program + " would overwrite its source");
+
+    std::string bytes, error;
+    if (!readWholeFile(o.source, bytes, error)) return refuse(o.source, "cannot read the source: " + error);
+
+    Diagnostics ds;
+    DocumentText text = readSource(bytes, o.source, o.rawSource, ds);
+    report(ds);
+    if (hasErrors(ds)) return 1;
+
+    std::string image(templateImage);
+    std::string why;
+    std::optional<size_t> offset = findRecord(image, why);
+    if (!offset) return refuse("ravelin", "the template viewer " + why);
+
+    DocumentImage record = fillRecord(text.bytes, o.colours);
+    if (!writeProgram(image, *offset, record, o.program, error))
+        return refuse(o.program, "cannot write the program: " + error);
+    return 0;
+}
+
+int infoCommand(const std::string& path, bool rawSource) {
+    std::string bytes, error;
+    if (!readWholeFile(path, bytes, error)) return refuse(path, "cannot read: " + error);
+
+    Diagnostics ds;
+    RecordFigures figures;
+    std::string why;
+    std::optional<size_t> offset = findRecord(bytes, why);
+    if (offset) {
+        DocumentImage record = recordAt(bytes, *offset);
+        checkRecord(record, path, ds);
+        std::string text = recordText(record);
+        if (!hasErrors(ds)) checkText(DocumentText{text, placesInText(text)}, path, ds);
+        const uint8_t colours[3] = {record.barColour, record.textColour, record.styleColour};
+        figures = figuresOf(text, colours);
+        std::printf("file: %s\nkind: program\n", path.c_str());
+    } else if (bytes.compare(0, 4, "\x7f" "ELF") == 0) {
+        return refuse(path, "this program " + why);
+    } else {
+        DocumentText text = readSource(bytes, path, rawSource, ds);
+        if (hasErrors(ds)) {
+            report(ds);
+            return 1;
+        }
+        figures = figuresOf(text.bytes, kDefaultColours);
+        std::printf("file: %s\nkind: %s source\n", path.c_str(), rawSource ? "cp437" : "readable");
+    }
+    std::printf("%s", formatFigures(figures).c_str());
+    std::printf("well-formed: %s\n", hasErrors(ds) ? "no" : "yes");
+    std::fflush(stdout);
+    report(ds);
+    return hasErrors(ds) ? 1 : 0;
+}

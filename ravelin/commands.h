@@ -1,0 +1,16 @@
+// The two commands of ravelin. Each returns the exit code: 0 done, 1 refused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct BuildOptions {
+    bool rawSource = false; // --cp437
+    uint8_t colours[3] = {0x9B, 0x1A, 0x1E};
+    std::string source;
+    std::string program;
+};
+
+int buildCommand(const BuildOptions& options, std::string_view templateImage);
+int infoCommand(const std::string& path, bool rawSource);

@@ -1,0 +1,138 @@
+#include "ravelin/figures.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "document/control_codes.h"
+#include "ravelin/document_text.h"
+
+namespace {
+
+bool isOtherControl(uint8_t ch) {
+    return (ch < 0x20 || ch == 0x7F) && ch != LineEnd && ch != Tab && ch != LinkMark &&
+           !isStyleCode(ch);
+}
+
+void addOnce(std::vector<uint8_t>& set, uint8_t ch) {
+    if (std::find(set.begin(), set.end(), ch) == set.end()) set.push_back(ch);
+}
+
+std::string hexByte(uint8_t b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", b);
+    return buf;
+}
+
+// The words with a blank between them, or "none".
+std::string joined(const std::vector<std::string>& words) {
+    if (words.empty()) return "none";
+    std::string s;
+    for (const std::string& w : words) {
+        if (!s.empty()) s += ' ';
+        s += w;
+    }
+    return s;
+}
+
+} // namespace
+
+const char* styleCodeName(uint8_t code) {
+    switch (code) {
+    case UnderlineOn: return "UnderlineOn";
+    case UnderlineOff: return "UnderlineOff";
+    case BoldOff: return "BoldOff";
+    case BoldOn: return "BoldOn";
+    case ItalicOn: return "ItalicOn";
+    case ItalicOff: return "ItalicOff";
+    default: return "?";
+    }
+}
+
+RecordFigures figuresOf(const std::string& text, const uint8_t colours[3]) {
+    RecordFigures f;
+    f.textLength = unsigned(text.size());
+    std::copy(colours, colours + 3, f.colours);
+    if (text.empty()) return f;
+
+    size_t lastPos = text.size() - 1; // 0-based index of the last byte drawn, plus one
+    size_t body = 0;
+    if (isHeaderFlag(uint8_t(text[0]))) {
+        f.headerFlag = text[0];
+        size_t end = text.find(char(LineEnd));
+        if (end == std::string::npos || end >= lastPos) end = lastPos;
+        f.titleBytes = unsigned(end - 1);
+        ColumnCounter titleCounter;
+        for (size_t i = 1; i < end; i++) f.titleColumns += unsigned(titleCounter.add(uint8_t(text[i])));
+        body = std::min(end + 1, text.size());
+    }
+    f.bodyStart = unsigned(body + 1);
+
+    int line = 1;
+    unsigned columns = 0;
+    ColumnCounter counter;
+    bool inLink = false;
+    for (size_t i = body; i < lastPos; i++) {
+        uint8_t ch = uint8_t(text[i]);
+        if (inLink && isDigit(ch)) {
+            f.links.back().target += char(ch);
+        } else {
+            inLink = false;
+        }
+        if (ch == LineEnd) {
+            line++;
+            columns = 0;
+            counter.newLine();
+            continue;
+        }
+        columns += unsigned(counter.add(ch));
+        f.widestLine = std::max(f.widestLine, columns);
+        if (isStyleCode(ch)) addOnce(f.styleCodes, ch);
+        if (isOtherControl(ch)) addOnce(f.otherControls, ch);
+        if (ch == LinkMark) {
+            int reached = 0;
+            for (const LinkFigure& l : f.links)
+                if (l.altKey) reached++;
+            int alt = line < 100 && reached < 9 ? reached + 1 : 0;
+            f.links.push_back(LinkFigure{line, "", alt});
+            inLink = true;
+        }
+    }
+    f.lineCount = unsigned(line - 1);
+    if (body < lastPos && uint8_t(text[lastPos - 1]) != LineEnd) f.lineCount++;
+    std::sort(f.styleCodes.begin(), f.styleCodes.end());
+    std::sort(f.otherControls.begin(), f.otherControls.end());
+    return f;
+}
+
+std::string formatFigures(const RecordFigures& f) {
+    std::string s;
+    auto line = [&](const char* name, const std::string& value) {
+        s += name;
+        s += ": ";
+        s += value;
+        s += '\n';
+    };
+    auto num = [](unsigned n) { return std::to_string(n); };
+
+    line("text-length", num(f.textLength));
+    line("header-flag", f.headerFlag ? std::string(1, f.headerFlag) : "none");
+    line("title-bytes", num(f.titleBytes));
+    line("title-columns", num(f.titleColumns));
+    line("body-start", num(f.bodyStart));
+    line("line-count", num(f.lineCount));
+    std::vector<std::string> styles, others;
+    for (uint8_t c : f.styleCodes) styles.push_back(styleCodeName(c));
+    for (uint8_t c : f.otherControls) others.push_back(hexByte(c));
+    line("style-codes", joined(styles));
+    line("other-control-bytes", joined(others));
+    line("widest-line", num(f.widestLine));
+    line("link-markers", num(unsigned(f.links.size())));
+    for (size_t k = 0; k < f.links.size(); k++) {
+        const LinkFigure& l = f.links[k];
+        line("link", num(unsigned(k + 1)) + " line " + std::to_string(l.bodyLine) + " target " +
+                         (l.target.empty() ? "none" : l.target) + " key " +
+                         (l.altKey ? "Alt-" + std::to_string(l.altKey) : "none"));
+    }
+    line("colours", hexByte(f.colours[0]) + " " + hexByte(f.colours[1]) + " " + hexByte(f.colours[2]));
+    return s;
+}

@@ -1,0 +1,32 @@
+// The document record: filled from a text, read back from a program image.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "document/document_image.h"
+#include "ravelin/diagnostic.h"
+
+constexpr uint8_t kDefaultColours[3] = {0x9B, 0x1A, 0x1E};
+
+// A record holding `text` (at most 10000 bytes), blanks after it, and the
+// colours bar, text, style.
+DocumentImage fillRecord(const std::string& text, const uint8_t colours[3]);
+
+// The record's text: its first textLength bytes (at most 10000).
+std::string recordText(const DocumentImage& record);
+
+// Where the record starts in a program image. The record is found through its
+// marker: the length byte 5 and "ZZZZZ". The first marker is the record's;
+// any other must lie inside that record's own text. Empty, with `why` set,
+// when the image holds no record or more than one marker outside it.
+std::optional<size_t> findRecord(const std::string& image, std::string& why);
+
+// The record at `offset` of an image.
+DocumentImage recordAt(const std::string& image, size_t offset);
+
+// The faults of a record read from a program: a marker other than the
+// creator writes, a textLength outside 2..10000, no LineEnd before the last
+// byte, bytes other than blanks after the text. Named by text line and column.
+void checkRecord(const DocumentImage& record, const std::string& file, Diagnostics& out);
