@@ -9,7 +9,7 @@
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr size_t kMaxSequence = 64; // longer "sequences" are noise
+constexpr size_t kMaxSequence = 4096; // an unfinished sequence this long is noise
 const char kPasteEnd[] = "\x1b[201~";
 constexpr size_t kPasteEndLength = sizeof kPasteEnd - 1;
 
@@ -151,7 +151,6 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
     size_t interStart = 0;
     for (;; i++) {
         if (i >= end) return i - at > kMaxSequence ? Parsed{Step::Skip, i - at, {}} : Parsed{Step::Incomplete, 0, {}};
-        if (i - at > kMaxSequence) return {Step::Skip, i - at, {}};
         auto c = uint8_t(buf_[i]);
         // rxvt's Shift forms end in '$', which is otherwise an intermediate.
         if (c == '$' && !privateForm && !interStart) break;
@@ -209,8 +208,7 @@ KeyDecoder::Parsed KeyDecoder::parseSs3(size_t at) const {
     size_t i = at + 2;
     size_t end = buf_.size();
     for (;; i++) {
-        if (i >= end) return {Step::Incomplete, 0, {}};
-        if (i - at > kMaxSequence) return {Step::Skip, i - at, {}};
+        if (i >= end) return i - at > kMaxSequence ? Parsed{Step::Skip, i - at, {}} : Parsed{Step::Incomplete, 0, {}};
         auto c = uint8_t(buf_[i]);
         if ((c >= '0' && c <= '9') || c == ';') continue;
         if (c >= 0x40 && c <= 0x7E) break;
