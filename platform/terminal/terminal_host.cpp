@@ -189,7 +189,7 @@ void TerminalHost::exit(int code) {
     if (breakPressed_ && code == 255) {
         // Ctrl-Break: the terminal's own screen back, then "^C" at its cursor.
         session::restore();
-        session::writeAll("^C\r\n", 4);
+        session::writeAll("^C\n", 3); // the terminal's own modes make the line end
         _exit(code);
     }
     if (!screenStarted_) {
@@ -208,7 +208,7 @@ void TerminalHost::exit(int code) {
                 if (settings_.render.utf8) text += glyphUtf8(ch);
                 else text += glyphAscii(ch);
             }
-            if (row < pc.cursorRow) text += "\r\n";
+            if (row < pc.cursorRow) text += '\n';
         }
         session::writeAll(text.data(), text.size());
         _exit(code);
