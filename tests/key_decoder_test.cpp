@@ -140,7 +140,7 @@ TEST(KeyDecoder, BrokenAndUnknownSequencesLeakNoKeys) {
         "\xc3",             // truncated UTF-8
         "\xe2\x96",
         "\xff\xfe\x80",     // bytes that lead nothing
-        "\x1b" "!",         // Esc and a punctuation key no table has
+        ("\x1b" "!"),       // Esc and a punctuation key no table has
     };
     for (const char* n : noise) {
         for (size_t step : {size_t(0), size_t(1)}) {

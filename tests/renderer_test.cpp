@@ -115,6 +115,8 @@ struct TermModel {
                 case 'G': col = arg(0, 1) - 1; break;
                 case 'r': top = arg(0, 1) - 1; bottom = arg(1, rows) - 1; row = col = 0; break;
                 case 'm': sgr(p); break;
+                case 'S': for (int k = 0; k < arg(0, 1); k++) scrollUp(); break;
+                case 'T': for (int k = 0; k < arg(0, 1); k++) scrollDown(); break;
                 case 'K': for (int c = col; c < cols; c++) at(row, c) = blank(); break;
                 case 'J': ASSERT_EQ(p[0], 2); for (auto& c : cells) c = blank(); break;
                 default: ADD_FAILURE() << "CSI final " << f;
@@ -342,6 +344,7 @@ TEST(Renderer, CursorShownAsSetAndHiddenWhileDrawing) {
     EXPECT_NE(bytes.find("\x1b[3 q\x1b[25;8H\x1b[?25h"), std::string::npos) << testing::PrintToString(bytes);
     screen.set(0, 0, 'z', 0x1A);
     f.cursorVisible = false;
+    renderer.setSynchronized(true);
     bytes = renderer.render(f);
     EXPECT_EQ(bytes.find("\x1b[?25h"), std::string::npos);
     EXPECT_EQ(bytes.substr(0, 14), "\x1b[?2026h\x1b[?25l");

@@ -105,7 +105,7 @@ TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(run.modesAsBefore());
-    std::string tail = run.output.substr(run.output.rfind("\x1b[?2026l"));
+    std::string tail = run.output.substr(run.output.rfind("\x1b[2J"));
     for (const char* mode : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?7h", "\x1b[0m", "\x1b[?2004l"})
         EXPECT_NE(tail.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
 }
@@ -147,7 +147,7 @@ TEST(TerminalEndToEnd, ResizeRepaintsWhatFits) {
     ioctl(run.master, TIOCSWINSZ, &ws);
     run.output.clear();
     ASSERT_TRUE(run.readUntil("\x1b[2J"));
-    ASSERT_TRUE(run.readUntil("\x1b[?2026l"));
+    ASSERT_TRUE(run.readUntil("Sample document of the viewer"));
     EXPECT_EQ(run.output.find("\x1b[21;"), std::string::npos); // nothing below row 20
     run.type("\x1b");
     EXPECT_EQ(WEXITSTATUS(run.finish()), 0);

@@ -161,8 +161,14 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
     appendNumber(out, bottom + 1);
     out += 'r';
     curRow_ = curColumn_ = -1; // setting a region homes the cursor
-    moveTo(out, h.down ? top : bottom, 0);
-    for (int i = 0; i < lines; i++) out += h.down ? "\x1bM" : "\n";
+    if (options_.linuxConsole) {
+        moveTo(out, h.down ? top : bottom, 0);
+        for (int i = 0; i < lines; i++) out += h.down ? "\x1bM" : "\n";
+    } else {
+        out += "\x1b[";
+        if (lines > 1) appendNumber(out, lines);
+        out += h.down ? 'T' : 'S';
+    }
     out += "\x1b[r";
     curRow_ = curColumn_ = -1;
     uint32_t* s = shadow_.data();
@@ -282,7 +288,7 @@ std::string Renderer::render(const Frame& frame) {
     if (body.empty() && showCursor == cursorShown_ &&
         (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn)))
         return out;
-    out += "\x1b[?2026h";
+    if (options_.synchronized) out += "\x1b[?2026h";
     if (cursorShown_ && !body.empty()) {
         out += "\x1b[?25l";
         cursorShown_ = false;
@@ -302,6 +308,6 @@ std::string Renderer::render(const Frame& frame) {
         out += "\x1b[?25l";
         cursorShown_ = false;
     }
-    out += "\x1b[?2026l";
+    if (options_.synchronized) out += "\x1b[?2026l";
     return out;
 }

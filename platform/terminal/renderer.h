@@ -21,6 +21,8 @@ struct RenderOptions {
     ColourDepth depth = ColourDepth::Ansi16;
     bool utf8 = true;
     bool backgroundErase = true; // erasing fills with the current background
+    bool synchronized = false;   // the terminal holds a frame until it is whole (mode 2026)
+    bool linuxConsole = false;   // no scroll-up/down sequences: line feed and reverse index
 };
 
 // One PC screen as the display shows it.
@@ -44,6 +46,8 @@ public:
     // What the terminal shows is unknown (start, resume): the next frame
     // clears it and draws everything.
     void invalidate() { valid_ = false; }
+    // The terminal answered that it supports synchronized output.
+    void setSynchronized(bool on) { options_.synchronized = on; }
 
     // The bytes of one frame; empty when the terminal already shows it.
     std::string render(const Frame& frame);
@@ -72,7 +76,7 @@ private:
     Style current_{};              // the terminal's SGR state
     bool styleKnown_ = false;
     int curRow_ = -1, curColumn_ = -1; // the terminal's cursor, -1 unknown
-    bool cursorShown_ = true;      // the terminal shows its cursor
+    bool cursorShown_ = false;     // the terminal shows its cursor (the set-up hides it)
     int cursorShape_ = -1;         // the DECSCUSR shape sent, -1 none
 };
 

@@ -39,6 +39,7 @@ int runOnTerminal(const DocumentImage& record, int argc, char** argv) {
     settings.render.utf8 = traits.utf8;
     settings.render.backgroundErase = traits.backgroundErase;
     settings.linuxConsole = traits.linuxConsole;
+    settings.render.linuxConsole = traits.linuxConsole;
     settings.rows = rows;
     settings.columns = columns;
 

@@ -29,7 +29,8 @@ TerminalHost::TerminalHost(const TerminalSettings& settings)
 // as an Esc prefix (after asking how it was, to give it back).
 std::string TerminalHost::setupModes() const {
     std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
-    if (!settings_.linuxConsole) s += "\x1b[?1036$p\x1b[?1036h";
+    // Asks too whether frames can be held until whole (synchronized output).
+    if (!settings_.linuxConsole) s += "\x1b[?1036$p\x1b[?1036h\x1b[?2026$p";
     return s;
 }
 
@@ -125,6 +126,7 @@ void TerminalHost::takeEvents(bool expired) {
             suspend();
             break;
         case TermEvent::Kind::ModeReport:
+            if (e.mode == 2026) renderer_.setSynchronized(e.value == 1 || e.value == 2);
             if (e.mode == 1036 && e.value == 2 && !metaSendsEscapeWasOff_) {
                 metaSendsEscapeWasOff_ = true;
                 session::screenEntered(restoreModes().c_str());
