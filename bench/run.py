@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Pseudo-terminal benchmark: a document program and `less` on the same text.
+
+Runs each at 80 x 25 with TERM=xterm-256color, plays the same keys to both,
+and reports per step the bytes written to the terminal and the time from the
+key to the last byte of the answer, as ratios to less; then start-up time to
+the first full screen, Esc-to-exit time, peak memory and file size.
+
+Usage: bench/run.py [PROGRAM] [SOURCE]   (defaults: build/bin/sample, documents/sample.txt)
+"""
+import os, pty, select, shutil, signal, statistics, struct, sys, tempfile, termios, fcntl, time
+
+QUIET = 0.15  # an answer is over when the terminal has been quiet this long
+
+STEPS = [("Down x20", b"\x1bOB", 20), ("PgDn x10", b"\x1b[6~", 10), ("PgUp x5", b"\x1b[5~", 5),
+         ("End", b"\x1bOF", 1), ("Home", b"\x1bOH", 1)]
+
+
+def plain_text(source):
+    """The document text as UTF-8 lines: style codes and link markers dropped."""
+    data = open(source, "rb").read()
+    out, i = bytearray(), 0
+    while i < len(data):
+        b = data[i]
+        if b == 15:  # link marker and its digits
+            i += 1
+            while i < len(data) and 48 <= data[i] <= 57:
+                i += 1
+            continue
+        if b in (3, 4, 5, 6, 16, 17):
+            i += 1
+            continue
+        out.append(10 if b == 13 else b)
+        i += 1
+    return out.decode("cp437").encode("utf-8")
+
+
+class Session:
+    def __init__(self, argv):
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LESS="", LESSHISTFILE="-")
+        env.pop("NO_COLOR", None)
+        self.start = time.monotonic()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            os.execvpe(argv[0], argv, env)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+    def answer(self, since):
+        """Reads until quiet; gives (bytes, seconds from `since` to the last byte)."""
+        total, last = 0, since
+        while True:
+            r, _, _ = select.select([self.fd], [], [], QUIET)
+            if not r:
+                return total, last - since
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                return total, last - since
+            if not chunk:
+                return total, last - since
+            total += len(chunk)
+            last = time.monotonic()
+
+    def key(self, data):
+        t = time.monotonic()
+        os.write(self.fd, data)
+        return self.answer(t)
+
+    def end(self, data):
+        # Peak resident memory of the program itself (not of the forked runner).
+        peak = 0
+        for line in open(f"/proc/{self.pid}/status"):
+            if line.startswith("VmHWM:"):
+                peak = int(line.split()[1])
+        t = time.monotonic()
+        os.write(self.fd, data)
+        os.waitpid(self.pid, 0)
+        return time.monotonic() - t, peak
+
+
+def measure(argv, quit_key):
+    s = Session(argv)
+    first = s.answer(s.start)
+    steps = []
+    for name, data, count in STEPS:
+        results = [s.key(data) for _ in range(count)]
+        steps.append((name, sum(b for b, _ in results) / count, statistics.median(t for _, t in results)))
+    quit_time, peak_kb = s.end(quit_key)
+    return first, steps, quit_time, peak_kb
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build/bin/sample")
+    source = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "documents/sample.txt")
+    less = shutil.which("less")
+    if not less:
+        sys.exit("less is not installed")
+    with tempfile.NamedTemporaryFile(suffix=".txt") as f:
+        f.write(plain_text(source))
+        f.flush()
+        ours = measure([program], b"\x1b")
+        theirs = measure([less, f.name], b"q")
+    (ob, ot), osteps, oquit, omem = ours
+    (lb, lt), lsteps, lquit, lmem = theirs
+    print(f"{'step':<14}{'bytes':>10}{'less':>10}{'ratio':>8}{'ms':>9}{'less ms':>9}{'ratio':>8}")
+    print(f"{'first screen':<14}{ob:>10}{lb:>10}{ob / lb:>8.2f}{ot * 1000:>9.1f}{lt * 1000:>9.1f}{ot / lt:>8.2f}")
+    times = []
+    for (name, b, t), (_, lb2, lt2) in zip(osteps, lsteps):
+        times.append((t, lt2))
+        print(f"{name + ' (each)':<14}{b:>10.0f}{lb2:>10.0f}{b / lb2:>8.2f}{t * 1000:>9.1f}{lt2 * 1000:>9.1f}{t / lt2:>8.2f}")
+    om = statistics.median(t for t, _ in times)
+    lm = statistics.median(t for _, t in times)
+    print(f"median key-to-screen: {om * 1000:.1f} ms vs {lm * 1000:.1f} ms (ratio {om / lm:.2f})")
+    print(f"start-up to first screen: {ot * 1000:.1f} ms vs {lt * 1000:.1f} ms (ratio {ot / lt:.2f})")
+    print(f"Esc to exit: {oquit * 1000:.1f} ms (less q: {lquit * 1000:.1f} ms)")
+    print(f"peak memory: {omem} KiB vs {lmem} KiB (ratio {omem / lmem:.2f})")
+    osize, lsize = os.path.getsize(program), os.path.getsize(less)
+    print(f"file size: {osize} bytes vs {lsize} bytes (less, dynamically linked; ratio {osize / lsize:.2f})")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,271 @@
+// The decoder: a small grammar over the ECMA-48 byte classes (parameters
+// 0x30-0x3F, intermediates 0x20-0x2F, finals 0x40-0x7E), then a look-up of
+// (introducer, first number, final) in the key table.
+#include "platform/terminal/key_decoder.h"
+
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/key_table.h"
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr size_t kMaxSequence = 4096; // an unfinished sequence this long is noise
+const char kPasteEnd[] = "\x1b[201~";
+constexpr size_t kPasteEndLength = sizeof kPasteEnd - 1;
+
+TermEvent keyEvent(uint16_t word, bool pasted = false) {
+    TermEvent e;
+    e.kind = TermEvent::Kind::Key;
+    e.word = word;
+    e.pasted = pasted;
+    return e;
+}
+
+// Parameters of a CSI or SS3 sequence: up to three numbers, -1 when absent.
+struct Params {
+    int n[3] = {-1, -1, -1};
+    int count = 0;
+    char privateMark = 0; // '<', '=', '>' or '?' before the numbers
+};
+
+Params readParams(const std::string& b, size_t from, size_t to) {
+    Params p;
+    size_t i = from;
+    if (i < to && b[i] >= 0x3C && b[i] <= 0x3F) p.privateMark = b[i++];
+    int field = 0;
+    bool sub = false; // after ':' within a field: sub-parameters are ignored
+    for (; i < to; i++) {
+        char c = b[i];
+        if (c == ';') {
+            field++;
+            sub = false;
+        } else if (c == ':') {
+            sub = true;
+        } else if (c >= '0' && c <= '9' && !sub && field < 3) {
+            int& v = p.n[field];
+            if (v < 0) v = 0;
+            if (v < 100000) v = v * 10 + (c - '0');
+        }
+    }
+    p.count = field + 1;
+    return p;
+}
+
+// A modifier parameter (1 + bits) as bits; 0 when absent or out of range.
+uint8_t modsOf(int parameter) { return parameter >= 1 && parameter <= 16 ? uint8_t(parameter - 1) : 0; }
+
+// A key given by its Unicode code point and modifiers (the kitty keyboard
+// protocol and xterm's modifyOtherKeys, in case a program left them on).
+uint16_t codePointKey(int cp, uint8_t mods) {
+    if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8) return charKey(uint8_t(cp));
+    if (cp < 0x20 || cp > 0x7E) return 0;
+    if (mods & (kModAlt | kModMeta)) return altKey(uint8_t(cp));
+    if ((mods & kModCtrl) && ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z'))
+        return cp == 'c' || cp == 'C' ? 0 : charKey(uint8_t(cp & 0x1F));
+    return charKey(uint8_t(cp));
+}
+
+// Length of the UTF-8 character led by `lead`, 0 when it cannot lead one.
+size_t utf8Length(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+} // namespace
+
+void KeyDecoder::feed(const char* bytes, size_t n) {
+    if (pos_ > 0 && pos_ == buf_.size()) {
+        buf_.clear();
+        pos_ = 0;
+    } else if (pos_ > 4096) {
+        buf_.erase(0, pos_);
+        pos_ = 0;
+    }
+    buf_.append(bytes, n);
+}
+
+bool KeyDecoder::next(TermEvent& out, bool expired) {
+    while (pos_ < buf_.size()) {
+        Parsed p = paste_ ? parsePasted(pos_) : parseAt(pos_);
+        if (p.step == Step::Incomplete) {
+            if (!expired) return false;
+            if (!paste_ && buf_.size() - pos_ == 1 && buf_[pos_] == kEsc) {
+                pos_++;
+                out = keyEvent(0x011B);
+                return true;
+            }
+            // An unfinished sequence that will not be finished: drop it.
+            // In a paste only the bytes that looked like its end go.
+            pos_ = paste_ ? pos_ + 1 : buf_.size();
+            continue;
+        }
+        pos_ += p.length;
+        if (p.paste) paste_ = p.paste > 0;
+        if (p.step == Step::Skip) continue;
+        out = p.event;
+        return true;
+    }
+    return false;
+}
+
+KeyDecoder::Parsed KeyDecoder::parseAt(size_t at) const {
+    auto b = uint8_t(buf_[at]);
+    if (b == uint8_t(kEsc)) return parseEscape(at);
+    if (b == 3) return {Step::Event, 1, TermEvent{TermEvent::Kind::Break}};
+    if (b == 0x1A) return {Step::Event, 1, TermEvent{TermEvent::Kind::Suspend}};
+    if (b == 0) return {Step::Skip, 1, {}};
+    if (b >= 0x80) return parseHigh(at);
+    return {Step::Event, 1, keyEvent(charKey(b))};
+}
+
+KeyDecoder::Parsed KeyDecoder::parseEscape(size_t at) const {
+    if (at + 1 >= buf_.size()) return {Step::Incomplete, 0, {}};
+    auto c = uint8_t(buf_[at + 1]);
+    if (c == '[') return parseCsi(at);
+    if (c == 'O') return parseSs3(at);
+    if (c == uint8_t(kEsc)) return {Step::Event, 1, keyEvent(0x011B)}; // Esc, then what follows
+    if (c == 9) return {Step::Event, 2, keyEvent(0x0F00)};             // Shift-Tab (Linux)
+    if (c >= 0x20 && c < 0x7F) {
+        uint16_t word = altKey(c);
+        return word ? Parsed{Step::Event, 2, keyEvent(word)} : Parsed{Step::Skip, 2, {}};
+    }
+    // Esc and a control or high byte: the Esc key, then that byte on its own.
+    return {Step::Event, 1, keyEvent(0x011B)};
+}
+
+KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
+    size_t i = at + 2;
+    size_t end = buf_.size();
+    if (i >= end) return {Step::Incomplete, 0, {}};
+    if (buf_[i] == '[') { // the Linux console's F1..F5: CSI [ A..E
+        if (i + 1 >= end) return {Step::Incomplete, 0, {}};
+        auto f = uint8_t(buf_[i + 1]);
+        if (f < 0x40 || f > 0x7E) return {Step::Skip, 3, {}};
+        uint16_t word = sequenceKey('L', 1, char(f), 0);
+        return word ? Parsed{Step::Event, 4, keyEvent(word)} : Parsed{Step::Skip, 4, {}};
+    }
+    size_t paramsStart = i;
+    bool privateForm = buf_[i] >= 0x3C && buf_[i] <= 0x3F;
+    size_t interStart = 0;
+    for (;; i++) {
+        if (i >= end) return i - at > kMaxSequence ? Parsed{Step::Skip, i - at, {}} : Parsed{Step::Incomplete, 0, {}};
+        auto c = uint8_t(buf_[i]);
+        // rxvt's Shift forms end in '$', which is otherwise an intermediate.
+        if (c == '$' && !privateForm && !interStart) break;
+        if (c >= 0x30 && c <= 0x3F && !interStart) continue;
+        if (c >= 0x20 && c <= 0x2F) {
+            if (!interStart) interStart = i;
+            continue;
+        }
+        if (c >= 0x40 && c <= 0x7E) break;
+        // A byte that no sequence holds: what came before is dropped and the
+        // byte is read again on its own (an Esc starts a new sequence).
+        return {Step::Skip, i - at, {}};
+    }
+    char final = buf_[i];
+    size_t length = i + 1 - at;
+    Params p = readParams(buf_, paramsStart, interStart ? interStart : i);
+    Parsed skip{Step::Skip, length, {}};
+    if (p.privateMark) {
+        // A DEC private mode report: CSI ? mode ; value $ y.
+        if (p.privateMark == '?' && final == 'y' && interStart && buf_[interStart] == '$') {
+            TermEvent e;
+            e.kind = TermEvent::Kind::ModeReport;
+            e.mode = p.n[0];
+            e.value = p.n[1] < 0 ? 0 : p.n[1];
+            return {Step::Event, length, e};
+        }
+        return skip; // device attributes and other answers
+    }
+    if (interStart) return skip;
+    if (final == '~' && (p.n[0] == 200 || p.n[0] == 201))
+        return {Step::Skip, length, {}, int8_t(p.n[0] == 200 ? 1 : -1)};
+    if (final == 'u') {
+        uint16_t word = codePointKey(p.n[0], modsOf(p.n[1]));
+        return word ? Parsed{Step::Event, length, keyEvent(word)} : skip;
+    }
+    if (final == '~' && p.n[0] == 27 && p.n[2] >= 0) {
+        uint16_t word = codePointKey(p.n[2], modsOf(p.n[1]));
+        return word ? Parsed{Step::Event, length, keyEvent(word)} : skip;
+    }
+    uint8_t mods = modsOf(p.n[1]);
+    char lookupFinal = final;
+    if (final == '^' || final == '@') { // rxvt: Ctrl, Ctrl-Shift
+        mods |= kModCtrl;
+        lookupFinal = '~';
+    } else if (final == '$') {          // rxvt: Shift
+        mods |= kModShift;
+        lookupFinal = '~';
+    }
+    int number = p.n[0] < 0 ? 1 : p.n[0];
+    uint16_t word = sequenceKey('[', number, lookupFinal, mods);
+    return word ? Parsed{Step::Event, length, keyEvent(word)} : skip;
+}
+
+KeyDecoder::Parsed KeyDecoder::parseSs3(size_t at) const {
+    size_t i = at + 2;
+    size_t end = buf_.size();
+    for (;; i++) {
+        if (i >= end) return i - at > kMaxSequence ? Parsed{Step::Skip, i - at, {}} : Parsed{Step::Incomplete, 0, {}};
+        auto c = uint8_t(buf_[i]);
+        if ((c >= '0' && c <= '9') || c == ';') continue;
+        if (c >= 0x40 && c <= 0x7E) break;
+        return {Step::Skip, i - at, {}};
+    }
+    size_t length = i + 1 - at;
+    Params p = readParams(buf_, at + 2, i);
+    // SS3 m P (older VTE) and SS3 1;m P both carry the modifier.
+    uint8_t mods = p.count >= 2 ? modsOf(p.n[1]) : modsOf(p.n[0]);
+    uint16_t word = sequenceKey('O', 1, buf_[i], mods);
+    return word ? Parsed{Step::Event, length, keyEvent(word)} : Parsed{Step::Skip, length, {}};
+}
+
+KeyDecoder::Parsed KeyDecoder::parseHigh(size_t at) const {
+    auto lead = uint8_t(buf_[at]);
+    if (utf8_) {
+        size_t n = utf8Length(lead);
+        if (n == 0) {
+            // Not UTF-8: an 8-bit meta digit (Alt-0..Alt-9 with eightBitMeta), else noise.
+            if (lead >= 0xB0 && lead <= 0xB9) return {Step::Event, 1, keyEvent(altKey(uint8_t(lead & 0x7F)))};
+            return {Step::Skip, 1, {}};
+        }
+        uint32_t cp = lead & (0x7F >> n);
+        for (size_t k = 1; k < n; k++) {
+            if (at + k >= buf_.size()) return {Step::Incomplete, 0, {}};
+            auto c = uint8_t(buf_[at + k]);
+            if ((c & 0xC0) != 0x80) return {Step::Skip, k, {}}; // broken: drop what came
+            cp = cp << 6 | (c & 0x3F);
+        }
+        int code = cp437FromUnicode(cp);
+        return {Step::Event, n, keyEvent(code < 0 ? kUnmappedKey : charKey(uint8_t(code)))};
+    }
+    // Not a UTF-8 terminal: a high byte is an ASCII key with the meta bit.
+    if (lead >= 0xA0) {
+        uint16_t word = altKey(uint8_t(lead & 0x7F));
+        return word ? Parsed{Step::Event, 1, keyEvent(word)} : Parsed{Step::Skip, 1, {}};
+    }
+    return {Step::Skip, 1, {}};
+}
+
+// Inside a bracketed paste: characters are keys marked as pasted; controls
+// are dropped; the paste ends at CSI 201 ~.
+KeyDecoder::Parsed KeyDecoder::parsePasted(size_t at) const {
+    auto b = uint8_t(buf_[at]);
+    if (b == uint8_t(kEsc)) {
+        size_t have = buf_.size() - at;
+        size_t n = have < kPasteEndLength ? have : kPasteEndLength;
+        if (buf_.compare(at, n, kPasteEnd, n) != 0) return {Step::Skip, 1, {}};
+        if (n < kPasteEndLength) return {Step::Incomplete, 0, {}};
+        return {Step::Skip, kPasteEndLength, {}, -1};
+    }
+    if (b < 0x20 || b == 0x7F) return {Step::Skip, 1, {}};
+    if (b < 0x80) return {Step::Event, 1, keyEvent(charKey(b), true)};
+    Parsed p = parseHigh(at);
+    if (p.step == Step::Event) {
+        if (p.event.word == kUnmappedKey || (p.event.word & 0xFF) == 0) return {Step::Skip, p.length, {}};
+        p.event.pasted = true;
+    }
+    return p;
+}

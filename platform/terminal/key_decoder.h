@@ -1,0 +1,62 @@
+// The terminal's input bytes as PC keys: one table of the key sequences the
+// terminal families send and one decoder over it. The decoder is fed bytes
+// as they arrive, in any split, and gives events: BIOS key words (scan code
+// * 256 + character), Ctrl-C as Ctrl-Break, Ctrl-Z as suspend, and the
+// terminal's answers to mode queries. Unknown or broken sequences are
+// consumed whole and give nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct TermEvent {
+    enum class Kind : uint8_t { Key, Break, Suspend, ModeReport };
+    Kind kind = Kind::Key;
+    uint16_t word = 0;     // Key: the BIOS key word
+    bool pasted = false;   // Key: part of a bracketed paste
+    int mode = 0;          // ModeReport: the DEC private mode asked about
+    int value = 0;         // ModeReport: 0 unknown, 1 set, 2 reset, 3/4 permanent
+};
+
+// The key word given for a typed character the PC character set lacks: an
+// extended key whose scan code no key table uses.
+constexpr uint16_t kUnmappedKey = 0xFF00;
+
+class KeyDecoder {
+public:
+    explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+    void feed(const char* bytes, size_t n);
+    void feed(const std::string& s) { feed(s.data(), s.size()); }
+
+    // Takes the next event from the bytes fed so far. False when none is
+    // complete. With `expired` (no byte came within the Esc wait), bytes
+    // that could still begin a longer sequence are settled as they stand:
+    // a lone Esc is the Esc key, an unfinished sequence is dropped.
+    bool next(TermEvent& out, bool expired = false);
+
+    // Bytes are held that may be the start of a longer sequence.
+    bool waitingForMore() const { return pos_ < buf_.size(); }
+    bool inPaste() const { return paste_; }
+
+private:
+    enum class Step : uint8_t { Event, Skip, Incomplete };
+    struct Parsed {
+        Step step;
+        size_t length;
+        TermEvent event;
+        int8_t paste = 0; // +1: a bracketed paste begins, -1: it ends
+    };
+    Parsed parseAt(size_t at) const;
+    Parsed parseEscape(size_t at) const;
+    Parsed parseCsi(size_t at) const;
+    Parsed parseSs3(size_t at) const;
+    Parsed parseHigh(size_t at) const;
+    Parsed parsePasted(size_t at) const;
+
+    bool utf8_;
+    bool paste_ = false;
+    std::string buf_;
+    size_t pos_ = 0;
+};

@@ -1,0 +1,313 @@
+#include "platform/terminal/renderer.h"
+
+#include "platform/terminal/glyphs.h"
+
+namespace {
+
+// Look bits: character in 0-7, foreground 8-11, background 12-15, then the flags.
+constexpr uint32_t kBlink = 1u << 16, kBold = 1u << 17, kUnderline = 1u << 18, kReverse = 1u << 19;
+
+constexpr uint8_t kBlank = 0x20;
+
+bool isBlank(uint32_t look) { return (look & 0xFF) == kBlank && look != kUnknownLook; }
+
+// PC colours are BGR, ANSI colours RGB: bits 0 and 2 trade places.
+uint8_t ansiOf(uint8_t pc) { return uint8_t((pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2); }
+
+constexpr uint32_t kVgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+void appendNumber(std::string& out, int n) {
+    char digits[12];
+    int len = 0;
+    do {
+        digits[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (len) out += digits[--len];
+}
+
+int numberLength(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+} // namespace
+
+void Renderer::resize(int rows, int columns) {
+    termRows_ = rows;
+    termColumns_ = columns;
+    valid_ = false;
+}
+
+uint32_t Renderer::look(uint8_t ch, uint8_t attr, bool blink) const {
+    uint32_t code = (ch == 0 || ch == 0xFF) ? kBlank : ch;
+    if (options_.depth == ColourDepth::Mono) {
+        // A monochrome adapter: background 7 with foreground 0 is reverse
+        // video, foreground and background 0 show nothing, foreground 1 is
+        // underlined, bit 3 is intense, bit 7 blinks.
+        uint8_t fg = attr & 7, bg = (attr >> 4) & 7;
+        uint32_t flags = 0;
+        if (bg == 7 && fg == 0) flags |= kReverse;
+        else if (bg == 0 && fg == 0) code = kBlank;
+        else if (fg == 1 && bg == 0) flags |= kUnderline;
+        if ((attr & 8) && !(flags & kReverse)) flags |= kBold;
+        if (blink && (attr & 0x80)) flags |= kBlink;
+        if (code == kBlank) flags &= ~(kBold | kBlink); // nothing to see of them
+        return code | flags;
+    }
+    uint32_t fg = attr & 15;
+    uint32_t bg = blink ? (attr >> 4) & 7 : attr >> 4;
+    uint32_t flags = blink && (attr & 0x80) ? kBlink : 0;
+    if (code == kBlank) { // a blank shows only its background
+        fg = 0;
+        flags = 0;
+    }
+    return code | fg << 8 | bg << 12 | flags;
+}
+
+Renderer::Style Renderer::styleOf(uint32_t look) const {
+    Style s;
+    if (options_.depth != ColourDepth::Mono) {
+        s.fg = uint8_t(look >> 8 & 15);
+        s.bg = uint8_t(look >> 12 & 15);
+    }
+    s.blink = look & kBlink;
+    s.bold = look & kBold;
+    s.underline = look & kUnderline;
+    s.reverse = look & kReverse;
+    return s;
+}
+
+void Renderer::appendColour(std::string& out, bool background, uint8_t colour) const {
+    if (options_.depth == ColourDepth::TrueColour) {
+        uint32_t rgb = kVgaPalette[colour & 15];
+        out += background ? "48;2;" : "38;2;";
+        appendNumber(out, int(rgb >> 16));
+        out += ';';
+        appendNumber(out, int(rgb >> 8 & 0xFF));
+        out += ';';
+        appendNumber(out, int(rgb & 0xFF));
+        return;
+    }
+    int base = (background ? 40 : 30) + (colour & 8 ? 60 : 0);
+    appendNumber(out, base + ansiOf(colour & 7));
+}
+
+// Sends one SGR with only the parameters that change. A blank needs only
+// its background (and, on a monochrome display, reverse and underline).
+void Renderer::setStyle(std::string& out, Style want, bool blank) {
+    if (blank) {
+        want.blink = current_.blink;
+        if (options_.depth == ColourDepth::Mono) want.bold = current_.bold;
+        else want.fg = current_.fg;
+    }
+    if (styleKnown_ && want == current_) return;
+    size_t start = out.size();
+    out += "\x1b[";
+    size_t first = out.size();
+    auto sep = [&] {
+        if (out.size() > first) out += ';';
+    };
+    if (!styleKnown_) {
+        out += '0';
+        current_ = Style{};
+    }
+    if (want.bold != current_.bold) { sep(); out += want.bold ? "1" : "22"; }
+    if (want.underline != current_.underline) { sep(); out += want.underline ? "4" : "24"; }
+    if (want.blink != current_.blink) { sep(); out += want.blink ? "5" : "25"; }
+    if (want.reverse != current_.reverse) { sep(); out += want.reverse ? "7" : "27"; }
+    if (want.fg != current_.fg && want.fg != 0xFF) { sep(); appendColour(out, false, want.fg); }
+    if (want.bg != current_.bg && want.bg != 0xFF) { sep(); appendColour(out, true, want.bg); }
+    if (out.size() == first) {
+        out.resize(start);
+    } else {
+        out += 'm';
+    }
+    current_ = want;
+    styleKnown_ = true;
+}
+
+void Renderer::moveTo(std::string& out, int row, int column) {
+    if (row == curRow_ && column == curColumn_) return;
+    if (row == curRow_ && curRow_ >= 0 && column == 0) {
+        out += '\r';
+    } else if (row == curRow_ && curRow_ >= 0) {
+        out += "\x1b[";
+        appendNumber(out, column + 1);
+        out += 'G';
+    } else {
+        out += "\x1b[";
+        if (row > 0 || column > 0) appendNumber(out, row + 1);
+        if (column > 0) {
+            out += ';';
+            appendNumber(out, column + 1);
+        }
+        out += 'H';
+    }
+    curRow_ = row;
+    curColumn_ = column;
+}
+
+// A full-width BIOS scroll of rows the terminal shows: the same scroll of a
+// terminal region (line feeds at its bottom, reverse index at its top), and
+// the same move of the shadow. The rows it brings in are drawn afterwards.
+void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows) {
+    int top = h.top, bottom = h.bottom, lines = h.lines;
+    if (h.left != 0 || h.right < kScreenColumns - 1 || top >= bottom || bottom >= shownRows) return;
+    if (lines <= 0 || lines > bottom - top) return;
+    out += "\x1b[";
+    appendNumber(out, top + 1);
+    out += ';';
+    appendNumber(out, bottom + 1);
+    out += 'r';
+    curRow_ = curColumn_ = -1; // setting a region homes the cursor
+    if (options_.linuxConsole) {
+        moveTo(out, h.down ? top : bottom, 0);
+        for (int i = 0; i < lines; i++) out += h.down ? "\x1bM" : "\n";
+    } else {
+        out += "\x1b[";
+        if (lines > 1) appendNumber(out, lines);
+        out += h.down ? 'T' : 'S';
+    }
+    out += "\x1b[r";
+    curRow_ = curColumn_ = -1;
+    uint32_t* s = shadow_.data();
+    constexpr int W = kScreenColumns;
+    if (!h.down) {
+        for (int r = top; r + lines <= bottom; r++)
+            for (int c = 0; c < W; c++) s[r * W + c] = s[(r + lines) * W + c];
+        for (int r = bottom + 1 - lines; r <= bottom; r++)
+            for (int c = 0; c < W; c++) s[r * W + c] = kUnknownLook;
+    } else {
+        for (int r = bottom; r >= top + lines; r--)
+            for (int c = 0; c < W; c++) s[r * W + c] = s[(r - lines) * W + c];
+        for (int r = top; r < top + lines; r++)
+            for (int c = 0; c < W; c++) s[r * W + c] = kUnknownLook;
+    }
+}
+
+void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
+    const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
+    uint32_t* shadow = &shadow_[size_t(row) * kScreenColumns];
+    auto glyph = [&](uint32_t look) -> const char* {
+        static thread_local char one[2];
+        if (options_.utf8) return glyphUtf8(uint8_t(look));
+        one[0] = glyphAscii(uint8_t(look));
+        return one;
+    };
+    auto bgOf = [](uint32_t look) { return look >> 12 & 15; };
+    auto erasable = [&](uint32_t look) {
+        return isBlank(look) && !(look & (kUnderline | kReverse));
+    };
+
+    // A tail of blanks in one background is erased to the line end, where
+    // erasing fills with the background and the line end is column 80.
+    int tail = width;
+    if (options_.backgroundErase && termColumns_ == kScreenColumns && erasable(want[width - 1])) {
+        while (tail > 0 && erasable(want[tail - 1]) && bgOf(want[tail - 1]) == bgOf(want[width - 1])) tail--;
+        int changed = 0;
+        for (int c = tail; c < width; c++) changed += want[c] != shadow[c];
+        if (changed < 2) tail = width;
+    }
+
+    for (int c = 0; c < tail; c++) {
+        if (want[c] == shadow[c]) continue;
+        if (curRow_ == row && curColumn_ >= 0 && curColumn_ < c) {
+            // Rewrite a short run of unchanged cells when that is cheaper
+            // than a move and needs no colour change.
+            int cost = 0;
+            bool fits = true;
+            for (int g = curColumn_; g < c && fits; g++) {
+                Style s = styleOf(want[g]);
+                Style cur = current_;
+                if (isBlank(want[g])) {
+                    s.fg = cur.fg;
+                    s.blink = cur.blink;
+                    s.bold = cur.bold;
+                }
+                fits = styleKnown_ && s == cur;
+                cost += int(std::char_traits<char>::length(glyph(want[g])));
+            }
+            if (fits && cost <= 3 + numberLength(c + 1)) {
+                for (int g = curColumn_; g < c; g++) out += glyph(want[g]);
+                curColumn_ = c;
+            }
+        }
+        moveTo(out, row, c);
+        setStyle(out, styleOf(want[c]), isBlank(want[c]));
+        out += glyph(want[c]);
+        shadow[c] = want[c];
+        curColumn_ = c + 1 < termColumns_ ? c + 1 : -1; // no wrap: the cursor stays at the edge
+    }
+    if (tail < width) {
+        moveTo(out, row, tail);
+        setStyle(out, styleOf(want[tail]), true);
+        out += "\x1b[K";
+        for (int c = tail; c < width; c++) shadow[c] = want[c];
+    }
+}
+
+std::string Renderer::render(const Frame& frame) {
+    const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
+    const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
+    const size_t cells = size_t(shownRows) * kScreenColumns;
+    std::vector<uint32_t> want(cells);
+    for (size_t i = 0; i < cells; i++) want[i] = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
+
+    std::string body;
+    if (!valid_) {
+        shadow_.assign(cells, kUnknownLook);
+        body += "\x1b[0m";
+        current_ = Style{};
+        styleKnown_ = true;
+        if (options_.backgroundErase && termColumns_ == kScreenColumns && termRows_ == frame.rows) {
+            // Clear in the background most blanks have: those cells are done.
+            unsigned count[16] = {};
+            for (uint32_t w : want)
+                if (isBlank(w) && !(w & (kUnderline | kReverse))) count[w >> 12 & 15]++;
+            unsigned best = 0;
+            for (unsigned b = 1; b < 16; b++)
+                if (count[b] > count[best]) best = b;
+            uint32_t blankLook = kBlank | best << 12;
+            if (count[best] > 0) {
+                setStyle(body, styleOf(blankLook), true);
+                shadow_.assign(cells, blankLook);
+            }
+        }
+        body += "\x1b[2J";
+        curRow_ = curColumn_ = -1;
+        valid_ = true;
+    } else {
+        for (size_t i = 0; i < frame.hintCount; i++) applyScroll(body, frame.hints[i], shownRows);
+    }
+    for (int r = 0; r < shownRows; r++) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+
+    bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
+    int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
+    std::string out;
+    if (body.empty() && showCursor == cursorShown_ &&
+        (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn)))
+        return out;
+    if (options_.synchronized) out += "\x1b[?2026h";
+    if (cursorShown_ && !body.empty()) {
+        out += "\x1b[?25l";
+        cursorShown_ = false;
+    }
+    out += body;
+    if (showCursor) {
+        if (shape != cursorShape_) {
+            out += "\x1b[";
+            appendNumber(out, shape);
+            out += " q";
+            cursorShape_ = shape;
+        }
+        moveTo(out, frame.cursorRow, frame.cursorColumn);
+        if (!cursorShown_) out += "\x1b[?25h";
+        cursorShown_ = true;
+    } else if (cursorShown_) {
+        out += "\x1b[?25l";
+        cursorShown_ = false;
+    }
+    if (options_.synchronized) out += "\x1b[?2026l";
+    return out;
+}

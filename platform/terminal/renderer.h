@@ -1,0 +1,84 @@
+// The renderer: keeps a shadow of what the terminal shows and turns a PC
+// screen (cells of video memory) into the bytes that bring the terminal up
+// to date, sending only cells that changed, with few cursor moves and
+// colour changes. BIOS window scrolls become scrolls of a terminal region.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+enum class ColourDepth : uint8_t {
+    Mono,       // a monochrome adapter's looks: intense, underline, reverse, blink
+    Ansi16,     // the 16 ANSI colours
+    TrueColour, // the VGA palette's exact colours
+};
+
+struct RenderOptions {
+    ColourDepth depth = ColourDepth::Ansi16;
+    bool utf8 = true;
+    bool backgroundErase = true; // erasing fills with the current background
+    bool synchronized = false;   // the terminal holds a frame until it is whole (mode 2026)
+    bool linuxConsole = false;   // no scroll-up/down sequences: line feed and reverse index
+};
+
+// One PC screen as the display shows it.
+struct Frame {
+    const uint8_t* cells = nullptr; // 80 cells of (character, attribute) per row
+    int rows = 25;
+    bool blink = true;              // attribute bit 7 blinks (else bright background)
+    bool cursorVisible = false;
+    int cursorRow = 0, cursorColumn = 0; // counted from 0
+    bool cursorBlock = false;       // else an underline
+    const ScrollHint* hints = nullptr;
+    size_t hintCount = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(RenderOptions options = {}) : options_(options) {}
+
+    // The terminal's size; what it shows is then unknown.
+    void resize(int rows, int columns);
+    // What the terminal shows is unknown (start, resume): the next frame
+    // clears it and draws everything.
+    void invalidate() { valid_ = false; }
+    // The terminal answered that it supports synchronized output.
+    void setSynchronized(bool on) { options_.synchronized = on; }
+
+    // The bytes of one frame; empty when the terminal already shows it.
+    std::string render(const Frame& frame);
+
+    // How a cell looks, as the renderer compares cells: the character
+    // (blanks made alike) and the style bits.
+    uint32_t look(uint8_t ch, uint8_t attr, bool blink) const;
+
+private:
+    struct Style {
+        uint8_t fg = 0xFF, bg = 0xFF; // 0xFF: not known
+        bool blink = false, bold = false, underline = false, reverse = false;
+        bool operator==(const Style&) const = default;
+    };
+    Style styleOf(uint32_t look) const;
+    void setStyle(std::string& out, Style want, bool blank);
+    void appendColour(std::string& out, bool background, uint8_t colour) const;
+    void moveTo(std::string& out, int row, int column);
+    void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
+    void drawRow(std::string& out, int row, const uint32_t* want);
+
+    RenderOptions options_;
+    int termRows_ = 25, termColumns_ = 80;
+    bool valid_ = false;
+    std::vector<uint32_t> shadow_; // looks the terminal shows, row by row
+    Style current_{};              // the terminal's SGR state
+    bool styleKnown_ = false;
+    int curRow_ = -1, curColumn_ = -1; // the terminal's cursor, -1 unknown
+    bool cursorShown_ = false;     // the terminal shows its cursor (the set-up hides it)
+    int cursorShape_ = -1;         // the DECSCUSR shape sent, -1 none
+};
+
+// The look no cell has: marks a shadow cell whose contents are unknown.
+constexpr uint32_t kUnknownLook = 0xFFFFFFFF;

@@ -1,0 +1,168 @@
+#include "platform/terminal/session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <initializer_list>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace session {
+
+namespace {
+
+// Everything the restore needs lives in static storage, set before any
+// handler can run it.
+int ttyFd = -1;
+int pipeFds[2] = {-1, -1};
+termios savedModes;
+volatile sig_atomic_t rawActive = 0;    // raw mode is on: a restore is due
+volatile sig_atomic_t screenActive = 0; // the restore sends restoreBytes
+char restoreBytes[512];
+size_t restoreLength = 0;
+alignas(16) char altStack[64 * 1024];
+
+void writeRaw(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) { // a non-blocking descriptor another program left
+                usleep(1000);
+                continue;
+            }
+            return;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+void reportSignal(int sig) {
+    int saved = errno;
+    char b = char(sig);
+    [[maybe_unused]] ssize_t w = ::write(pipeFds[1], &b, 1);
+    errno = saved;
+}
+
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals: give the terminal
+// back, then let the signal do what it does by default.
+void fatalSignal(int sig) {
+    restore(sig == SIGHUP);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void onTerminate() {
+    restore();
+    std::abort();
+}
+
+void restoreAtExit() { restore(); }
+
+} // namespace
+
+bool open() {
+    ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ttyFd < 0 && isatty(STDIN_FILENO)) ttyFd = STDIN_FILENO;
+    if (ttyFd < 0) return false;
+    if (pipe(pipeFds) != 0) return false;
+    for (int fd : pipeFds) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return tcgetattr(ttyFd, &savedModes) == 0;
+}
+
+int inputFd() { return ttyFd; }
+int signalFd() { return pipeFds[0]; }
+
+bool size(int& rows, int& columns) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 && ioctl(ttyFd, TIOCGWINSZ, &ws) != 0) return false;
+    if (ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+    return true;
+}
+
+void enterRawMode() {
+    termios raw = savedModes;
+    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~tcflag_t(OPOST);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(ttyFd, TCSANOW, &raw);
+    rawActive = 1;
+}
+
+void screenEntered(const char* restoreModes) {
+    size_t n = std::strlen(restoreModes);
+    if (n >= sizeof restoreBytes) n = sizeof restoreBytes - 1;
+    screenActive = 0;
+    std::memcpy(restoreBytes, restoreModes, n);
+    restoreLength = n;
+    screenActive = 1;
+}
+
+void restore(bool terminalGone) {
+    if (!rawActive) return;
+    rawActive = 0;
+    if (screenActive && !terminalGone) writeRaw(STDOUT_FILENO, restoreBytes, restoreLength);
+    screenActive = 0;
+    tcsetattr(ttyFd, TCSAFLUSH, &savedModes);
+}
+
+void installSignalHandlers() {
+    stack_t ss{};
+    ss.ss_sp = altStack;
+    ss.ss_size = sizeof altStack;
+    sigaltstack(&ss, nullptr);
+
+    struct sigaction sa{};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = reportSignal;
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) sigaction(sig, &sa, nullptr);
+
+    sa.sa_handler = fatalSignal;
+    sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(sig, &sa, nullptr);
+    signal(SIGTTOU, SIG_IGN);
+
+    std::atexit(restoreAtExit);
+    std::set_terminate(onTerminate);
+}
+
+void stopProcess() {
+    struct sigaction dfl{}, old{};
+    sigemptyset(&dfl.sa_mask);
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &dfl, &old);
+    sigset_t set, prev;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, &prev);
+    raise(SIGTSTP); // stops here until SIGCONT
+    sigprocmask(SIG_SETMASK, &prev, nullptr);
+    sigaction(SIGTSTP, &old, nullptr);
+}
+
+void writeAll(const char* bytes, size_t n) {
+    sigset_t set, prev;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &prev);
+    writeRaw(STDOUT_FILENO, bytes, n);
+    sigprocmask(SIG_SETMASK, &prev, nullptr);
+}
+
+} // namespace session

@@ -1,0 +1,45 @@
+// The terminal's life cycle: the controlling terminal for keys, raw mode,
+// the modes the program's screen needs, and one restore, safe to call from
+// a signal handler, that gives all of it back on every way out. Signals
+// that a waiting loop must see (resize, suspend, continue) arrive as bytes
+// on a pipe; fatal ones restore the terminal and end the process.
+#pragma once
+
+#include <cstddef>
+
+namespace session {
+
+// Opens the controlling terminal for keys (standard input when it is one
+// and /dev/tty cannot be opened). False when there is none.
+bool open();
+int inputFd();
+// The read end of the signal pipe: one byte per caught signal number.
+int signalFd();
+
+// The terminal's size in rows and columns; false when it cannot be read.
+bool size(int& rows, int& columns);
+
+// Raw mode on the input terminal; the modes found are kept for the restore.
+void enterRawMode();
+// The screen's modes are being set: `restore` is what gives them back, and
+// the restore sends it from now on (until the next restore).
+void screenEntered(const char* restoreModes);
+
+// Gives the terminal back: the screen's modes (unless the terminal is gone)
+// and the termios found at start, dropping unread input. Async-signal-safe;
+// once done it does nothing until raw mode is entered again.
+void restore(bool terminalGone = false);
+
+// Catches the signals: fatal and crash signals restore and end the process,
+// SIGWINCH, SIGTSTP and SIGCONT are reported on the signal pipe.
+void installSignalHandlers();
+
+// Stops the process as Ctrl-Z does (the terminal already given back) and
+// returns once it is continued.
+void stopProcess();
+
+// Writes all of `n` bytes to standard output, with the fatal signals held
+// off so that no escape sequence is cut in two.
+void writeAll(const char* bytes, size_t n);
+
+} // namespace session

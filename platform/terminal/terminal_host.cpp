@@ -1,0 +1,221 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/session.h"
+
+namespace {
+
+int64_t nowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+} // namespace
+
+TerminalHost::TerminalHost(const TerminalSettings& settings)
+    : settings_(settings), decoder_(settings.render.utf8), renderer_(settings.render) {
+    renderer_.resize(settings.rows, settings.columns);
+}
+
+// The modes the program's screen needs: the alternate screen, no autowrap
+// (so the bottom-right cell can be written), bracketed paste, and Meta sent
+// as an Esc prefix (after asking how it was, to give it back).
+std::string TerminalHost::setupModes() const {
+    std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+    // Asks too whether frames can be held until whole (synchronized output).
+    if (!settings_.linuxConsole) s += "\x1b[?1036$p\x1b[?1036h\x1b[?2026$p";
+    return s;
+}
+
+std::string TerminalHost::restoreModes() const {
+    std::string s = "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?2004l";
+    s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    if (metaSendsEscapeWasOff_) s += "\x1b[?1036l";
+    s += "\x1b[?25h\x1b[?1049l";
+    return s;
+}
+
+void TerminalHost::present() {
+    std::string out;
+    if (!screenStarted_) {
+        out = setupModes();
+        session::screenEntered(restoreModes().c_str());
+        screenStarted_ = true;
+    }
+    Frame f;
+    f.cells = pcVideo(pcActiveSegment());
+    f.rows = pc.rows;
+    f.blink = pcBlinkShown();
+    f.cursorVisible = pcCursorVisible();
+    f.cursorRow = pc.cursorRow;
+    f.cursorColumn = pc.cursorColumn;
+    // The cell is 8 scan lines (14 on a monochrome page): a cursor from the
+    // upper half down is a block, else an underline.
+    int lines = pc.videoMode == 7 ? 14 : 8;
+    f.cursorBlock = (pc.cursorStart & 0x1F) < lines / 2;
+    if (!pc.scrollHintsLost) {
+        f.hints = pc.scrollHints;
+        f.hintCount = pc.scrollHintCount;
+    }
+    out += renderer_.render(f);
+    pc.scrollHintCount = 0;
+    pc.scrollHintsLost = false;
+    if (!out.empty()) session::writeAll(out.data(), out.size());
+}
+
+void TerminalHost::waitForInput() {
+    present();
+    while (pc.keyCount == 0 && !pc.breakFlag) pump(-1);
+}
+
+void TerminalHost::sleep(uint32_t ms) {
+    present();
+    int64_t end = nowMs() + ms;
+    for (int64_t left = ms; left > 0; left = end - nowMs()) pump(int(left));
+    pc.clockMs += ms;
+}
+
+bool TerminalHost::pump(int timeoutMs) {
+    bool partial = decoder_.waitingForMore();
+    int wait = timeoutMs;
+    if (partial && (wait < 0 || wait > kEscWaitMs)) wait = kEscWaitMs;
+    pollfd fds[2] = {{session::inputFd(), POLLIN, 0}, {session::signalFd(), POLLIN, 0}};
+    int n = poll(fds, 2, wait);
+    if (n < 0) return errno == EINTR;
+    if (n == 0) {
+        if (partial) takeEvents(true);
+        return partial;
+    }
+    if (fds[1].revents & POLLIN) handleSignals();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[4096];
+        ssize_t got = read(session::inputFd(), buf, sizeof buf);
+        if (got > 0) {
+            decoder_.feed(buf, size_t(got));
+            takeEvents(false);
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            // The terminal has gone: nothing can be shown or read any more.
+            session::restore(true);
+            _exit(1);
+        }
+    }
+    return true;
+}
+
+void TerminalHost::takeEvents(bool expired) {
+    TermEvent e;
+    while (decoder_.next(e, expired)) {
+        switch (e.kind) {
+        case TermEvent::Kind::Key:
+            // A paste is typed only where the cursor shows: an open input
+            // field. Anywhere else it could run commands, so it is dropped.
+            if (!e.pasted || pcCursorVisible()) pcPushKey(e.word);
+            break;
+        case TermEvent::Kind::Break:
+            breakPressed_ = true;
+            pcPressBreak();
+            break;
+        case TermEvent::Kind::Suspend:
+            suspend();
+            break;
+        case TermEvent::Kind::ModeReport:
+            if (e.mode == 2026) renderer_.setSynchronized(e.value == 1 || e.value == 2);
+            if (e.mode == 1036 && e.value == 2 && !metaSendsEscapeWasOff_) {
+                metaSendsEscapeWasOff_ = true;
+                session::screenEntered(restoreModes().c_str());
+            }
+            break;
+        }
+    }
+}
+
+void TerminalHost::handleSignals() {
+    char sigs[64];
+    ssize_t n;
+    while ((n = read(session::signalFd(), sigs, sizeof sigs)) > 0) {
+        for (ssize_t i = 0; i < n; i++) {
+            switch (sigs[i]) {
+            case SIGWINCH: {
+                int rows = settings_.rows, columns = settings_.columns;
+                if (session::size(rows, columns)) {
+                    settings_.rows = rows;
+                    settings_.columns = columns;
+                }
+                renderer_.resize(settings_.rows, settings_.columns);
+                present();
+                break;
+            }
+            case SIGTSTP:
+                suspend();
+                break;
+            case SIGCONT: // continued after a stop this program did not ask for
+                if (ownStop_) ownStop_ = false;
+                else resume();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void TerminalHost::suspend() {
+    session::restore();
+    ownStop_ = true;
+    session::stopProcess();
+    resume();
+}
+
+// Back from a stop: raw mode and the screen's modes again, and a full
+// repaint at the terminal's present size.
+void TerminalHost::resume() {
+    session::enterRawMode();
+    screenStarted_ = false;
+    int rows = settings_.rows, columns = settings_.columns;
+    if (session::size(rows, columns)) {
+        settings_.rows = rows;
+        settings_.columns = columns;
+    }
+    renderer_.resize(settings_.rows, settings_.columns);
+    present();
+}
+
+void TerminalHost::exit(int code) {
+    if (breakPressed_ && code == 255) {
+        // Ctrl-Break: the terminal's own screen back, then "^C" at its cursor.
+        session::restore();
+        session::writeAll("^C\n", 3); // the terminal's own modes make the line end
+        _exit(code);
+    }
+    if (!screenStarted_) {
+        // Ended before anything was drawn (the colour argument's message):
+        // the console text it wrote goes out at the terminal's cursor.
+        session::restore();
+        std::string text;
+        const uint8_t* mem = pcVideo(pcActiveSegment());
+        for (int row = 0; row <= pc.cursorRow; row++) {
+            int end = row < pc.cursorRow ? kScreenColumns : pc.cursorColumn;
+            while (end > 0 && (mem[(row * kScreenColumns + end - 1) * 2] == ' ' ||
+                               mem[(row * kScreenColumns + end - 1) * 2] == 0))
+                end--;
+            for (int c = 0; c < end; c++) {
+                uint8_t ch = mem[(row * kScreenColumns + c) * 2];
+                if (settings_.render.utf8) text += glyphUtf8(ch);
+                else text += glyphAscii(ch);
+            }
+            if (row < pc.cursorRow) text += '\n';
+        }
+        session::writeAll(text.data(), text.size());
+        _exit(code);
+    }
+    present();
+    session::restore();
+    _exit(code);
+}

@@ -1,0 +1,51 @@
+// The host that joins the stand-in PC to the terminal: it shows the PC's
+// screen where the program waits, turns the terminal's bytes into keys in
+// the PC's keyboard queue, and ends the program with the terminal given back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/renderer.h"
+
+struct TerminalSettings {
+    RenderOptions render;
+    bool linuxConsole = false; // TERM=linux: its own cursor shapes, no mode queries
+    int rows = 25, columns = 80;
+};
+
+// How long a lone Esc waits for the rest of a sequence. Terminals send a
+// key's sequence in one write; 25 ms also covers a slow link, and keeps
+// Esc-to-exit far under 100 ms.
+constexpr int kEscWaitMs = 25;
+
+class TerminalHost : public PcHost {
+public:
+    explicit TerminalHost(const TerminalSettings& settings);
+
+    void waitForInput() override;
+    void sleep(uint32_t ms) override;
+    [[noreturn]] void exit(int code) override;
+
+private:
+    void present();
+    // Waits up to timeoutMs (-1: no limit) for input or a signal and
+    // handles what came. True when something came.
+    bool pump(int timeoutMs);
+    void takeEvents(bool expired);
+    void handleSignals();
+    void suspend();
+    void resume();
+    std::string setupModes() const;
+    std::string restoreModes() const;
+
+    TerminalSettings settings_;
+    KeyDecoder decoder_;
+    Renderer renderer_;
+    bool screenStarted_ = false; // the program's screen is on the terminal
+    bool breakPressed_ = false;
+    bool metaSendsEscapeWasOff_ = false;
+    bool ownStop_ = false;       // the next SIGCONT ends our own suspend
+};

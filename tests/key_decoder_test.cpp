@@ -1,0 +1,189 @@
+// The terminal key decoder: every family's sequences give the PC's key
+// words, fed whole or one byte at a time; broken input never leaks keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/key_decoder.h"
+
+namespace {
+
+struct Decoded {
+    std::vector<uint16_t> keys;
+    int breaks = 0, suspends = 0;
+    std::vector<std::pair<int, int>> reports;
+    std::vector<bool> pasted;
+};
+
+void drain(KeyDecoder& d, Decoded& out, bool expired) {
+    TermEvent e;
+    while (d.next(e, expired)) {
+        switch (e.kind) {
+        case TermEvent::Kind::Key:
+            out.keys.push_back(e.word);
+            out.pasted.push_back(e.pasted);
+            break;
+        case TermEvent::Kind::Break: out.breaks++; break;
+        case TermEvent::Kind::Suspend: out.suspends++; break;
+        case TermEvent::Kind::ModeReport: out.reports.emplace_back(e.mode, e.value); break;
+        }
+    }
+}
+
+// Feeds `bytes` in pieces of `step` bytes (0: all at once), reading events
+// after each piece as the host does, then lets the Esc wait expire.
+Decoded decode(const std::string& bytes, size_t step = 0, bool utf8 = true) {
+    KeyDecoder d(utf8);
+    Decoded out;
+    if (step == 0) step = bytes.size() ? bytes.size() : 1;
+    for (size_t i = 0; i < bytes.size(); i += step) {
+        d.feed(bytes.substr(i, step));
+        drain(d, out, false);
+    }
+    drain(d, out, true);
+    EXPECT_FALSE(d.waitingForMore()) << "bytes left after the wait expired";
+    return out;
+}
+
+struct Case {
+    const char* bytes;
+    uint16_t word;
+};
+
+const Case kCases[] = {
+    // arrows: xterm and friends, application mode, modified
+    {"\x1b[A", 0x4800}, {"\x1b[B", 0x5000}, {"\x1b[C", 0x4D00}, {"\x1b[D", 0x4B00},
+    {"\x1bOA", 0x4800}, {"\x1bOB", 0x5000}, {"\x1bOC", 0x4D00}, {"\x1bOD", 0x4B00},
+    {"\x1b[1;5A", 0x8D00}, {"\x1b[1;3B", 0xA000}, {"\x1b[1;2C", 0x4D00},
+    {"\x1b[a", 0x4800}, {"\x1bOd", 0x7300}, // rxvt Shift-Up, Ctrl-Left
+    // Home and End in all their forms
+    {"\x1b[H", 0x4700}, {"\x1b[F", 0x4F00}, {"\x1bOH", 0x4700}, {"\x1bOF", 0x4F00},
+    {"\x1b[1~", 0x4700}, {"\x1b[4~", 0x4F00}, {"\x1b[7~", 0x4700}, {"\x1b[8~", 0x4F00},
+    {"\x1b[1;5H", 0x7700}, {"\x1b[1;5F", 0x7500},
+    // paging, Ctrl-paging (xterm and rxvt), Ins, Del
+    {"\x1b[5~", 0x4900}, {"\x1b[6~", 0x5100}, {"\x1b[5;5~", 0x8400}, {"\x1b[6;5~", 0x7600},
+    {"\x1b[5^", 0x8400}, {"\x1b[6^", 0x7600}, {"\x1b[2~", 0x5200}, {"\x1b[3~", 0x5300},
+    // F1..F10: xterm (SS3 and CSI), VT220/rxvt, Linux console
+    {"\x1bOP", 0x3B00}, {"\x1bOQ", 0x3C00}, {"\x1bOR", 0x3D00}, {"\x1bOS", 0x3E00},
+    {"\x1b[11~", 0x3B00}, {"\x1b[12~", 0x3C00}, {"\x1b[13~", 0x3D00}, {"\x1b[14~", 0x3E00},
+    {"\x1b[15~", 0x3F00}, {"\x1b[17~", 0x4000}, {"\x1b[18~", 0x4100}, {"\x1b[19~", 0x4200},
+    {"\x1b[20~", 0x4300}, {"\x1b[21~", 0x4400},
+    {"\x1b[[A", 0x3B00}, {"\x1b[[B", 0x3C00}, {"\x1b[[E", 0x3F00},
+    // modified function keys map to the PC's Shift/Ctrl/Alt scan codes
+    {"\x1b[1;2R", 0x5600},  // Shift-F3, xterm
+    {"\x1bO2R", 0x5600},    // Shift-F3, older VTE
+    {"\x1b[25~", 0x5600},   // Shift-F3, rxvt
+    {"\x1b[21;5~", 0x6700}, // Ctrl-F10
+    {"\x1b[21^", 0x6700},   // Ctrl-F10, rxvt
+    {"\x1b[1;3P", 0x6800},  // Alt-F1
+    {"\x1bO5P", 0x5E00},    // Ctrl-F1, older VTE
+    {"\x1b[1;2Q", 0x5500}, {"\x1b[15;2~", 0x5800}, {"\x1b[21;3~", 0x7100},
+    // Alt-digits as Esc-prefixed digits and as 8-bit meta bytes
+    {"\x1b" "0", 0x8100}, {"\x1b" "1", 0x7800}, {"\x1b" "3", 0x7A00}, {"\x1b" "9", 0x8000},
+    {"\xb0", 0x8100}, {"\xb1", 0x7800}, {"\xb9", 0x8000},
+    // the plain keys
+    {"\x1b", 0x011B}, {"\r", 0x1C0D}, {"\n", 0x1C0D}, {"\x7f", 0x0E08}, {"\x08", 0x0E08},
+    {"\t", 0x0F09}, {"\x1b[Z", 0x0F00}, {"\x1bOM", 0x1C0D},
+    {"a", 0x1E61}, {"F", 0x2146}, {"1", 0x0231}, {" ", 0x3920}, {"~", 0x297E},
+    // kitty and modifyOtherKeys forms a previous program may have left on
+    {"\x1b[27u", 0x011B}, {"\x1b[49;3u", 0x7800}, {"\x1b[27;3;50~", 0x7900},
+    // UTF-8 characters as one key: their CP437 code, else the unmapped key
+    {"\xc3\xa9", 0x0082}, {"\xc3\x9f", 0x00E1}, {"\xe2\x96\x93", 0x00B2}, {"\xe2\x82\xac", kUnmappedKey},
+    {"\xf0\x9f\x98\x80", kUnmappedKey},
+};
+
+TEST(KeyDecoder, EveryFamilyWholeAndByteByByte) {
+    for (const Case& c : kCases) {
+        for (size_t step : {size_t(0), size_t(1), size_t(2)}) {
+            Decoded d = decode(c.bytes, step);
+            ASSERT_EQ(d.keys.size(), 1u) << "bytes " << testing::PrintToString(std::string(c.bytes)) << " step " << step;
+            EXPECT_EQ(d.keys[0], c.word) << testing::PrintToString(std::string(c.bytes)) << " step " << step;
+        }
+    }
+}
+
+TEST(KeyDecoder, KeysTypedTogetherComeApart) {
+    Decoded d = decode("\x1b[A\x1b[Bq\x1b\x1b[6~\x1bOP\r");
+    EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x4800, 0x5000, 0x1071, 0x011B, 0x5100, 0x3B00, 0x1C0D}));
+}
+
+TEST(KeyDecoder, ControlKeysAreBreakAndSuspend) {
+    Decoded d = decode("a\x03z\x1a");
+    EXPECT_EQ(d.breaks, 1);
+    EXPECT_EQ(d.suspends, 1);
+    EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x1E61, 0x2C7A}));
+}
+
+TEST(KeyDecoder, LoneEscWaitsThenIsEsc) {
+    KeyDecoder d;
+    d.feed("\x1b");
+    TermEvent e;
+    EXPECT_FALSE(d.next(e));
+    EXPECT_TRUE(d.waitingForMore());
+    ASSERT_TRUE(d.next(e, true));
+    EXPECT_EQ(e.word, 0x011B);
+}
+
+TEST(KeyDecoder, BrokenAndUnknownSequencesLeakNoKeys) {
+    const char* const noise[] = {
+        "\x1b[",            // truncated CSI
+        "\x1b[1;5",         // truncated with parameters
+        "\x1bO",            // truncated SS3
+        "\x1b[99~",         // unknown number
+        "\x1b[1;5X",        // unknown final
+        "\x1b[?1;2c",       // device attributes answer
+        "\x1b[>0;95;0c",    // secondary device attributes
+        "\x1b[I\x1b[O",     // focus reports
+        "\x1b[[Z",          // unknown Linux form
+        "\x1b[123456789012345678901234567890123456789012345678901234567890123456789012345~",
+        "\xc3",             // truncated UTF-8
+        "\xe2\x96",
+        "\xff\xfe\x80",     // bytes that lead nothing
+        ("\x1b" "!"),       // Esc and a punctuation key no table has
+    };
+    for (const char* n : noise) {
+        for (size_t step : {size_t(0), size_t(1)}) {
+            Decoded d = decode(n, step);
+            EXPECT_TRUE(d.keys.empty()) << testing::PrintToString(std::string(n)) << " gave " << d.keys.size();
+        }
+    }
+    // A sequence broken by a new one: the new one still decodes.
+    EXPECT_EQ(decode("\x1b[1;\x1b[B").keys, (std::vector<uint16_t>{0x5000}));
+    // A broken UTF-8 character: the byte that broke it is read on its own.
+    EXPECT_EQ(decode("\xc3q").keys, (std::vector<uint16_t>{0x1071}));
+}
+
+TEST(KeyDecoder, RandomBytesAreAllConsumed) {
+    uint32_t seed = 12345;
+    for (int round = 0; round < 200; round++) {
+        std::string bytes;
+        for (int i = 0; i < 64; i++) {
+            seed = seed * 1103515245 + 12345;
+            uint8_t b = uint8_t(seed >> 16);
+            if (b % 5 == 0) b = 0x1b; // many escapes
+            bytes += char(b);
+        }
+        decode(bytes, 1 + round % 7); // asserts that nothing is left over
+    }
+}
+
+TEST(KeyDecoder, ModeReportsAreAnswersNotKeys) {
+    Decoded d = decode("\x1b[?1036;2$y\x1b[?2026;1$y");
+    EXPECT_TRUE(d.keys.empty());
+    EXPECT_EQ(d.reports, (std::vector<std::pair<int, int>>{{1036, 2}, {2026, 1}}));
+}
+
+TEST(KeyDecoder, PasteIsMarkedAndKeepsOnlyText) {
+    for (size_t step : {size_t(0), size_t(1)}) {
+        Decoded d = decode("x\x1b[200~ab\r\x1b[A\xc3\xa9\xe2\x82\xac\x1b[201~y", step);
+        EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x2D78, 0x1E61, 0x3062, 0x1A5B, 0x1E41, 0x0082, 0x1579}));
+        EXPECT_EQ(d.pasted, (std::vector<bool>{false, true, true, true, true, true, false}));
+    }
+}
+
+TEST(KeyDecoder, EightBitMetaOutsideUtf8) {
+    EXPECT_EQ(decode("\xb1\xe6", 0, false).keys, (std::vector<uint16_t>{0x7800, 0x2100}));
+}
+
+} // namespace

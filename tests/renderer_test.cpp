@@ -1,0 +1,373 @@
+// The renderer: the bytes it sends, replayed on a small terminal model,
+// redraw exactly the PC screen; unchanged cells cost nothing and a
+// scrolled row costs about one row.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/renderer.h"
+
+namespace {
+
+// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, EL, ED, SGR
+// (colours, bold, underline, blink, reverse) and UTF-8 text. Everything
+// else it is sent (private modes, cursor shapes) changes nothing it shows.
+struct TermModel {
+    struct Cell {
+        uint32_t cp = ' ';
+        int fg = -1, bg = -1;
+        bool bold = false, underline = false, blink = false, reverse = false;
+    };
+    int rows, cols;
+    std::vector<Cell> cells;
+    int row = 0, col = 0, top = 0, bottom;
+    Cell pen;
+    bool cursorShown = true;
+    int outside = 0; // writes past the edges
+
+    TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
+    Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
+
+    Cell blank() const {
+        Cell b;
+        b.bg = pen.bg;
+        return b;
+    }
+    void scrollUp() {
+        for (int r = top; r < bottom; r++)
+            for (int c = 0; c < cols; c++) at(r, c) = at(r + 1, c);
+        for (int c = 0; c < cols; c++) at(bottom, c) = blank();
+    }
+    void scrollDown() {
+        for (int r = bottom; r > top; r--)
+            for (int c = 0; c < cols; c++) at(r, c) = at(r - 1, c);
+        for (int c = 0; c < cols; c++) at(top, c) = blank();
+    }
+    void sgr(const std::vector<int>& p) {
+        for (size_t i = 0; i < p.size(); i++) {
+            int v = p[i] < 0 ? 0 : p[i];
+            if (v == 0) pen = Cell{};
+            else if (v == 1) pen.bold = true;
+            else if (v == 22) pen.bold = false;
+            else if (v == 4) pen.underline = true;
+            else if (v == 24) pen.underline = false;
+            else if (v == 5) pen.blink = true;
+            else if (v == 25) pen.blink = false;
+            else if (v == 7) pen.reverse = true;
+            else if (v == 27) pen.reverse = false;
+            else if (v >= 30 && v <= 37) pen.fg = v - 30;
+            else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+            else if (v >= 40 && v <= 47) pen.bg = v - 40;
+            else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+            else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+                int rgb = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
+                (v == 38 ? pen.fg : pen.bg) = 1000 + rgb;
+                i += 4;
+            } else ADD_FAILURE() << "SGR " << v;
+        }
+    }
+    void put(uint32_t cp) {
+        if (row >= rows || col >= cols) {
+            outside++;
+            return;
+        }
+        Cell c = pen;
+        c.cp = cp;
+        at(row, col) = c;
+        if (col < cols - 1) col++;
+        else col = cols; // autowrap off: held at the edge, the next write lands there too
+        if (col == cols) col = cols - 1;
+    }
+    void feed(const std::string& s) {
+        for (size_t i = 0; i < s.size();) {
+            auto b = uint8_t(s[i]);
+            if (b == 0x1b) {
+                if (s[i + 1] == 'M') {
+                    if (row == top) scrollDown();
+                    else if (row > 0) row--;
+                    i += 2;
+                    continue;
+                }
+                ASSERT_EQ(s[i + 1], '[') << "escape at " << i;
+                size_t j = i + 2;
+                bool priv = s[j] == '?';
+                if (priv) j++;
+                std::vector<int> p{-1};
+                while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
+                    if (s[j] == ';') p.push_back(-1);
+                    else p.back() = (p.back() < 0 ? 0 : p.back() * 10) + (s[j] - '0');
+                    j++;
+                }
+                std::string inter;
+                while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2f) inter += s[j++];
+                char f = s[j];
+                i = j + 1;
+                auto arg = [&](size_t k, int d) { return k < p.size() && p[k] > 0 ? p[k] : d; };
+                if (priv || !inter.empty()) {
+                    if (priv && (p[0] == 25)) cursorShown = f == 'h';
+                    continue;
+                }
+                switch (f) {
+                case 'H': row = arg(0, 1) - 1; col = arg(1, 1) - 1; break;
+                case 'G': col = arg(0, 1) - 1; break;
+                case 'r': top = arg(0, 1) - 1; bottom = arg(1, rows) - 1; row = col = 0; break;
+                case 'm': sgr(p); break;
+                case 'S': for (int k = 0; k < arg(0, 1); k++) scrollUp(); break;
+                case 'T': for (int k = 0; k < arg(0, 1); k++) scrollDown(); break;
+                case 'K': for (int c = col; c < cols; c++) at(row, c) = blank(); break;
+                case 'J': ASSERT_EQ(p[0], 2); for (auto& c : cells) c = blank(); break;
+                default: ADD_FAILURE() << "CSI final " << f;
+                }
+                continue;
+            }
+            if (b == '\r') { col = 0; i++; continue; }
+            if (b == '\n') {
+                if (row == bottom) scrollUp();
+                else if (row < rows - 1) row++;
+                i++;
+                continue;
+            }
+            ASSERT_GE(b, 0x20) << "control byte " << int(b);
+            uint32_t cp = b;
+            size_t n = 1;
+            if (b >= 0xF0) { cp = b & 7; n = 4; }
+            else if (b >= 0xE0) { cp = b & 15; n = 3; }
+            else if (b >= 0xC0) { cp = b & 31; n = 2; }
+            for (size_t k = 1; k < n; k++) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3f);
+            put(cp);
+            i += n;
+        }
+    }
+};
+
+uint32_t codePointOf(const char* utf8) {
+    TermModel m(1, 1);
+    m.feed(utf8);
+    return m.at(0, 0).cp;
+}
+
+int ansi(int pc) { return (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2 | (pc & 8); }
+
+struct Screen {
+    int rows;
+    std::vector<uint8_t> mem;
+    explicit Screen(int r) : rows(r), mem(size_t(r) * 160) {
+        for (size_t i = 0; i < mem.size(); i += 2) {
+            mem[i] = ' ';
+            mem[i + 1] = 0x1A;
+        }
+    }
+    void set(int r, int c, uint8_t ch, uint8_t attr) {
+        mem[size_t(r * 80 + c) * 2] = ch;
+        mem[size_t(r * 80 + c) * 2 + 1] = attr;
+    }
+    void text(int r, const std::string& s, uint8_t attr) {
+        for (int c = 0; c < 80; c++) set(r, c, c < int(s.size()) ? uint8_t(s[size_t(c)]) : ' ', attr);
+    }
+    Frame frame(bool blink = false) const {
+        Frame f;
+        f.cells = mem.data();
+        f.rows = rows;
+        f.blink = blink;
+        return f;
+    }
+};
+
+// The model shows the PC screen: each cell's glyph and colours (blanks:
+// background only), in the 16-colour rendering with bit 7 as bright background.
+void expectShows(TermModel& m, const Screen& s, int rows = -1, int cols = 80) {
+    if (rows < 0) rows = s.rows;
+    int bad = 0;
+    for (int r = 0; r < rows; r++) {
+        for (int c = 0; c < cols; c++) {
+            uint8_t ch = s.mem[size_t(r * 80 + c) * 2], attr = s.mem[size_t(r * 80 + c) * 2 + 1];
+            const TermModel::Cell& got = m.at(r, c);
+            uint32_t cp = codePointOf(glyphUtf8(ch));
+            bool blank = cp == ' ';
+            bool ok = got.cp == cp && got.bg == ansi(attr >> 4) && (blank || got.fg == ansi(attr & 15));
+            if (!ok && bad++ < 5)
+                ADD_FAILURE() << "row " << r << " column " << c << ": shows U+" << std::hex << got.cp << " fg "
+                              << got.fg << " bg " << got.bg << ", screen has " << int(ch) << "/" << int(attr);
+        }
+    }
+    EXPECT_EQ(m.outside, 0);
+}
+
+uint32_t nextRandom(uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+}
+
+TEST(Renderer, EachFrameRedrawsTheScreenExactly) {
+    uint32_t seed = 7;
+    const uint8_t attrs[] = {0x1A, 0x1E, 0x9B, 0x70, 0xF0, 0x0F, 0x4E};
+    const uint8_t chars[] = {' ', 'a', 'b', 0xB2, 0x01, 0x18, 0xC4, 0x00, 0xFF, 0xE1};
+    Renderer renderer;
+    renderer.resize(25, 80);
+    TermModel model(25, 80);
+    Screen screen(25);
+    for (int round = 0; round < 40; round++) {
+        int changes = round == 0 ? 2000 : int(nextRandom(seed) % 300);
+        for (int k = 0; k < changes; k++) {
+            int r = int(nextRandom(seed) % 25), c = int(nextRandom(seed) % 80);
+            // runs of cells, as drawing makes them
+            int run = 1 + int(nextRandom(seed) % 12);
+            uint8_t attr = attrs[nextRandom(seed) % sizeof attrs];
+            for (int x = c; x < c + run && x < 80; x++) screen.set(r, x, chars[nextRandom(seed) % sizeof chars], attr);
+        }
+        model.feed(renderer.render(screen.frame()));
+        expectShows(model, screen);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(Renderer, UnchangedScreenSendsNothingAndOneCellLittle) {
+    Renderer renderer;
+    renderer.resize(25, 80);
+    Screen screen(25);
+    for (int r = 0; r < 25; r++) screen.text(r, "Line " + std::to_string(r), 0x1A);
+    TermModel model(25, 80);
+    std::string first = renderer.render(screen.frame());
+    model.feed(first);
+    EXPECT_LT(first.size(), 25u * 40); // the blue blanks come from the clear, not from spaces
+    EXPECT_EQ(renderer.render(screen.frame()), "");
+    screen.set(10, 40, 'x', 0x1E);
+    std::string one = renderer.render(screen.frame());
+    model.feed(one);
+    expectShows(model, screen);
+    EXPECT_LT(one.size(), 40u) << testing::PrintToString(one);
+}
+
+TEST(Renderer, OneRowScrollCostsAboutOneRow) {
+    for (bool down : {false, true}) {
+        Renderer renderer;
+        renderer.resize(25, 80);
+        Screen screen(25);
+        screen.text(0, "Title", 0x9B);
+        for (int r = 1; r < 24; r++) screen.text(r, "Line " + std::to_string(r) + " of the text, the quick brown fox", 0x1A);
+        screen.text(24, "Status", 0x1F);
+        TermModel model(25, 80);
+        model.feed(renderer.render(screen.frame()));
+        // The BIOS scroll of rows 2..24 (from 1) by one, then the new line drawn.
+        std::vector<uint8_t> old = screen.mem;
+        for (int r = 1; r < 24; r++) {
+            int from = down ? r - 1 : r + 1;
+            if (from < 1 || from > 23) continue;
+            std::memcpy(&screen.mem[size_t(r) * 160], &old[size_t(from) * 160], 160);
+        }
+        screen.text(down ? 1 : 23, "A new line that scrolled in", 0x1A);
+        ScrollHint hint{1, 0, 23, 79, down, 1, 0x1A};
+        Frame f = screen.frame();
+        f.hints = &hint;
+        f.hintCount = 1;
+        std::string bytes = renderer.render(f);
+        model.feed(bytes);
+        expectShows(model, screen);
+        EXPECT_LT(bytes.size(), 80u) << (down ? "down " : "up ") << testing::PrintToString(bytes);
+    }
+}
+
+TEST(Renderer, SmallerTerminalShowsWhatFits) {
+    Renderer renderer;
+    renderer.resize(20, 60);
+    Screen screen(25);
+    for (int r = 0; r < 25; r++) screen.text(r, std::string(80, char('A' + r)), 0x1E);
+    TermModel model(20, 60);
+    model.feed(renderer.render(screen.frame()));
+    expectShows(model, screen, 20, 60);
+}
+
+TEST(Renderer, BlinkBitAndTrueColour) {
+    Screen screen(25);
+    screen.set(3, 3, 'b', 0x9E); // bit 7 set
+    {
+        Renderer renderer;
+        renderer.resize(25, 80);
+        TermModel model(25, 80);
+        model.feed(renderer.render(screen.frame(true)));
+        EXPECT_TRUE(model.at(3, 3).blink);
+        EXPECT_EQ(model.at(3, 3).bg, ansi(1)); // blue, not bright blue
+    }
+    {
+        Renderer renderer(RenderOptions{ColourDepth::TrueColour, true, true});
+        renderer.resize(25, 80);
+        TermModel model(25, 80);
+        model.feed(renderer.render(screen.frame(false)));
+        EXPECT_FALSE(model.at(3, 3).blink);
+        EXPECT_EQ(model.at(3, 3).fg, 1000 + 0xFFFF55); // VGA yellow
+        EXPECT_EQ(model.at(3, 3).bg, 1000 + 0x5555FF); // VGA light blue
+        EXPECT_EQ(model.at(0, 0).bg, 1000 + 0x0000AA);
+    }
+}
+
+TEST(Renderer, MonochromeLooks) {
+    struct Case {
+        uint8_t attr;
+        bool shown, bold, underline, reverse, blink;
+    };
+    const Case cases[] = {
+        {0x07, true, false, false, false, false}, {0x0F, true, true, false, false, false},
+        {0x01, true, false, true, false, false},  {0x09, true, true, true, false, false},
+        {0x70, true, false, false, true, false},  {0x00, false, false, false, false, false},
+        {0x87, true, false, false, false, true},  {0xF0, true, false, false, true, true},
+    };
+    Screen screen(25);
+    for (int i = 0; i < int(sizeof cases / sizeof cases[0]); i++) screen.set(2, i * 2, 'M', cases[i].attr);
+    Renderer renderer(RenderOptions{ColourDepth::Mono, true, true});
+    renderer.resize(25, 80);
+    TermModel model(25, 80);
+    model.feed(renderer.render(screen.frame(true)));
+    for (int i = 0; i < int(sizeof cases / sizeof cases[0]); i++) {
+        const Case& c = cases[i];
+        const TermModel::Cell& got = model.at(2, i * 2);
+        EXPECT_EQ(got.cp == 'M', c.shown) << std::hex << int(c.attr);
+        EXPECT_EQ(got.bold, c.bold) << std::hex << int(c.attr);
+        EXPECT_EQ(got.underline, c.underline) << std::hex << int(c.attr);
+        EXPECT_EQ(got.reverse, c.reverse) << std::hex << int(c.attr);
+        EXPECT_EQ(got.blink, c.blink) << std::hex << int(c.attr);
+        EXPECT_EQ(got.fg, -1); // no colours at all
+    }
+}
+
+TEST(Renderer, CursorShownAsSetAndHiddenWhileDrawing) {
+    Renderer renderer;
+    renderer.resize(25, 80);
+    Screen screen(25);
+    Frame f = screen.frame();
+    f.cursorVisible = true;
+    f.cursorRow = 24;
+    f.cursorColumn = 7;
+    std::string bytes = renderer.render(f);
+    EXPECT_NE(bytes.find("\x1b[3 q\x1b[25;8H\x1b[?25h"), std::string::npos) << testing::PrintToString(bytes);
+    screen.set(0, 0, 'z', 0x1A);
+    f.cursorVisible = false;
+    renderer.setSynchronized(true);
+    bytes = renderer.render(f);
+    EXPECT_EQ(bytes.find("\x1b[?25h"), std::string::npos);
+    EXPECT_EQ(bytes.substr(0, 14), "\x1b[?2026h\x1b[?25l");
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
+}
+
+TEST(Glyphs, Cp437BothWays) {
+    EXPECT_STREQ(glyphUtf8(0x01), "\u263A");
+    EXPECT_STREQ(glyphUtf8(0x18), "\u2191");
+    EXPECT_STREQ(glyphUtf8(0x7F), "\u2302");
+    EXPECT_STREQ(glyphUtf8(0xB2), "\u2593");
+    EXPECT_STREQ(glyphUtf8(0xE1), "\u00DF");
+    EXPECT_STREQ(glyphUtf8(0x00), " ");
+    EXPECT_STREQ(glyphUtf8(0xFF), " ");
+    for (int code = 0x80; code < 0xFF; code++) {
+        EXPECT_EQ(cp437FromUnicode(codePointOf(glyphUtf8(uint8_t(code)))), code) << code;
+        EXPECT_GE(uint8_t(glyphAscii(uint8_t(code))), 0x20);
+        EXPECT_LT(uint8_t(glyphAscii(uint8_t(code))), 0x7F);
+    }
+    EXPECT_EQ(glyphAscii(0xC4), '-');
+    EXPECT_EQ(glyphAscii(0xB3), '|');
+    EXPECT_EQ(glyphAscii(0xC5), '+');
+    EXPECT_EQ(glyphAscii(0x82), 'e');
+}
+
+} // namespace
