@@ -3,6 +3,8 @@
 // scrolled row costs about one row.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -268,6 +270,45 @@ TEST(Renderer, OneRowScrollCostsAboutOneRow) {
         expectShows(model, screen);
         EXPECT_LT(bytes.size(), 80u) << (down ? "down " : "up ") << testing::PrintToString(bytes);
     }
+}
+
+// Scrolls one after another keep the region set and send it once; rows
+// drawn after them, the ones across the region's bottom included, land
+// where they belong.
+TEST(Renderer, ScrollsInARowKeepTheRegion) {
+    Renderer renderer;
+    renderer.resize(25, 80);
+    Screen screen(25);
+    screen.text(0, "Title", 0x9B);
+    for (int r = 1; r < 24; r++) screen.text(r, "Line " + std::to_string(r), 0x1A);
+    screen.text(24, "Status", 0x1F);
+    TermModel model(25, 80);
+    model.feed(renderer.render(screen.frame()));
+    size_t regionsSent = 0;
+    const bool steps[] = {false, false, true, false, true, true, false};
+    for (size_t i = 0; i < std::size(steps); i++) {
+        bool down = steps[i];
+        std::vector<uint8_t> old = screen.mem;
+        for (int r = 1; r < 24; r++) {
+            int from = down ? r - 1 : r + 1;
+            if (from >= 1 && from <= 23) std::memcpy(&screen.mem[size_t(r) * 160], &old[size_t(from) * 160], 160);
+        }
+        screen.text(down ? 1 : 23, "Scrolled in " + std::to_string(i), 0x1A);
+        screen.text(24, "Status " + std::to_string(i), 0x1F); // the row below the region changes too
+        ScrollHint hint{1, 0, 23, 79, down, 1, 0x1A};
+        Frame f = screen.frame();
+        f.hints = &hint;
+        f.hintCount = 1;
+        std::string bytes = renderer.render(f);
+        model.feed(bytes);
+        expectShows(model, screen);
+        regionsSent += bytes.find("\x1b[2;24r") != std::string::npos;
+    }
+    EXPECT_EQ(regionsSent, 1u);
+    // A page drawn afresh over the region's rows, row after row.
+    for (int r = 1; r < 25; r++) screen.text(r, "Page row " + std::to_string(r), 0x1E);
+    model.feed(renderer.render(screen.frame()));
+    expectShows(model, screen);
 }
 
 TEST(Renderer, SmallerTerminalShowsWhatFits) {

@@ -131,6 +131,12 @@ void Renderer::moveTo(std::string& out, int row, int column) {
     if (row == curRow_ && column == curColumn_) return;
     if (row == curRow_ && curRow_ >= 0 && column == 0) {
         out += '\r';
+    } else if (column == 0 && curRow_ >= 0 && row == curRow_ + 1 && curRow_ != regionBottom_) {
+        // The start of the next row: carriage return and line feed, both
+        // exact whatever width the terminal gave the glyphs before them. (A
+        // line feed on the region's bottom row would scroll instead.)
+        if (curColumn_ != 0) out += '\r';
+        out += '\n';
     } else if (row == curRow_ && curRow_ >= 0) {
         out += "\x1b[";
         appendNumber(out, column + 1);
@@ -155,12 +161,18 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
     int top = h.top, bottom = h.bottom, lines = h.lines;
     if (h.left != 0 || h.right < kScreenColumns - 1 || top >= bottom || bottom >= shownRows) return;
     if (lines <= 0 || lines > bottom - top) return;
-    out += "\x1b[";
-    appendNumber(out, top + 1);
-    out += ';';
-    appendNumber(out, bottom + 1);
-    out += 'r';
-    curRow_ = curColumn_ = -1; // setting a region homes the cursor
+    // The region stays set for the next scroll of the same rows; cursor
+    // moves are absolute, so it changes nothing else.
+    if (top != regionTop_ || bottom != regionBottom_) {
+        out += "\x1b[";
+        appendNumber(out, top + 1);
+        out += ';';
+        appendNumber(out, bottom + 1);
+        out += 'r';
+        regionTop_ = top;
+        regionBottom_ = bottom;
+        curRow_ = curColumn_ = -1; // setting a region homes the cursor
+    }
     if (options_.linuxConsole) {
         moveTo(out, h.down ? top : bottom, 0);
         for (int i = 0; i < lines; i++) out += h.down ? "\x1bM" : "\n";
@@ -169,21 +181,78 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
         if (lines > 1) appendNumber(out, lines);
         out += h.down ? 'T' : 'S';
     }
-    out += "\x1b[r";
-    curRow_ = curColumn_ = -1;
+    if (options_.linuxConsole) curRow_ = curColumn_ = -1;
+    // The rows a scroll brings in are blank in the current background where
+    // the terminal erases that way; otherwise what they show is not known.
+    uint32_t fill = kUnknownLook;
+    if (options_.backgroundErase && options_.depth != ColourDepth::Mono && styleKnown_ && current_.bg <= 15 &&
+        !current_.reverse)
+        fill = kBlank | uint32_t(current_.bg) << 12;
     uint32_t* s = shadow_.data();
     constexpr int W = kScreenColumns;
     if (!h.down) {
         for (int r = top; r + lines <= bottom; r++)
             for (int c = 0; c < W; c++) s[r * W + c] = s[(r + lines) * W + c];
         for (int r = bottom + 1 - lines; r <= bottom; r++)
-            for (int c = 0; c < W; c++) s[r * W + c] = kUnknownLook;
+            for (int c = 0; c < W; c++) s[r * W + c] = fill;
     } else {
         for (int r = bottom; r >= top + lines; r--)
             for (int c = 0; c < W; c++) s[r * W + c] = s[(r - lines) * W + c];
         for (int r = top; r < top + lines; r++)
-            for (int c = 0; c < W; c++) s[r * W + c] = kUnknownLook;
+            for (int c = 0; c < W; c++) s[r * W + c] = fill;
     }
+}
+
+// Rows the terminal shows that the new screen has a few rows higher or
+// lower (a page turned by less than a page) are moved there with one
+// region scroll instead of being sent again, when that saves bytes.
+void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRows) {
+    constexpr int W = kScreenColumns;
+    const uint32_t* shadow = shadow_.data();
+    auto sameRow = [&](int newRow, int oldRow) {
+        for (int c = 0; c < W; c++)
+            if (want[newRow * W + c] != shadow[oldRow * W + c]) return false;
+        return true;
+    };
+    auto weight = [&](int r) { // about what sending row r costs
+        int n = 0;
+        for (int c = 0; c < W; c++) n += !isBlank(want[r * W + c]);
+        return n;
+    };
+    int bestGain = 0, bestTop = 0, bestBottom = 0, bestLines = 0;
+    bool bestDown = false;
+    for (int lines = 1; lines < shownRows - 1; lines++) {
+        for (bool down : {false, true}) {
+            // The band runs from the first to the last row that moved.
+            int first = -1, last = -1, saved = 0;
+            for (int r = 0; r < shownRows; r++) {
+                int from = down ? r - lines : r + lines;
+                if (from < 0 || from >= shownRows || sameRow(r, r) || !sameRow(r, from)) continue;
+                if (first < 0) first = r;
+                last = r;
+                saved += weight(r);
+            }
+            if (first < 0) continue;
+            int top = down ? first - lines : first, bottom = down ? last : last + lines;
+            if (top < 0) top = 0;
+            // Rows of the band that were right already must be sent again.
+            int lost = 0;
+            for (int r = top; r <= bottom; r++)
+                if (sameRow(r, r)) lost += weight(r);
+            int gain = saved - lost - 12;
+            if (gain > bestGain) {
+                bestGain = gain;
+                bestTop = top;
+                bestBottom = bottom;
+                bestLines = lines;
+                bestDown = down;
+            }
+        }
+    }
+    if (bestGain > 0)
+        applyScroll(out, ScrollHint{uint8_t(bestTop), 0, uint8_t(bestBottom), uint8_t(W - 1), bestDown,
+                                    uint8_t(bestLines), 0},
+                    shownRows);
 }
 
 void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
@@ -208,6 +277,14 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
         int changed = 0;
         for (int c = tail; c < width; c++) changed += want[c] != shadow[c];
         if (changed < 2) tail = width;
+    }
+
+    // A row whose first change is a few cells in: from the row above, a
+    // line feed and those cells again cost less than a cursor move.
+    if (curRow_ >= 0 && row == curRow_ + 1 && curRow_ != regionBottom_) {
+        int first = 0;
+        while (first < tail && want[first] == shadow[first]) first++;
+        if (first > 0 && first <= 4 && first < tail) moveTo(out, row, 0);
     }
 
     for (int c = 0; c < tail; c++) {
@@ -257,6 +334,8 @@ std::string Renderer::render(const Frame& frame) {
     std::string body;
     if (!valid_) {
         shadow_.assign(cells, kUnknownLook);
+        if (regionTop_ >= 0) body += "\x1b[r";
+        regionTop_ = regionBottom_ = -1;
         body += "\x1b[0m";
         current_ = Style{};
         styleKnown_ = true;
@@ -279,6 +358,7 @@ std::string Renderer::render(const Frame& frame) {
         valid_ = true;
     } else {
         for (size_t i = 0; i < frame.hintCount; i++) applyScroll(body, frame.hints[i], shownRows);
+        if (width == kScreenColumns) scrollIfMoved(body, want.data(), shownRows);
     }
     for (int r = 0; r < shownRows; r++) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
 

@@ -67,6 +67,7 @@ private:
     void appendColour(std::string& out, bool background, uint8_t colour) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
+    void scrollIfMoved(std::string& out, const uint32_t* want, int shownRows);
     void drawRow(std::string& out, int row, const uint32_t* want);
 
     RenderOptions options_;
@@ -76,6 +77,7 @@ private:
     Style current_{};              // the terminal's SGR state
     bool styleKnown_ = false;
     int curRow_ = -1, curColumn_ = -1; // the terminal's cursor, -1 unknown
+    int regionTop_ = -1, regionBottom_ = -1; // the scroll region left set, -1 none
     bool cursorShown_ = false;     // the terminal shows its cursor (the set-up hides it)
     int cursorShape_ = -1;         // the DECSCUSR shape sent, -1 none
 };
