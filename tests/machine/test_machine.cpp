@@ -42,6 +42,10 @@ TestMachine& TestMachine::ctrlBreak() {
 }
 
 RunResult TestMachine::run(const DocumentImage& record) {
+    return runProcedure([&record] { runProgram(record); });
+}
+
+RunResult TestMachine::runProcedure(const std::function<void()>& body) {
     config.commandTail = commandLine.c_str();
     pcReset(config, this);
     events.clear();
@@ -49,7 +53,7 @@ RunResult TestMachine::run(const DocumentImage& record) {
     bottomRowAtDelay.clear();
     bottomAttrAtDelay.clear();
     nextGroup_ = 0;
-    return call([&] { runProgram(record); });
+    return call(body);
 }
 
 RunResult TestMachine::call(const std::function<void()>& step) {
@@ -60,7 +64,7 @@ RunResult TestMachine::call(const std::function<void()>& step) {
     } catch (const KeysExhausted&) {
         return RunResult{};
     }
-    return RunResult{};
+    return RunResult{0}; // a step that returns counts as ending with exit code 0
 }
 
 void TestMachine::waitForInput() {

@@ -56,8 +56,13 @@ public:
     TestMachine& ctrlBreak();
 
     RunResult run(const DocumentImage& record);
-    // Calls into the program after a run, as its own code would, until it
-    // ends or waits again.
+    // Runs one procedure of the system on the machine instead of a whole
+    // program: the machine is reset as for run, then body is called. The
+    // body sets up whatever program-wide state it relies on. A body that
+    // returns counts as ending with exit code 0.
+    RunResult runProcedure(const std::function<void()>& body);
+    // Calls into the program after a run, as its own code would, without
+    // resetting the machine, until it ends or waits again.
     RunResult call(const std::function<void()>& step);
 
     // After a run.
