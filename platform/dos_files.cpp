@@ -60,7 +60,7 @@ DosHandle* slot(uint16_t handle) {
 uint16_t take(int fd, bool device, bool printer, int pid, uint16_t& handle) {
     for (size_t i = 0; i < kDosHandles; i++) {
         if (pc.handles[i].fd < 0) {
-            pc.handles[i] = DosHandle{fd, device, printer, pid};
+            pc.handles[i] = DosHandle{fd, device, printer, pid, false};
             handle = uint16_t(kFirstDosHandle + i);
             return 0;
         }
@@ -131,9 +131,13 @@ uint16_t dosWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_
         PcEventKind kind = h->printer ? PcEventKind::PrinterWrite : PcEventKind::FileWrite;
         pc.host->observe(PcEvent{kind, handle, count, {}});
     }
+    // A destination that failed once, a printer that took nothing for the
+    // whole time-out above all, is not waited for again.
+    if (h->broken) return kDosWriteFault;
     int err = 0;
     written = uint16_t(writeFully(h->fd, bytes, count, pc.config.printerTimeoutMs, err));
     if (err == 0 || err == ENOSPC || err == EFBIG) return 0;
+    h->broken = true;
     return kDosWriteFault;
 }
 

@@ -18,6 +18,7 @@ struct DosHandle {
     bool device = false;   // a character device: every write goes out at once
     bool printer = false;  // opened as "LPT1"
     int commandPid = -1;   // the printer's piped command
+    bool broken = false;   // a write failed: the destination takes nothing more
 };
 
 // What the machine answers as. Each kind fixes which BIOS probes answer.

@@ -130,6 +130,7 @@ uint8_t printerStatusByte() {
 }
 
 void int17(Regs& r) {
+    pc.emptyKeyChecks = 0;
     if (pc.host) pc.host->observe(PcEvent{PcEventKind::Int17, 0, 0, r});
     uint8_t status = r.dx == 0 ? printerStatusByte() : kNoPrinter;
     switch (r.ah()) {

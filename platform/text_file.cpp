@@ -4,6 +4,10 @@
 
 namespace {
 
+// Every runtime file operation is a service between two keyboard checks:
+// a program printing while it looks for Esc is not waiting for a key.
+void serviced() { pc.emptyKeyChecks = 0; }
+
 void fail(uint16_t code) {
     if (pc.inOutResult == 0) pc.inOutResult = code;
 }
@@ -27,6 +31,7 @@ void assignText(TextFile& f, const uint8_t* name, uint8_t length) {
 }
 
 void resetText(TextFile& f) {
+    serviced();
     if (f.mode != TextMode::Closed) closeText(f);
     uint16_t error = dosOpen(f.name, f.handle);
     if (error) {
@@ -39,6 +44,7 @@ void resetText(TextFile& f) {
 }
 
 void rewriteText(TextFile& f) {
+    serviced();
     if (f.mode != TextMode::Closed) closeText(f);
     uint16_t error = dosCreate(f.name, f.handle);
     if (error) {
@@ -51,6 +57,7 @@ void rewriteText(TextFile& f) {
 }
 
 void writeText(TextFile& f, const uint8_t* bytes, uint16_t n) {
+    serviced();
     if (f.mode != TextMode::Output) {
         fail(f.mode == TextMode::Closed ? kFileNotOpen : kNotOpenForOutput);
         return;
@@ -63,10 +70,12 @@ void writeText(TextFile& f, const uint8_t* bytes, uint16_t n) {
 }
 
 void flushText(TextFile& f) {
+    serviced();
     if (f.mode == TextMode::Output) putOut(f);
 }
 
 void closeText(TextFile& f) {
+    serviced();
     if (f.mode == TextMode::Closed) {
         fail(kFileNotOpen);
         return;
@@ -77,6 +86,7 @@ void closeText(TextFile& f) {
 }
 
 uint16_t ioResult() {
+    serviced();
     uint16_t r = pc.inOutResult;
     pc.inOutResult = 0;
     return r;
