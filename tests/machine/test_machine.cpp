@@ -94,6 +94,7 @@ RunResult TestMachine::runProcedure(const std::function<void()>& body) {
     config.printer = printerFromEnvironment ? nullptr : printerSetting_.c_str();
     config.fileRoot = dir().c_str();
     writes_ = 0;
+    bottomRowAtWrites.clear();
     pcReset(config, this);
     events.clear();
     delays.clear();
@@ -137,7 +138,10 @@ void TestMachine::observe(const PcEvent& e) {
     if (e.kind == PcEventKind::PrinterWrite || e.kind == PcEventKind::FileWrite) {
         writes_++;
         for (const auto& [n, word] : keysAtWrites_)
-            if (n == writes_) pcPushKey(word);
+            if (n == writes_) {
+                bottomRowAtWrites.push_back(rowText(pc.rows));
+                pcPushKey(word);
+            }
     }
     if (recordEvents) events.push_back(e);
 }

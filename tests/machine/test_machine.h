@@ -78,6 +78,7 @@ public:
     // A key typed when the program has made n write operations to files or
     // the printer: typed in the middle of a print job.
     TestMachine& typeAfterWrites(size_t n, uint16_t word);
+    std::vector<std::string> bottomRowAtWrites; // the bottom row when each of those keys came
 
     // Keys typed one per wait of the program.
     TestMachine& type(uint16_t word);
