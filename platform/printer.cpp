@@ -169,6 +169,7 @@ int openPrinter(int& pid) {
         // The command reads the job on its standard input; what it says goes
         // nowhere, since the screen belongs to the viewer.
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         int null = open("/dev/null", O_RDWR);
         dup2(ends[0], 0);
         if (null >= 0) {
