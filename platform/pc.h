@@ -8,6 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 
+constexpr size_t kDosHandles = 8;
+constexpr uint16_t kFirstDosHandle = 5; // 0..4 are the standard handles
+
+// One open DOS handle: a host file descriptor, and for "LPT1" the command
+// that reads the pipe.
+struct DosHandle {
+    int fd = -1;
+    bool device = false;   // a character device: every write goes out at once
+    bool printer = false;  // opened as "LPT1"
+    int commandPid = -1;   // the printer's piped command
+    bool broken = false;   // a write failed: the destination takes nothing more
+};
+
 // What the machine answers as. Each kind fixes which BIOS probes answer.
 enum class PcAdapter : uint8_t {
     VgaColour,   // AX=0x1A00 answers, display code 8
@@ -29,6 +42,16 @@ struct PcConfig {
     uint8_t startCursorRow = 0;   // cursor at start, counted from 0
     uint8_t startCursorColumn = 0;
     const char* commandTail = ""; // the command tail, as DOS passes it
+
+    // "LPT1": a path (a printer device, or a file each job appends to) or
+    // "|command" (each job piped to the command through sh -c). Null: the
+    // RAVELIN_LPT1 environment variable, and when that is unset or empty the
+    // first writable of /dev/usb/lp0 and /dev/lp0, else "|lp -o raw" when lp
+    // is on the PATH, else no printer.
+    const char* printer = nullptr;
+    int printerStatus = -1;          // 0..255: int 0x17 answers this byte whatever the destination
+    uint32_t printerTimeoutMs = 10000; // a destination that takes no bytes for this long has failed
+    const char* fileRoot = "";       // relative file names are taken from here; "" the current directory
 };
 
 // x86 general registers as the BIOS services see them.
@@ -81,6 +104,9 @@ enum class PcEventKind : uint8_t {
     Delay,      // value = milliseconds
     Bell,
     Idle,       // int 0x28
+    Int17,      // regs as passed in
+    PrinterWrite, // value = bytes passed to "LPT1" in one write operation
+    FileWrite,    // value = bytes passed to a file in one write operation
 };
 
 struct PcEvent {
@@ -135,6 +161,11 @@ struct Pc {
 
     uint64_t clockMs = 0;
     char commandTail[kCommandTailSize];
+
+    // DOS file handles 5 and up; the printer's piped command, when one runs.
+    DosHandle handles[kDosHandles];
+    int strayCommand = -1;        // a finished job's command that has not ended yet
+    uint16_t inOutResult = 0;     // the runtime's I/O status, taken by ioResult
 };
 
 extern Pc pc;
@@ -163,3 +194,20 @@ bool pcTakeBreak();      // true once after Ctrl-Break was pressed
 void pcDiscardKeys();
 const char* pcCommandTail();
 [[noreturn]] void pcExit(int code);
+
+// BIOS printer service: AH=2 reads the status of printer DX into AH; AH=0
+// prints the character in AL and AH=1 initialises, both answering the status.
+void int17(Regs& r);
+
+// DOS file and device services (int 0x21 AH=0x3D, 0x3C, 0x40, 0x3E, and
+// AX=0x4400 for the device bit). Each answers a DOS error code, 0 for none.
+// "LPT1" and "PRN" (either case, with or without a colon) are the printer.
+constexpr uint16_t kDosFileNotFound = 2, kDosPathNotFound = 3, kDosTooManyFiles = 4,
+                   kDosAccessDenied = 5, kDosInvalidHandle = 6, kDosWriteFault = 29;
+uint16_t dosOpen(const char* name, uint16_t& handle);   // for reading
+uint16_t dosCreate(const char* name, uint16_t& handle); // for writing, emptied or made
+// A full disk is no error: fewer bytes are written than asked, as DOS does.
+uint16_t dosWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_t& written);
+uint16_t dosClose(uint16_t handle);
+bool dosIsDevice(uint16_t handle);
+void dosCloseAll(); // every handle still open, as DOS does when a program ends

@@ -120,6 +120,7 @@ struct TermModel {
                 case 'S': for (int k = 0; k < arg(0, 1); k++) scrollUp(); break;
                 case 'T': for (int k = 0; k < arg(0, 1); k++) scrollDown(); break;
                 case 'K': for (int c = col; c < cols; c++) at(row, c) = blank(); break;
+                case 'X': for (int c = col; c < cols && c < col + arg(0, 1); c++) at(row, c) = blank(); break;
                 case 'J': ASSERT_EQ(p[0], 2); for (auto& c : cells) c = blank(); break;
                 default: ADD_FAILURE() << "CSI final " << f;
                 }
@@ -309,6 +310,21 @@ TEST(Renderer, ScrollsInARowKeepTheRegion) {
     for (int r = 1; r < 25; r++) screen.text(r, "Page row " + std::to_string(r), 0x1E);
     model.feed(renderer.render(screen.frame()));
     expectShows(model, screen);
+}
+
+// A long run of blanks inside a row is erased in place, not sent blank by blank.
+TEST(Renderer, LongBlankRunsAreErased) {
+    Renderer renderer;
+    renderer.resize(25, 80);
+    Screen screen(25);
+    for (int r = 0; r < 25; r++) screen.text(r, std::string(80, 'x'), 0x1E);
+    TermModel model(25, 80);
+    model.feed(renderer.render(screen.frame()));
+    screen.text(5, "left" + std::string(60, ' ') + "right", 0x1A); // the rest of the row stays 'x'
+    std::string bytes = renderer.render(screen.frame());
+    model.feed(bytes);
+    expectShows(model, screen);
+    EXPECT_LT(bytes.size(), 40u) << testing::PrintToString(bytes);
 }
 
 TEST(Renderer, SmallerTerminalShowsWhatFits) {

@@ -1,6 +1,7 @@
 #include "viewer/program.h"
 
 #include "document/line_index.h"
+#include "print/print_output.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/screen.h"
@@ -21,6 +22,7 @@ void freshImage() {
     keyVars = KeyVars{};
     findVars = FindVars{};
     inputFieldVars = InputFieldVars{};
+    printVars = PrintVars{};
 }
 
 } // namespace

@@ -289,6 +289,23 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
 
     for (int c = 0; c < tail; c++) {
         if (want[c] == shadow[c]) continue;
+        if (options_.backgroundErase && erasable(want[c])) {
+            // A long run of blanks in one background: erased in place, then
+            // the cursor moved past it, costs less than the blanks.
+            int end = c;
+            while (end < tail && erasable(want[end]) && bgOf(want[end]) == bgOf(want[c])) end++;
+            int n = end - c;
+            if (n > 6 + numberLength(n) + numberLength(end + 1)) {
+                moveTo(out, row, c);
+                setStyle(out, styleOf(want[c]), true);
+                out += "\x1b[";
+                appendNumber(out, n);
+                out += 'X';
+                for (int e = c; e < end; e++) shadow[e] = want[e];
+                c = end - 1;
+                continue;
+            }
+        }
         if (curRow_ == row && curColumn_ >= 0 && curColumn_ < c) {
             // Rewrite a short run of unchanged cells when that is cheaper
             // than a move and needs no colour change.

@@ -1,6 +1,12 @@
 #include "tests/machine/test_machine.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "viewer/program.h"
 
@@ -41,12 +47,54 @@ TestMachine& TestMachine::ctrlBreak() {
     return *this;
 }
 
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ravelin-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TestMachine::fileBytes(const std::string& name) const {
+    std::ifstream in(name.size() && name[0] == '/' ? name : path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TestMachine::fileExists(const std::string& name) const {
+    return std::filesystem::exists(name.size() && name[0] == '/' ? name : path(name));
+}
+
+void TestMachine::writeFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(name.size() && name[0] == '/' ? name : path(name), std::ios::binary);
+    out << bytes;
+}
+
+std::vector<uint32_t> TestMachine::printerWrites() const {
+    std::vector<uint32_t> sizes;
+    for (const PcEvent& e : events)
+        if (e.kind == PcEventKind::PrinterWrite) sizes.push_back(e.value);
+    return sizes;
+}
+
+TestMachine& TestMachine::typeAfterWrites(size_t n, uint16_t word) {
+    keysAtWrites_.push_back({n, word});
+    return *this;
+}
+
 RunResult TestMachine::run(const DocumentImage& record) {
     return runProcedure([&record] { runProgram(record); });
 }
 
 RunResult TestMachine::runProcedure(const std::function<void()>& body) {
     config.commandTail = commandLine.c_str();
+    printerSetting_ = printer.empty() ? path("lpt1") : printer;
+    config.printer = printerFromEnvironment ? nullptr : printerSetting_.c_str();
+    config.fileRoot = dir().c_str();
+    writes_ = 0;
+    bottomRowAtWrites.clear();
     pcReset(config, this);
     events.clear();
     delays.clear();
@@ -87,6 +135,14 @@ void TestMachine::sleep(uint32_t ms) {
 void TestMachine::exit(int code) { throw ProgramExit{code}; }
 
 void TestMachine::observe(const PcEvent& e) {
+    if (e.kind == PcEventKind::PrinterWrite || e.kind == PcEventKind::FileWrite) {
+        writes_++;
+        for (const auto& [n, word] : keysAtWrites_)
+            if (n == writes_) {
+                bottomRowAtWrites.push_back(rowText(pc.rows));
+                pcPushKey(word);
+            }
+    }
     if (recordEvents) events.push_back(e);
 }
 

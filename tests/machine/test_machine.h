@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,11 +43,42 @@ struct RunResult {
     bool waiting() const { return !exitCode; }
 };
 
+// A directory of its own for each machine: its files and its printer.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 class TestMachine : public PcHost {
 public:
     PcConfig config;
     std::string commandLine;
     bool recordEvents = false;
+    // "LPT1": empty, the file "lpt1" in the machine's directory; otherwise a
+    // path or "|command" as RAVELIN_LPT1 takes them.
+    std::string printer;
+    bool printerFromEnvironment = false; // "LPT1" as the environment says
+
+    // The machine's directory, where relative file names are opened.
+    const std::string& dir() const { return dir_->path(); }
+    std::string path(const std::string& name) const { return dir() + "/" + name; }
+    std::string printerBytes() const { return fileBytes("lpt1"); }
+    std::string fileBytes(const std::string& name) const; // a relative name is in dir()
+    bool fileExists(const std::string& name) const;
+    void writeFile(const std::string& name, const std::string& bytes) const;
+    // Sizes of the write operations "LPT1" received (recordEvents on).
+    std::vector<uint32_t> printerWrites() const;
+    // A key typed when the program has made n write operations to files or
+    // the printer: typed in the middle of a print job.
+    TestMachine& typeAfterWrites(size_t n, uint16_t word);
+    std::vector<std::string> bottomRowAtWrites; // the bottom row when each of those keys came
 
     // Keys typed one per wait of the program.
     TestMachine& type(uint16_t word);
@@ -91,6 +123,10 @@ public:
 private:
     std::vector<std::vector<Key>> groups_;
     size_t nextGroup_ = 0;
+    std::shared_ptr<ScratchDir> dir_ = std::make_shared<ScratchDir>();
+    std::string printerSetting_;
+    size_t writes_ = 0;
+    std::vector<std::pair<size_t, uint16_t>> keysAtWrites_;
 };
 
 // Builds a record from text bytes (as the record holds them) and colours.

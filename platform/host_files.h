@@ -1,0 +1,28 @@
+// The host side of the printer and the files, shared by the BIOS printer
+// service and the DOS file services. Only the platform includes this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Where "LPT1" goes, resolved afresh for every status test and every job.
+struct PrinterDestination {
+    enum Kind : uint8_t { None, Path, Command } kind = None;
+    char text[1024] = {}; // the path, or the command after the '|'
+};
+
+PrinterDestination printerDestination();
+// The BIOS status byte for the destination: 0x90 ready, a parallel port's
+// own status where the kernel gives it, 0x08 (I/O error) when there is none.
+uint8_t printerStatusByte();
+// Opens the destination for one job: the descriptor, or -1. For a command,
+// pid gets the process that reads the pipe.
+int openPrinter(int& pid);
+// After the pipe is closed: waits a while for the command to end and leaves
+// it to be collected later when it does not.
+void endPrinterCommand(int pid);
+void collectStrayCommand();
+
+// Writes all n bytes unless the host refuses; a descriptor in non-blocking
+// mode that takes nothing for timeoutMs counts as failed. err gets errno.
+size_t writeFully(int fd, const uint8_t* bytes, size_t n, uint32_t timeoutMs, int& err);

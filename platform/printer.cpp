@@ -1,0 +1,230 @@
+// The first parallel printer, "LPT1": where it goes on this host, the BIOS
+// status byte it answers, and the opening of one job's stream.
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/host_files.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr uint8_t kReady = 0x90;
+constexpr uint8_t kNoPrinter = 0x08;
+
+void copyText(char* to, size_t size, const char* from) {
+    size_t n = 0;
+    while (n + 1 < size && from[n]) {
+        to[n] = from[n];
+        n++;
+    }
+    to[n] = 0;
+}
+
+bool lpOnPath() {
+    const char* path = std::getenv("PATH");
+    if (!path || !*path) return false;
+    char dir[1024];
+    while (*path) {
+        size_t n = std::strcspn(path, ":");
+        char candidate[1100];
+        if (n == 0) copyText(dir, sizeof dir, ".");
+        else {
+            size_t m = n < sizeof dir - 1 ? n : sizeof dir - 1;
+            std::memcpy(dir, path, m);
+            dir[m] = 0;
+        }
+        std::strcpy(candidate, dir);
+        std::strcat(candidate, "/lp");
+        struct stat st;
+        if (stat(candidate, &st) == 0 && S_ISREG(st.st_mode) && access(candidate, X_OK) == 0) return true;
+        path += n;
+        if (*path == ':') path++;
+    }
+    return false;
+}
+
+PrinterDestination fromSetting(const char* setting) {
+    PrinterDestination d;
+    if (setting[0] == '|') {
+        d.kind = PrinterDestination::Command;
+        copyText(d.text, sizeof d.text, setting + 1);
+    } else {
+        d.kind = PrinterDestination::Path;
+        copyText(d.text, sizeof d.text, setting);
+    }
+    return d;
+}
+
+// The status register of a parallel port, as the kernel reads it, turned
+// into the BIOS byte: the BIOS inverts the acknowledge and error lines.
+bool portStatus(const char* path, uint8_t& status) {
+    int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int raw = 0;
+    bool got = ioctl(fd, LPGETSTATUS, &raw) == 0;
+    close(fd);
+    if (got) status = uint8_t((raw & 0xF8) ^ 0x48);
+    return got;
+}
+
+bool parentWritable(const char* path) {
+    char dir[1024];
+    copyText(dir, sizeof dir, path);
+    char* slash = std::strrchr(dir, '/');
+    if (!slash) return access(".", W_OK | X_OK) == 0;
+    if (slash == dir) slash[1] = 0;
+    else *slash = 0;
+    return access(dir, W_OK | X_OK) == 0;
+}
+
+uint64_t nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+}
+
+} // namespace
+
+PrinterDestination printerDestination() {
+    if (pc.config.printer) return fromSetting(pc.config.printer);
+    const char* env = std::getenv("RAVELIN_LPT1");
+    if (env && *env) return fromSetting(env);
+    for (const char* dev : {"/dev/usb/lp0", "/dev/lp0"}) {
+        if (access(dev, W_OK) == 0) return fromSetting(dev);
+    }
+    if (lpOnPath()) return fromSetting("|lp -o raw");
+    return PrinterDestination{};
+}
+
+uint8_t printerStatusByte() {
+    if (pc.config.printerStatus >= 0) return uint8_t(pc.config.printerStatus);
+    PrinterDestination d = printerDestination();
+    switch (d.kind) {
+    case PrinterDestination::None:
+        return kNoPrinter;
+    case PrinterDestination::Command:
+        return d.text[0] ? kReady : kNoPrinter;
+    case PrinterDestination::Path:
+        break;
+    }
+    struct stat st;
+    if (stat(d.text, &st) != 0) return errno == ENOENT && parentWritable(d.text) ? kReady : kNoPrinter;
+    if (S_ISDIR(st.st_mode)) return kNoPrinter;
+    if (S_ISCHR(st.st_mode)) {
+        uint8_t status;
+        if (portStatus(d.text, status)) return status;
+    }
+    return access(d.text, W_OK) == 0 ? kReady : kNoPrinter;
+}
+
+void int17(Regs& r) {
+    pc.emptyKeyChecks = 0;
+    if (pc.host) pc.host->observe(PcEvent{PcEventKind::Int17, 0, 0, r});
+    uint8_t status = r.dx == 0 ? printerStatusByte() : kNoPrinter;
+    switch (r.ah()) {
+    case 0x00: // print the character in AL: not used; the printer is reached as a DOS device
+    case 0x01: // initialise
+    case 0x02: // read status
+        r.setAh(status);
+        break;
+    default:
+        break;
+    }
+}
+
+int openPrinter(int& pid) {
+    pid = -1;
+    PrinterDestination d = printerDestination();
+    if (d.kind == PrinterDestination::None) return -1;
+    if (d.kind == PrinterDestination::Path) {
+        struct stat st;
+        bool device = stat(d.text, &st) == 0 && S_ISCHR(st.st_mode);
+        // A device is written without blocking, so that a printer that takes
+        // nothing cannot hold the program for ever; a file is appended to.
+        int flags = O_WRONLY | O_CLOEXEC | (device ? O_NONBLOCK : O_APPEND | O_CREAT);
+        return open(d.text, flags, 0666);
+    }
+    collectStrayCommand();
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    if (child == 0) {
+        // The command reads the job on its standard input; what it says goes
+        // nowhere, since the screen belongs to the viewer.
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        int null = open("/dev/null", O_RDWR);
+        dup2(ends[0], 0);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl("/bin/sh", "sh", "-c", d.text, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    pid = int(child);
+    return ends[1];
+}
+
+void endPrinterCommand(int pid) {
+    if (pid < 0) return;
+    uint64_t until = nowMs() + pc.config.printerTimeoutMs;
+    for (;;) {
+        pid_t done = waitpid(pid_t(pid), nullptr, WNOHANG);
+        if (done == pid_t(pid) || (done < 0 && errno != EINTR)) return;
+        if (nowMs() >= until) break;
+        poll(nullptr, 0, 5);
+    }
+    // Still running: the viewer goes on, and the command is collected
+    // when it has ended, at the next job.
+    collectStrayCommand();
+    pc.strayCommand = pid;
+}
+
+void collectStrayCommand() {
+    if (pc.strayCommand < 0) return;
+    if (waitpid(pid_t(pc.strayCommand), nullptr, WNOHANG) != 0) pc.strayCommand = -1;
+}
+
+size_t writeFully(int fd, const uint8_t* bytes, size_t n, uint32_t timeoutMs, int& err) {
+    size_t done = 0;
+    err = 0;
+    while (done < n) {
+        ssize_t w = write(fd, bytes + done, n - done);
+        if (w > 0) {
+            done += size_t(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            int ready = poll(&p, 1, int(timeoutMs));
+            if (ready > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+            if (ready < 0 && errno == EINTR) continue;
+            err = ready == 0 ? ETIMEDOUT : EPIPE;
+            return done;
+        }
+        err = w < 0 ? errno : ENOSPC;
+        return done;
+    }
+    return done;
+}

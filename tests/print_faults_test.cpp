@@ -1,0 +1,177 @@
+// What goes wrong in a print job: a printer that is not ready, an output
+// file that cannot be made, an existing file, and a disk that fills up.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "print/print_dialog.h"
+#include "tests/machine/test_machine.h"
+
+namespace {
+
+using namespace keys;
+
+const std::string kPrinterOrFile = "f\tTitle";
+
+std::string lines(int first, int last) {
+    std::string s;
+    for (int i = first; i <= last; i++) s += "Line " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+uint16_t k(char c) { return ascii(c); }
+
+// P, F, W, no style characters, the name typed over OUTFILE, Enter, then more.
+void fileJob(TestMachine& m, const std::string& name, const std::vector<uint16_t>& more = {}) {
+    for (uint16_t w : {k('P'), k('F'), k('W'), k('N')}) m.type(w);
+    m.type(name);
+    m.type(Enter);
+    for (uint16_t w : more) m.type(w);
+}
+
+TEST(PrintFaults, PrinterReadyReadsFourBitsOfTheStatus) {
+    // Not busy and selected, with paper and no I/O error; acknowledge and
+    // time-out do not count.
+    const std::vector<std::pair<int, bool>> cases = {
+        {0x90, true}, {0xD0, true}, {0x91, true}, {0xD1, true}, {0x10, false}, {0x80, false},
+        {0xB0, false}, {0x98, false}, {0x00, false}, {0xFF, false}, {0x08, false}};
+    for (auto [status, ready] : cases) {
+        TestMachine m;
+        m.config.printerStatus = status;
+        m.recordEvents = true;
+        bool answer = !ready;
+        m.runProcedure([&] { answer = printerReady(); });
+        EXPECT_EQ(answer, ready) << std::hex << status;
+        ASSERT_EQ(m.events.size(), 1u);
+        EXPECT_EQ(m.events[0].kind, PcEventKind::Int17);
+        EXPECT_EQ(m.events[0].regs.ah(), 2);
+        EXPECT_EQ(m.events[0].regs.dx, 0);
+    }
+}
+
+TEST(PrintFaults, PrinterNotReady) {
+    TestMachine busy, nowhere;
+    busy.config.printerStatus = 0x10;
+    nowhere.printer = "/nonexistent-dir/printer"; // a destination that cannot be written
+    for (TestMachine* m : {&busy, &nowhere}) {
+        for (uint16_t w : {k('P'), k('P'), k('W')}) m->type(w);
+        DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
+        ASSERT_TRUE(m->run(record).waiting());
+        EXPECT_EQ(m->bells(), 1u);
+        ASSERT_EQ(m->delays, std::vector<uint32_t>{2000});
+        EXPECT_EQ(m->bottomRowAtDelay[0].substr(0, 24), "   PRINTER NOT READY    ");
+        EXPECT_FALSE(m->fileExists("lpt1"));
+        EXPECT_EQ(m->keysLeft(), 0u);
+    }
+}
+
+TEST(PrintFaults, OutputFileThatCannotBeMade) {
+    // A directory, a path through a file, a missing directory, an empty name:
+    // "File not found" without the bell, nothing asked about overwriting,
+    // nothing written.
+    const std::vector<std::vector<uint16_t>> names = {
+        {k('a'), k('d'), k('i'), k('r')},
+        {k('a'), k('f'), k('i'), k('l'), k('e'), k('/'), k('x')},
+        {k('n'), k('o'), k('d'), k('i'), k('r'), k('/'), k('x')},
+        {Backspace, Backspace, Backspace, Backspace, Backspace, Backspace, Backspace},
+    };
+    for (const auto& name : names) {
+        TestMachine m;
+        mkdir(m.path("adir").c_str(), 0777);
+        m.writeFile("afile", "kept");
+        for (uint16_t w : {k('P'), k('F'), k('W'), k('N')}) m.type(w);
+        for (uint16_t w : name) m.type(w);
+        m.type(Enter);
+        DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
+        ASSERT_TRUE(m.run(record).waiting());
+        EXPECT_EQ(m.bells(), 0u);
+        ASSERT_EQ(m.delays, std::vector<uint32_t>{2000});
+        EXPECT_EQ(m.bottomRowAtDelay[0].substr(0, 15), "File not found ");
+        EXPECT_EQ(m.fileBytes("afile"), "kept");
+        EXPECT_FALSE(m.fileExists("OUTFILE"));
+        EXPECT_FALSE(m.fileExists("nodir"));
+        EXPECT_EQ(m.keysLeft(), 0u);
+    }
+}
+
+TEST(PrintFaults, AnExistingFile) {
+    const std::string doc = numberedLines(5, kPrinterOrFile);
+    TestMachine no, yes;
+    no.writeFile("old", "before");
+    yes.writeFile("old", "before");
+    fileJob(no, "old");
+    DocumentImage record = makeRecord(doc);
+    ASSERT_TRUE(no.run(record).waiting());
+    EXPECT_EQ(no.rowText(25).substr(0, 40), "File already exists.  Overwrite ? (Y/N) ");
+    no.type(k('n'));
+    fileJob(no, "old", {k('n')});
+    ASSERT_TRUE(no.run(record).waiting());
+    EXPECT_EQ(no.fileBytes("old"), "before");
+    EXPECT_TRUE(no.delays.empty());
+
+    fileJob(yes, "old", {k('y')});
+    ASSERT_TRUE(yes.run(record).waiting());
+    EXPECT_EQ(yes.fileBytes("old"), lines(1, 5));
+}
+
+TEST(PrintFaults, FullDisk) {
+    TestMachine m;
+    fileJob(m, "/dev/full", {k('Y')});
+    DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
+    ASSERT_TRUE(m.run(record).waiting());
+    EXPECT_EQ(m.bells(), 1u);
+    ASSERT_EQ(m.delays, std::vector<uint32_t>{2000});
+    EXPECT_EQ(m.bottomRowAtDelay[0].substr(0, 18), "Out of disk space ");
+    EXPECT_EQ(m.keysLeft(), 0u);
+}
+
+// Runs a file job under a file-size limit in a child process; the parent
+// gets the file and what the bottom row said.
+struct Limited {
+    std::string file;
+    int outcome = -1; // 1: "Out of disk space" with the bell, 0: no message
+};
+
+Limited underSizeLimit(rlim_t limit, int docLines) {
+    TestMachine m;
+    Limited result;
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit r{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+        fileJob(m, "limited");
+        DocumentImage record = makeRecord(numberedLines(docLines, kPrinterOrFile));
+        bool waiting = m.run(record).waiting();
+        bool told = m.delays.size() == 1 && m.bells() == 1 &&
+                    m.bottomRowAtDelay[0].substr(0, 18) == "Out of disk space ";
+        bool silent = m.delays.empty() && m.bells() == 0;
+        _exit(!waiting ? 3 : told ? 1 : silent ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.outcome = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.file = m.fileBytes("limited");
+    return result;
+}
+
+TEST(PrintFaults, FileSizeLimit) {
+    // The file keeps what went out before the limit.
+    Limited mid = underSizeLimit(1000, 200);
+    EXPECT_EQ(mid.outcome, 1);
+    EXPECT_EQ(mid.file, lines(1, 200).substr(0, 1000));
+    // A limit met only by the last bytes, which go out when the job ends, is
+    // reported too, and not taken for a finished file.
+    Limited end = underSizeLimit(50, 10);
+    EXPECT_EQ(end.outcome, 1);
+    EXPECT_EQ(end.file, lines(1, 10).substr(0, 50));
+    Limited room = underSizeLimit(10000, 10);
+    EXPECT_EQ(room.outcome, 0);
+    EXPECT_EQ(room.file, lines(1, 10));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// Where "LPT1" goes: a file each job appends to, a command each job is piped
+// to, the RAVELIN_LPT1 setting, and commands that fail or never read.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "tests/machine/test_machine.h"
+
+namespace {
+
+using namespace keys;
+
+std::string job(int lines) {
+    std::string s = std::string("\x1b" "C") + char(66) + std::string(72, ' ') + "1.";
+    for (int i = 0; i < 6; i++) s += "\r\n";
+    for (int i = 1; i <= lines; i++) s += "Line " + std::to_string(i) + "\r\n";
+    for (int i = lines; i < 60; i++) s += "\r\n";
+    return s;
+}
+
+// P, W, the page length (66 when empty), no pause, no codes.
+RunResult printWhole(TestMachine& m, int lines, const std::string& length = "") {
+    for (char c : std::string("PW") + length) m.type(ascii(c));
+    m.type(Enter);
+    m.type(ascii('N'));
+    m.type(ascii('N'));
+    DocumentImage record = makeRecord(numberedLines(lines, "p\tTitle"));
+    return m.run(record);
+}
+
+TEST(PrinterDestination, PipedToACommand) {
+    TestMachine m;
+    m.printer = "|cat > '" + m.path("piped") + "'";
+    ASSERT_TRUE(printWhole(m, 3).waiting());
+    EXPECT_EQ(m.fileBytes("piped"), job(3)); // the job has ended when the command has
+    EXPECT_EQ(m.bells(), 0u);
+}
+
+TEST(PrinterDestination, TheEnvironmentNamesTheFile) {
+    TestMachine first, second;
+    first.printerFromEnvironment = second.printerFromEnvironment = true;
+    std::string path = first.path("from-env");
+    setenv("RAVELIN_LPT1", path.c_str(), 1);
+    printWhole(first, 2);
+    printWhole(second, 4);
+    unsetenv("RAVELIN_LPT1");
+    EXPECT_EQ(first.fileBytes("from-env"), job(2) + job(4)); // each job appended
+}
+
+TEST(PrinterDestination, ACommandThatFailsOrNeverReadsDoesNotHoldTheViewer) {
+    for (std::string command : {"|exit 3", "|sleep 30", "|no-such-command-here"}) {
+        TestMachine m;
+        m.printer = command;
+        m.config.printerTimeoutMs = 300;
+        auto start = std::chrono::steady_clock::now();
+        RunResult r = printWhole(m, 900, "13"); // a page for every line: more than a pipe holds
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(r.waiting()) << command;
+        EXPECT_LT(took, std::chrono::seconds(5)) << command;
+        if (pc.strayCommand > 0) kill(pc.strayCommand, SIGKILL);
+    }
+}
+
+TEST(PrinterDestination, ANewPrinterFileIsMade) {
+    TestMachine m;
+    m.printer = m.path("new-printer-file");
+    printWhole(m, 1);
+    EXPECT_EQ(m.fileBytes("new-printer-file"), job(1));
+}
+
+} // namespace
