@@ -28,6 +28,9 @@ inline bool isStyleOn(uint8_t ch) { return ch == UnderlineOn || ch == BoldOn || 
 
 inline bool isDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
+// The only case folding there is: 'a'..'z' to 'A'..'Z', every other code as it is.
+inline uint8_t upperCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 0x20) : ch; }
+
 inline bool isHeaderFlag(uint8_t ch) {
     return ch == HeaderNoPrint || ch == HeaderPrintFile || ch == HeaderPrintOnly;
 }

@@ -1,3 +1,4 @@
+#include "document/control_codes.h"
 #include "print/print_dialog.h"
 
 #include "platform/pc.h"
@@ -14,8 +15,6 @@ constexpr uint8_t kPageLengthWidth = 5;
 constexpr int32_t kShortestPage = 13;
 constexpr int32_t kLongestPage = 199;
 constexpr uint8_t kPageLengthAfterNonsense = 66;
-
-uint8_t upperCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 0x20) : ch; }
 
 // A character key, upper-cased; extended keys are no answer.
 uint8_t readAnswerKey() {

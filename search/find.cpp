@@ -14,8 +14,6 @@ FindVars findVars;
 
 namespace {
 
-uint8_t upperCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 0x20) : ch; }
-
 void askFindText(ViewerState&) {
     writeAt(1, screenRows, makeAttr(14, 1), PString("Find: "));
     PString typed = inputField(7, screenRows, findText, kFindTextMax, fieldStatus);

@@ -77,8 +77,6 @@ void lastPage(ViewerState& s) {
     drawPage(s);
 }
 
-uint8_t upperCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 0x20) : ch; }
-
 void extendedKeyAction(ViewerState& s) {
     uint8_t key = s.lastKey;
     switch (key) {

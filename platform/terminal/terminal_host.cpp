@@ -142,16 +142,10 @@ void TerminalHost::handleSignals() {
     while ((n = read(session::signalFd(), sigs, sizeof sigs)) > 0) {
         for (ssize_t i = 0; i < n; i++) {
             switch (sigs[i]) {
-            case SIGWINCH: {
-                int rows = settings_.rows, columns = settings_.columns;
-                if (session::size(rows, columns)) {
-                    settings_.rows = rows;
-                    settings_.columns = columns;
-                }
-                renderer_.resize(settings_.rows, settings_.columns);
+            case SIGWINCH:
+                takeTerminalSize();
                 present();
                 break;
-            }
             case SIGTSTP:
                 suspend();
                 break;
@@ -178,13 +172,18 @@ void TerminalHost::suspend() {
 void TerminalHost::resume() {
     session::enterRawMode();
     screenStarted_ = false;
+    takeTerminalSize();
+    present();
+}
+
+// The terminal's present size, for the renderer (which then repaints all).
+void TerminalHost::takeTerminalSize() {
     int rows = settings_.rows, columns = settings_.columns;
     if (session::size(rows, columns)) {
         settings_.rows = rows;
         settings_.columns = columns;
     }
     renderer_.resize(settings_.rows, settings_.columns);
-    present();
 }
 
 void TerminalHost::exit(int code) {

@@ -38,6 +38,7 @@ private:
     void handleSignals();
     void suspend();
     void resume();
+    void takeTerminalSize();
     std::string setupModes() const;
     std::string restoreModes() const;
 
