@@ -16,7 +16,9 @@ void buildLineIndex(ViewerState& s, uint16_t textLength) {
     s.lastPos = textLength;
     s.bodyStart = 1;
     if (isHeaderFlag(s.text[1])) {
-        while (s.bodyStart < textLength && s.text[s.bodyStart] != LineEnd) s.bodyStart++;
+        // With no LineEnd the header runs to the last position drawing
+        // considers, and the (empty) body starts just after it, inside the text.
+        while (s.bodyStart < textLength - 1 && s.text[s.bodyStart] != LineEnd) s.bodyStart++;
         s.bodyStart++;
         fileAllowed = s.text[1] == HeaderPrintFile;
         printAllowed = s.text[1] == HeaderPrintOnly;

@@ -69,7 +69,10 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
 int infoCommand(const std::string& path, bool rawSource) {
     std::string bytes, error;
     if (!readWholeFile(path, bytes, error)) return refuse(path, "cannot read: " + error);
+    return infoOfBytes(bytes, path, rawSource);
+}
 
+int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSource) {
     Diagnostics ds;
     RecordFigures figures;
     std::string why;

@@ -14,3 +14,5 @@ struct BuildOptions {
 
 int buildCommand(const BuildOptions& options, std::string_view templateImage);
 int infoCommand(const std::string& path, bool rawSource);
+// `info` on a file's bytes, read already; `path` names it in the output.
+int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSource);

@@ -92,6 +92,8 @@ TEST(LineIndex, HeaderFlagWithoutLineEndMakesAllTheTextHeader) {
     record.textLength[1] = 10000 >> 8;
     EXPECT_TRUE(m.run(record).waiting());
     EXPECT_EQ(viewerState.lineCount, 0);
+    EXPECT_EQ(viewerState.bodyStart, 10000); // just after lastPos, not past the text
+    EXPECT_EQ(viewerState.pos, 10000);
     EXPECT_EQ(m.rowText(1).substr(0, 22), "Title with no line end");
     EXPECT_EQ(m.rowText(2), std::string(80, ' '));
     EXPECT_EQ(m.rowText(25, 1, 7), " End   ");

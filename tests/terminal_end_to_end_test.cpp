@@ -1,15 +1,24 @@
-// The sample program in a pseudo-terminal: the terminal's modes are the
-// same after every way out, and the refusals and the colour message.
+// The programs in a pseudo-terminal: the terminal's modes are the same
+// after every way out, signals and faults included; the refusals and the
+// colour message; and each of the nine document programs, replayed on a
+// terminal model, shows its own record through the keys a reader uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "tests/term_model.h"
 
 namespace {
 
@@ -18,21 +27,33 @@ struct ProgramRun {
     int master = -1;
     std::string output;
     termios before{};
+    std::string sttyBefore; // `stty -g` before the program started
 
-    // Starts the sample on a pseudo-terminal of the given size.
-    ProgramRun(int columns, int rows, const char* arg = nullptr, const char* noColor = nullptr) {
+    // Starts a program (the sample unless named) on a pseudo-terminal of the given size.
+    ProgramRun(int columns, int rows, const char* arg = nullptr, const char* noColor = nullptr,
+               const char* program = SAMPLE_PROGRAM) {
         winsize ws{};
         ws.ws_col = uint16_t(columns);
         ws.ws_row = uint16_t(rows);
+        // The program starts only once the terminal's settings are read.
+        int gate[2];
+        if (pipe(gate) != 0) return;
         pid = forkpty(&master, nullptr, nullptr, &ws);
         if (pid == 0) {
-            const char* argv[] = {SAMPLE_PROGRAM, arg, nullptr};
+            close(gate[1]);
+            char go;
+            if (read(gate[0], &go, 1) != 1) _exit(126);
+            const char* argv[] = {program, arg, nullptr};
             std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
             const char* envp[] = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar.c_str(), nullptr};
-            execve(SAMPLE_PROGRAM, const_cast<char**>(argv), const_cast<char**>(envp));
+            execve(program, const_cast<char**>(argv), const_cast<char**>(envp));
             _exit(127);
         }
+        close(gate[0]);
         tcgetattr(master, &before); // the pseudo-terminal's modes as the program finds them
+        sttyBefore = sttyG();
+        if (write(gate[1], "g", 1) != 1) ADD_FAILURE() << "cannot start the program";
+        close(gate[1]);
     }
     ~ProgramRun() {
         if (pid > 0) {
@@ -79,6 +100,24 @@ struct ProgramRun {
             }
             output.append(buf, size_t(n));
         }
+    }
+    // Reads until the program has been quiet for 50 ms.
+    void settle() { drain(50); }
+    // What a terminal of `rows` rows shows after the output since `from`.
+    TermModel shown(int rows = 25, size_t from = 0) const {
+        TermModel m(rows, 80);
+        m.feed(output.substr(from));
+        return m;
+    }
+    // The terminal's settings as `stty -g` prints them.
+    std::string sttyG() const {
+        std::string cmd = std::string("stty -g -F ") + ptsname(master);
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[512] = {};
+        if (!p) return "";
+        size_t n = fread(buf, 1, sizeof buf - 1, p);
+        pclose(p);
+        return std::string(buf, n);
     }
     bool modesAsBefore() {
         termios after{};
@@ -212,6 +251,202 @@ TEST(TerminalEndToEnd, NoColorDrawsWithoutColours) {
             EXPECT_TRUE(v <= 27) << "SGR " << v;
         }
     }
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+}
+
+// A document source as the reader sees it: the title row, and each body
+// line with its tokens gone and each Tab as 8 blanks, cut at 80 columns.
+struct Document {
+    std::string title;
+    std::vector<std::string> lines;
+};
+
+std::string asShown(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); i++) {
+        if (line[i] == '{') {
+            if (line.compare(i, 2, "{{") == 0) {
+                out += '{';
+                i++;
+                continue;
+            }
+            size_t close = line.find('}', i);
+            i = close;
+            continue;
+        }
+        out += line[i] == '\t' ? std::string(8, ' ') : std::string(1, line[i]);
+    }
+    // Cut at 80 columns: count the UTF-8 lead bytes.
+    size_t columns = 0, at = 0;
+    for (; at < out.size() && columns <= 80; at++)
+        if ((uint8_t(out[at]) & 0xC0) != 0x80 && ++columns > 80) break;
+    out.resize(at);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+Document readDocument(const std::string& name) {
+    std::ifstream in(std::string(DOCUMENTS_DIR) + "/" + name + ".txt", std::ios::binary);
+    Document d;
+    std::string line;
+    std::getline(in, line);
+    d.title = asShown(line.substr(1));
+    while (std::getline(in, line)) d.lines.push_back(asShown(line));
+    return d;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(uint8_t(c)));
+    return s;
+}
+
+// A word of line k (k counted from 1) found first there: what one search
+// for it must bring on screen.
+std::string wordFirstIn(const Document& d, size_t k) {
+    std::string before;
+    for (size_t i = 0; i + 1 < k; i++) before += upper(d.lines[i]) + "\r";
+    std::istringstream words(d.lines[k - 1]);
+    std::string w;
+    while (words >> w) {
+        if (w.size() < 5 || w.size() > 28 || !std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(uint8_t(c)); }))
+            continue;
+        if (before.find(upper(w)) == std::string::npos && upper(d.lines[k - 1]).find(upper(w)) == d.lines[k - 1].find(w))
+            return w;
+    }
+    return "";
+}
+
+// Rows 2..24 show body lines from `first` on (blank past the end).
+void expectPage(TermModel& m, const Document& d, size_t first, const std::string& what) {
+    for (int row = 1; row <= 23; row++) {
+        size_t k = first + size_t(row) - 1;
+        std::string want = k <= d.lines.size() ? d.lines[k - 1] : "";
+        EXPECT_EQ(trimmed(rowUtf8(m, row)), want) << what << ", row " << row + 1;
+    }
+}
+
+void expectStatus(TermModel& m, bool end, size_t lineNo, const std::string& what) {
+    EXPECT_EQ(rowUtf8(m, 24, 0, 7), end ? " End   " : " More..") << what;
+    char number[8];
+    std::snprintf(number, sizeof number, "%4zu", lineNo);
+    EXPECT_EQ(rowUtf8(m, 24, 75, 4), number) << what;
+}
+
+TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
+    const char* names[] = {"banklist", "instruct", "instant", "philosophy", "reportreq",
+                           "helpkeys", "intro",    "tactics", "agencies"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Document d = readDocument(name);
+        ASSERT_FALSE(d.lines.empty());
+        const size_t count = d.lines.size(), pageRows = 23;
+        std::string program = std::string(PROGRAM_DIR) + "/" + name;
+        ProgramRun run(80, 25, nullptr, nullptr, program.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.settle();
+
+        // The first screen: the title from the record, lines 1..23, the status.
+        TermModel first = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(first, 0)), trimmed(d.title));
+        expectPage(first, d, 1, "first screen");
+        expectStatus(first, count <= pageRows, pageRows, "first screen");
+
+        // F1 opens the help window over the text; any key closes it.
+        size_t mark = run.output.size();
+        run.type("\x1bOP");
+        ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
+        run.settle();
+        TermModel help = run.shown();
+        EXPECT_NE(rowUtf8(help, 3).find("- Help -"), std::string::npos);
+        run.type(" ");
+        run.settle();
+        ASSERT_GT(run.output.size(), mark);
+        TermModel closed = run.shown();
+        expectPage(closed, d, 1, "help closed");
+        EXPECT_EQ(rowUtf8(closed, 3).find("- Help -"), std::string::npos);
+
+        // One search, for a word first found below the first page when there is one.
+        size_t k = count > pageRows ? pageRows + 7 : count / 2 + 1;
+        std::string word;
+        for (; k <= count && (word = wordFirstIn(d, k)).empty(); k++) {
+        }
+        ASSERT_FALSE(word.empty());
+        run.type("f" + word + "\r");
+        run.settle();
+        TermModel found = run.shown();
+        bool shows = false;
+        for (int row = 1; row <= 23; row++) shows |= trimmed(rowUtf8(found, row)) == d.lines[k - 1];
+        EXPECT_TRUE(shows) << "find " << word << ": line " << k;
+
+        // End shows the last line at the bottom text row.
+        run.type("\x1b[F");
+        run.settle();
+        TermModel end = run.shown();
+        size_t top = count > pageRows ? count - pageRows + 1 : 1;
+        expectPage(end, d, top, "End");
+        expectStatus(end, true, count > pageRows ? count : pageRows, "End");
+
+        // Esc gives the terminal back: modes, cursor, the reader's screen.
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(run.modesAsBefore());
+        size_t left = run.output.rfind("\x1b[?1049l");
+        ASSERT_NE(left, std::string::npos);
+        EXPECT_NE(run.output.find("\x1b[?25h", run.output.rfind("\x1b[?25l")), std::string::npos);
+    }
+}
+
+// A signal or a crash while the program runs: the terminal's settings are
+// what `stty -g` printed before, and the cursor is shown again.
+TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
+        ProgramRun run(80, 25);
+        const std::string& before = run.sttyBefore;
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        ASSERT_NE(run.sttyG(), before) << sig; // raw mode while it runs
+        kill(run.pid, sig);
+        int status = run.finish();
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(run.sttyG(), before) << sig;
+        if (sig != SIGHUP) { // after a hangup there is no terminal to show a cursor on
+            size_t hidden = run.output.rfind("\x1b[?25l");
+            EXPECT_NE(run.output.find("\x1b[?25h", hidden == std::string::npos ? 0 : hidden), std::string::npos) << sig;
+        }
+    }
+}
+
+TEST(TerminalEndToEnd, ResizeTo40By10AndBackRepaintsTheWholeScreen) {
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    TermModel before = run.shown();
+    winsize ws{};
+    ws.ws_col = 40;
+    ws.ws_row = 10;
+    ioctl(run.master, TIOCSWINSZ, &ws);
+    run.settle();
+    int status = 0;
+    ASSERT_EQ(waitpid(run.pid, &status, WNOHANG), 0); // still running
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    size_t mark = run.output.size();
+    ioctl(run.master, TIOCSWINSZ, &ws);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    size_t clear = run.output.find("\x1b[2J", mark);
+    ASSERT_NE(clear, std::string::npos);
+    TermModel after = run.shown(25, clear); // the repaint alone
+    for (int row = 0; row < 25; row++) EXPECT_EQ(rowUtf8(after, row), rowUtf8(before, row)) << "row " << row + 1;
     run.type("\x1b");
     EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
 }
