@@ -8,7 +8,7 @@ the first full screen, Esc-to-exit time, peak memory and file size.
 
 Usage: bench/run.py [PROGRAM] [SOURCE]   (defaults: build/bin/sample, documents/sample.txt)
 """
-import os, pty, select, shutil, signal, statistics, struct, sys, tempfile, termios, fcntl, time
+import os, re, pty, select, shutil, signal, statistics, struct, sys, tempfile, termios, fcntl, time
 
 QUIET = 0.15  # an answer is over when the terminal has been quiet this long
 
@@ -17,22 +17,12 @@ STEPS = [("Down x20", b"\x1bOB", 20), ("PgDn x10", b"\x1b[6~", 10), ("PgUp x5", 
 
 
 def plain_text(source):
-    """The document text as UTF-8 lines: style codes and link markers dropped."""
-    data = open(source, "rb").read()
-    out, i = bytearray(), 0
-    while i < len(data):
-        b = data[i]
-        if b == 15:  # link marker and its digits
-            i += 1
-            while i < len(data) and 48 <= data[i] <= 57:
-                i += 1
-            continue
-        if b in (3, 4, 5, 6, 16, 17):
-            i += 1
-            continue
-        out.append(10 if b == 13 else b)
-        i += 1
-    return out.decode("cp437").encode("utf-8")
+    """The document as UTF-8 lines for less: the readable source with its
+    style tokens and link markers (with their target digits) dropped."""
+    text = open(source, encoding="utf-8").read()
+    text = re.sub(r"\{link\}[0-9]*", "", text)
+    text = re.sub(r"\{/?[bui]\}", "", text)
+    return text.replace("{{", "{").encode("utf-8")
 
 
 class Session:

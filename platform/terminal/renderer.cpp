@@ -375,7 +375,9 @@ std::string Renderer::render(const Frame& frame) {
         valid_ = true;
     } else {
         for (size_t i = 0; i < frame.hintCount; i++) applyScroll(body, frame.hints[i], shownRows);
-        if (width == kScreenColumns) scrollIfMoved(body, want.data(), shownRows);
+        // Rows a BIOS scroll moved are accounted for; otherwise look for rows
+        // that moved all the same (a page step redraws rows the terminal has).
+        if (frame.hintCount == 0 && width == kScreenColumns) scrollIfMoved(body, want.data(), shownRows);
     }
     for (int r = 0; r < shownRows; r++) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
 
