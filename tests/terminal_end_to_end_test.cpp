@@ -31,7 +31,7 @@ struct ProgramRun {
 
     // Starts a program (the sample unless named) on a pseudo-terminal of the given size.
     ProgramRun(int columns, int rows, const char* arg = nullptr, const char* noColor = nullptr,
-               const char* program = SAMPLE_PROGRAM) {
+               const char* program = SAMPLE_PROGRAM, const char* printer = nullptr) {
         winsize ws{};
         ws.ws_col = uint16_t(columns);
         ws.ws_row = uint16_t(rows);
@@ -45,7 +45,9 @@ struct ProgramRun {
             if (read(gate[0], &go, 1) != 1) _exit(126);
             const char* argv[] = {program, arg, nullptr};
             std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
-            const char* envp[] = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar.c_str(), nullptr};
+            std::string printerVar = std::string("RAVELIN_LPT1=") + (printer ? printer : "");
+            const char* envp[] = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar.c_str(),
+                                  printer ? printerVar.c_str() : nullptr, nullptr};
             execve(program, const_cast<char**>(argv), const_cast<char**>(envp));
             _exit(127);
         }
@@ -449,6 +451,39 @@ TEST(TerminalEndToEnd, ResizeTo40By10AndBackRepaintsTheWholeScreen) {
     for (int row = 0; row < 25; row++) EXPECT_EQ(rowUtf8(after, row), rowUtf8(before, row)) << "row " << row + 1;
     run.type("\x1b");
     EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+}
+
+// The faults a reader can meet while printing, on the real program: a
+// printer that cannot be reached, and a disk that is full.
+TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
+    const std::string banklist = std::string(PROGRAM_DIR) + "/banklist";
+    {
+        ProgramRun run(80, 25, nullptr, nullptr, banklist.c_str(), "/nonexistent/printer");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("pw");
+        ASSERT_TRUE(run.readUntil("PRINTER NOT READY"));
+        EXPECT_NE(run.output.find('\a'), std::string::npos); // the bell before the message
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        EXPECT_TRUE(run.modesAsBefore());
+    }
+    {
+        // The tour may print to a file; /dev/full exists, so Overwrite is asked.
+        const std::string tour = std::string(PROGRAM_DIR) + "/tour";
+        ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("pfwn");
+        ASSERT_TRUE(run.readUntil("OUTFILE"));
+        run.type("/dev/full\r");
+        ASSERT_TRUE(run.readUntil("Overwrite"));
+        size_t mark = run.output.size();
+        run.type("y");
+        ASSERT_TRUE(run.readUntil("Out of disk space"));
+        EXPECT_NE(run.output.find('\a', mark), std::string::npos);
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        EXPECT_TRUE(run.modesAsBefore());
+    }
 }
 
 } // namespace

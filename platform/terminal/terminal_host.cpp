@@ -67,6 +67,12 @@ void TerminalHost::present() {
     out += renderer_.render(f);
     pc.scrollHintCount = 0;
     pc.scrollHintsLost = false;
+    // The bells rung since the last frame, after it, so that the message they
+    // go with is on screen when they sound; a burst sounds once.
+    if (pc.bells != bellsRung_) {
+        out += '\a';
+        bellsRung_ = pc.bells;
+    }
     if (!out.empty()) session::writeAll(out.data(), out.size());
 }
 

@@ -49,4 +49,5 @@ private:
     bool breakPressed_ = false;
     bool metaSendsEscapeWasOff_ = false;
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
+    unsigned bellsRung_ = 0;     // the bells of the machine already sounded
 };
