@@ -36,6 +36,7 @@ void int16(Regs& r) {
         break;
     case 0x01: // check for a key: ZF set when none
     case 0x11:
+        if (pc.keyCount == 0 && pc.host) pc.host->pollInput();
         if (pc.keyCount > 0) {
             pc.emptyKeyChecks = 0;
             r.zf = false;

@@ -123,6 +123,12 @@ public:
     // The program waits for a key and none is queued: show the screen and
     // block until input arrives (or return at once to let the program poll).
     virtual void waitForInput() = 0;
+    // The program looks for a key while it works and none is queued: take
+    // what has been typed, without waiting.
+    virtual void pollInput() {}
+    // The program waits for a device (a busy printer): show the screen and
+    // take what has been typed, without waiting.
+    virtual void deviceWait() {}
     // The program delays: show the screen and let ms milliseconds pass.
     virtual void sleep(uint32_t ms) = 0;
     // The program ends with this exit code. Does not return.

@@ -150,9 +150,10 @@ int openPrinter(int& pid) {
     if (d.kind == PrinterDestination::None) return -1;
     if (d.kind == PrinterDestination::Path) {
         struct stat st;
-        bool device = stat(d.text, &st) == 0 && S_ISCHR(st.st_mode);
-        // A device is written without blocking, so that a printer that takes
-        // nothing cannot hold the program for ever; a file is appended to.
+        bool device = stat(d.text, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+        // A device (or a named pipe to a printing program) is written without
+        // blocking, so that a printer that takes nothing cannot hold the
+        // program for ever; a file is appended to.
         int flags = O_WRONLY | O_CLOEXEC | (device ? O_NONBLOCK : O_APPEND | O_CREAT);
         return open(d.text, flags, 0666);
     }
@@ -216,10 +217,20 @@ size_t writeFully(int fd, const uint8_t* bytes, size_t n, uint32_t timeoutMs, in
         }
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The printer is busy: the program waits here, so the front end
+            // may show the screen and take keys (Esc cancels once it moves).
+            uint64_t until = nowMs() + timeoutMs;
+            int ready = 0;
             pollfd p{fd, POLLOUT, 0};
-            int ready = poll(&p, 1, int(timeoutMs));
+            for (;;) {
+                if (pc.host) pc.host->deviceWait();
+                uint64_t now = nowMs();
+                if (now >= until) break;
+                uint64_t slice = until - now < 50 ? until - now : 50;
+                ready = poll(&p, 1, int(slice));
+                if (ready != 0 && !(ready < 0 && errno == EINTR)) break;
+            }
             if (ready > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
-            if (ready < 0 && errno == EINTR) continue;
             err = ready == 0 ? ETIMEDOUT : EPIPE;
             return done;
         }

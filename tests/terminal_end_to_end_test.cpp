@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -484,6 +486,41 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
         EXPECT_TRUE(run.modesAsBefore());
     }
+}
+
+// A printer that takes bytes slower than the program sends them: the
+// program shows that it prints while it waits, and Esc still cancels.
+TEST(TerminalEndToEnd, EscCancelsAJobToABusyPrinter) {
+    char dir[] = "/tmp/ravelin-lpt-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string fifo = std::string(dir) + "/lpt1";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096); // a printer with a small buffer that reads nothing yet
+    const std::string banklist = std::string(PROGRAM_DIR) + "/banklist";
+    ProgramRun run(80, 25, nullptr, nullptr, banklist.c_str(), fifo.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.type("pw\rnn");
+    ASSERT_TRUE(run.readUntil("PRINTING (press Esc to cancel)"));
+    run.type("\x1b");
+    usleep(150000); // the printer is still busy when the key comes
+    // The printer takes the rest of its buffer; the job ends there.
+    std::string printed;
+    for (int i = 0; i < 200; i++) {
+        char buf[4096];
+        ssize_t n = read(reader, buf, sizeof buf);
+        if (n > 0) printed.append(buf, size_t(n));
+        else if (n == 0) break; // the program closed the stream
+        else usleep(10000);
+    }
+    EXPECT_GT(printed.size(), 0u);
+    EXPECT_LT(printed.size(), 9000u); // far less than the whole document
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    close(reader);
+    unlink(fifo.c_str());
+    rmdir(dir);
 }
 
 } // namespace

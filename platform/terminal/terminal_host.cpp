@@ -88,7 +88,24 @@ void TerminalHost::sleep(uint32_t ms) {
     pc.clockMs += ms;
 }
 
-bool TerminalHost::pump(int timeoutMs) {
+// The program looks for a key while it works (the print loop, for Esc):
+// what the terminal has sent is taken without waiting, at most once a
+// millisecond, so the check stays cheap. A lone Esc counts once it has
+// waited as long as it would in a wait.
+void TerminalHost::pollInput() {
+    int64_t now = nowMs();
+    if (now == lastPollMs_) return;
+    lastPollMs_ = now;
+    pump(0, false);
+    if (decoder_.waitingForMore() && now - partialSinceMs_ >= kEscWaitMs) takeEvents(true);
+}
+
+void TerminalHost::deviceWait() {
+    present();
+    pollInput();
+}
+
+bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
     bool partial = decoder_.waitingForMore();
     int wait = timeoutMs;
     if (partial && (wait < 0 || wait > kEscWaitMs)) wait = kEscWaitMs;
@@ -96,7 +113,7 @@ bool TerminalHost::pump(int timeoutMs) {
     int n = poll(fds, 2, wait);
     if (n < 0) return errno == EINTR;
     if (n == 0) {
-        if (partial) takeEvents(true);
+        if (partial && expireEsc) takeEvents(true);
         return partial;
     }
     if (fds[1].revents & POLLIN) handleSignals();
@@ -106,6 +123,7 @@ bool TerminalHost::pump(int timeoutMs) {
         if (got > 0) {
             decoder_.feed(buf, size_t(got));
             takeEvents(false);
+            if (!partial && decoder_.waitingForMore()) partialSinceMs_ = nowMs();
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             // The terminal has gone: nothing can be shown or read any more.
             session::restore(true);

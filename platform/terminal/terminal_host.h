@@ -27,13 +27,15 @@ public:
 
     void waitForInput() override;
     void sleep(uint32_t ms) override;
+    void pollInput() override;
+    void deviceWait() override;
     [[noreturn]] void exit(int code) override;
 
 private:
     void present();
     // Waits up to timeoutMs (-1: no limit) for input or a signal and
     // handles what came. True when something came.
-    bool pump(int timeoutMs);
+    bool pump(int timeoutMs, bool expireEsc = true);
     void takeEvents(bool expired);
     void handleSignals();
     void suspend();
@@ -50,4 +52,6 @@ private:
     bool metaSendsEscapeWasOff_ = false;
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
     unsigned bellsRung_ = 0;     // the bells of the machine already sounded
+    int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
+    int64_t partialSinceMs_ = 0; // when the decoder began to wait for more
 };
