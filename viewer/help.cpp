@@ -52,6 +52,8 @@ void showHelp(ViewerState& s) {
     put(26, 22, heading, "- Press any key to exit help -");
 
     // Any key closes the window; it and whatever was typed ahead are used up.
+    // The poll does not spin: the machine takes a second empty check in a
+    // row as a wait and sleeps until a key comes.
     while (!keyPressed()) {
     }
     while (keyPressed()) readKeyByte();
