@@ -46,7 +46,23 @@ struct Screen {
         f.blink = blink;
         return f;
     }
+    // What the BIOS scroll of the text rows (2..24 from 1) by one does,
+    // with the hint it leaves; the row it brings in is left to the caller.
+    ScrollHint scrollTextRows(bool down) {
+        std::vector<uint8_t> old = mem;
+        for (int r = 1; r < 24; r++) {
+            int from = down ? r - 1 : r + 1;
+            if (from >= 1 && from <= 23) std::memcpy(&mem[size_t(r) * 160], &old[size_t(from) * 160], 160);
+        }
+        return ScrollHint{1, 0, 23, 79, down, 1, 0x1A};
+    }
 };
+
+Frame withHint(Frame f, const ScrollHint& hint) {
+    f.hints = &hint;
+    f.hintCount = 1;
+    return f;
+}
 
 // The model shows the PC screen: each cell's glyph and colours (blanks:
 // background only), in the 16-colour rendering with bit 7 as bright background.
@@ -124,18 +140,9 @@ TEST(Renderer, OneRowScrollCostsAboutOneRow) {
         TermModel model(25, 80);
         model.feed(renderer.render(screen.frame()));
         // The BIOS scroll of rows 2..24 (from 1) by one, then the new line drawn.
-        std::vector<uint8_t> old = screen.mem;
-        for (int r = 1; r < 24; r++) {
-            int from = down ? r - 1 : r + 1;
-            if (from < 1 || from > 23) continue;
-            std::memcpy(&screen.mem[size_t(r) * 160], &old[size_t(from) * 160], 160);
-        }
+        ScrollHint hint = screen.scrollTextRows(down);
         screen.text(down ? 1 : 23, "A new line that scrolled in", 0x1A);
-        ScrollHint hint{1, 0, 23, 79, down, 1, 0x1A};
-        Frame f = screen.frame();
-        f.hints = &hint;
-        f.hintCount = 1;
-        std::string bytes = renderer.render(f);
+        std::string bytes = renderer.render(withHint(screen.frame(), hint));
         model.feed(bytes);
         expectShows(model, screen);
         EXPECT_LT(bytes.size(), 80u) << (down ? "down " : "up ") << testing::PrintToString(bytes);
@@ -158,18 +165,10 @@ TEST(Renderer, ScrollsInARowKeepTheRegion) {
     const bool steps[] = {false, false, true, false, true, true, false};
     for (size_t i = 0; i < std::size(steps); i++) {
         bool down = steps[i];
-        std::vector<uint8_t> old = screen.mem;
-        for (int r = 1; r < 24; r++) {
-            int from = down ? r - 1 : r + 1;
-            if (from >= 1 && from <= 23) std::memcpy(&screen.mem[size_t(r) * 160], &old[size_t(from) * 160], 160);
-        }
+        ScrollHint hint = screen.scrollTextRows(down);
         screen.text(down ? 1 : 23, "Scrolled in " + std::to_string(i), 0x1A);
         screen.text(24, "Status " + std::to_string(i), 0x1F); // the row below the region changes too
-        ScrollHint hint{1, 0, 23, 79, down, 1, 0x1A};
-        Frame f = screen.frame();
-        f.hints = &hint;
-        f.hintCount = 1;
-        std::string bytes = renderer.render(f);
+        std::string bytes = renderer.render(withHint(screen.frame(), hint));
         model.feed(bytes);
         expectShows(model, screen);
         regionsSent += bytes.find("\x1b[2;24r") != std::string::npos;
