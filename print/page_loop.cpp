@@ -23,7 +23,13 @@ bool cancelled() {
     return !extendedKey && key == kEscKey;
 }
 
-void endJob() { closeText(printStream); }
+// Closing reports nothing, and neither does a printer write; their status
+// is taken here and dropped, so that it cannot reach the next job's first
+// question of the runtime (the existence test of an output file above all).
+void endJob() {
+    closeText(printStream);
+    ioResult();
+}
 
 } // namespace
 

@@ -119,6 +119,25 @@ TEST(PrintFaults, AnExistingFile) {
     EXPECT_EQ(yes.fileBytes("old"), lines(1, 5));
 }
 
+TEST(PrintFaults, APrinterJobThatCouldNotWriteLeavesNoStatusBehind) {
+    // A named pipe with no program reading it: the printer answers ready,
+    // but the device does not open and nothing of the job goes out. The
+    // failure stays with that job: the next job still finds the existing
+    // file and asks before it overwrites it.
+    TestMachine m;
+    ASSERT_EQ(mkfifo(m.path("no-reader").c_str(), 0666), 0);
+    m.printer = m.path("no-reader");
+    m.writeFile("old", "before");
+    for (uint16_t w : {k('P'), k('P'), k('W'), Enter, k('N'), k('N')}) m.type(w);
+    fileJob(m, "old");
+    DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
+    ASSERT_TRUE(m.run(record).waiting());
+    EXPECT_EQ(m.rowText(25).substr(0, 40), "File already exists.  Overwrite ? (Y/N) ");
+    m.type(k('n'));
+    ASSERT_TRUE(m.run(record).waiting());
+    EXPECT_EQ(m.fileBytes("old"), "before");
+}
+
 TEST(PrintFaults, FullDisk) {
     TestMachine m;
     fileJob(m, "/dev/full", {k('Y')});
