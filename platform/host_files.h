@@ -1,5 +1,6 @@
 // The host side of the printer and the files, shared by the BIOS printer
-// service and the DOS file services. Only the platform includes this.
+// service and the DOS file services. Only the platform (and its tests)
+// includes this.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,13 @@ struct PrinterDestination {
 };
 
 PrinterDestination printerDestination();
-// The BIOS status byte for the destination: 0x90 ready, a parallel port's
-// own status where the kernel gives it, 0x08 (I/O error) when there is none.
+// The BIOS status byte for the destination: 0x90 ready, the printer
+// device's own status (a parallel port or a USB printer) where the kernel
+// gives it, 0x08 (I/O error) when there is none.
 uint8_t printerStatusByte();
+// The BIOS status byte from the status a printer device gives: the status
+// register of a parallel port, or the port status of a USB printer.
+uint8_t biosPrinterStatus(int raw, bool usb);
 // Opens the destination for one job: the descriptor, or -1. For a command,
 // pid gets the process that reads the pipe.
 int openPrinter(int& pid);

@@ -2,10 +2,12 @@
 // status byte it answers, and the opening of one job's stream.
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <linux/major.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,15 +69,16 @@ PrinterDestination fromSetting(const char* setting) {
     return d;
 }
 
-// The status register of a parallel port, as the kernel reads it, turned
-// into the BIOS byte: the BIOS inverts the acknowledge and error lines.
-bool portStatus(const char* path, uint8_t& status) {
+// The status of a printer device, as the kernel reads it, turned into the
+// BIOS byte: a parallel port's status register, or a USB printer's port
+// status (the two drivers that answer this request).
+bool portStatus(const char* path, dev_t device, uint8_t& status) {
     int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     int raw = 0;
     bool got = ioctl(fd, LPGETSTATUS, &raw) == 0;
     close(fd);
-    if (got) status = uint8_t((raw & 0xF8) ^ 0x48);
+    if (got) status = biosPrinterStatus(raw, major(device) == USB_CHAR_MAJOR);
     return got;
 }
 
@@ -96,6 +99,14 @@ uint64_t nowMs() {
 }
 
 } // namespace
+
+uint8_t biosPrinterStatus(int raw, bool usb) {
+    // The BIOS inverts the acknowledge and error lines of the port. A USB
+    // printer reports no busy line: it takes data when it is selected,
+    // has paper and no error, and so answers as a port that is not busy.
+    uint8_t lines = usb ? uint8_t((raw & 0x38) | 0x80) : uint8_t(raw & 0xF8);
+    return uint8_t(lines ^ (usb ? 0x08 : 0x48));
+}
 
 PrinterDestination printerDestination() {
     if (pc.config.printer) return fromSetting(pc.config.printer);
@@ -124,7 +135,7 @@ uint8_t printerStatusByte() {
     if (S_ISDIR(st.st_mode)) return kNoPrinter;
     if (S_ISCHR(st.st_mode)) {
         uint8_t status;
-        if (portStatus(d.text, status)) return status;
+        if (portStatus(d.text, st.st_rdev, status)) return status;
     }
     return access(d.text, W_OK) == 0 ? kReady : kNoPrinter;
 }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/host_files.h"
 #include "tests/machine/test_machine.h"
 
 namespace {
@@ -69,6 +71,32 @@ TEST(PrinterDestination, ANewPrinterFileIsMade) {
     m.printer = m.path("new-printer-file");
     printWhole(m, 1);
     EXPECT_EQ(m.fileBytes("new-printer-file"), job(1));
+}
+
+TEST(PrinterDestination, ThePrinterDeviceStatusAsTheBiosGivesIt) {
+    // A parallel port's status register: busy is active low, and the BIOS
+    // inverts the acknowledge and error lines. A USB printer's port status
+    // has the error, select and paper lines at the same places and no busy
+    // or acknowledge line at all.
+    struct Case {
+        int raw;
+        bool usb;
+        bool ready;
+    };
+    const std::vector<Case> cases = {
+        {0xD8, false, true},  // not busy, no acknowledge, selected, no error
+        {0x98, false, true},  // acknowledge does not count
+        {0x58, false, false}, // busy
+        {0xF8, false, false}, // out of paper
+        {0xC8, false, false}, // not selected
+        {0xD0, false, false}, // error
+        {0x18, true, true},   // selected, no error
+        {0x38, true, false},  // out of paper
+        {0x08, true, false},  // not selected
+        {0x10, true, false},  // error
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((biosPrinterStatus(c.raw, c.usb) & 0xB8) == 0x90, c.ready) << std::hex << c.raw << " usb " << c.usb;
 }
 
 } // namespace
