@@ -69,17 +69,19 @@ PrinterDestination fromSetting(const char* setting) {
     return d;
 }
 
-// The status of a printer device, as the kernel reads it, turned into the
-// BIOS byte: a parallel port's status register, or a USB printer's port
-// status (the two drivers that answer this request).
-bool portStatus(const char* path, dev_t device, uint8_t& status) {
+// The status of a character device: a printer device's own, as the kernel
+// reads it (a parallel port's status register, or a USB printer's port
+// status: the two drivers that answer this request); ready for any other
+// device that opens for writing; no printer when it does not open, as for a
+// printer that another program holds or a terminal that is gone, since the
+// job would then go nowhere.
+uint8_t deviceStatus(const char* path, dev_t device) {
     int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return kNoPrinter;
     int raw = 0;
     bool got = ioctl(fd, LPGETSTATUS, &raw) == 0;
     close(fd);
-    if (got) status = biosPrinterStatus(raw, major(device) == USB_CHAR_MAJOR);
-    return got;
+    return got ? biosPrinterStatus(raw, major(device) == USB_CHAR_MAJOR) : kReady;
 }
 
 bool parentWritable(const char* path) {
@@ -133,10 +135,7 @@ uint8_t printerStatusByte() {
     struct stat st;
     if (stat(d.text, &st) != 0) return errno == ENOENT && parentWritable(d.text) ? kReady : kNoPrinter;
     if (S_ISDIR(st.st_mode)) return kNoPrinter;
-    if (S_ISCHR(st.st_mode)) {
-        uint8_t status;
-        if (portStatus(d.text, st.st_rdev, status)) return status;
-    }
+    if (S_ISCHR(st.st_mode)) return deviceStatus(d.text, st.st_rdev);
     return access(d.text, W_OK) == 0 ? kReady : kNoPrinter;
 }
 

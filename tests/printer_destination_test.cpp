@@ -1,7 +1,10 @@
 // Where "LPT1" goes: a file each job appends to, a command each job is piped
 // to, the RAVELIN_LPT1 setting, and commands that fail or never read.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -71,6 +74,29 @@ TEST(PrinterDestination, ANewPrinterFileIsMade) {
     m.printer = m.path("new-printer-file");
     printWhole(m, 1);
     EXPECT_EQ(m.fileBytes("new-printer-file"), job(1));
+}
+
+TEST(PrinterDestination, ADeviceThatCannotBeOpenedIsNotReady) {
+    // /dev/tty in a session without a terminal: anyone may write to it, but
+    // it does not open. The status test says so before the job, which would
+    // otherwise go nowhere and pass for printed.
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int fd = open("/dev/tty", O_WRONLY);
+        if (fd >= 0) _exit(2);
+        TestMachine m;
+        m.printer = "/dev/tty";
+        RunResult r = printWhole(m, 3);
+        bool told = m.bells() == 1 && m.bottomRowAtDelay.size() == 1 &&
+                    m.bottomRowAtDelay[0].substr(0, 23) == "   PRINTER NOT READY   ";
+        _exit(r.waiting() && told ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "/dev/tty opened without a terminal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(PrinterDestination, ThePrinterDeviceStatusAsTheBiosGivesIt) {
