@@ -1,7 +1,9 @@
 // The document record as it is stored in the program image, byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr uint16_t kTextSize = 10000;
 
@@ -19,6 +21,24 @@ static_assert(sizeof(DocumentImage) == 10011, "the stored record is 10011 bytes"
 
 inline uint16_t textLengthOf(const DocumentImage& image) {
     return uint16_t(image.textLength[0] | (image.textLength[1] << 8));
+}
+
+// A record holding the first 10000 bytes of text (blanks after them) and the
+// three colours, as the creator writes it; the viewer only reads records.
+inline DocumentImage makeDocumentImage(const uint8_t* text, size_t length, uint8_t bar, uint8_t textColour,
+                                       uint8_t style) {
+    DocumentImage r;
+    size_t n = length < kTextSize ? length : kTextSize;
+    r.textLength[0] = uint8_t(n & 0xFF);
+    r.textLength[1] = uint8_t(n >> 8);
+    r.markerLength = 5;
+    std::memcpy(r.marker, "ZZZZZ", 5);
+    std::memset(r.text, ' ', kTextSize);
+    std::memcpy(r.text, text, n);
+    r.barColour = bar;
+    r.textColour = textColour;
+    r.styleColour = style;
+    return r;
 }
 
 // The record the running program shows; set once before the main procedure.

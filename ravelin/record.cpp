@@ -14,18 +14,8 @@ constexpr size_t kMarkerOffset = 2; // from the first byte of the record
 } // namespace
 
 DocumentImage fillRecord(const std::string& text, const uint8_t colours[3]) {
-    DocumentImage r;
-    size_t n = text.size() < kTextSize ? text.size() : kTextSize;
-    r.textLength[0] = uint8_t(n & 0xFF);
-    r.textLength[1] = uint8_t(n >> 8);
-    r.markerLength = 5;
-    std::memcpy(r.marker, "ZZZZZ", 5);
-    std::memset(r.text, ' ', kTextSize);
-    std::memcpy(r.text, text.data(), n);
-    r.barColour = colours[0];
-    r.textColour = colours[1];
-    r.styleColour = colours[2];
-    return r;
+    return makeDocumentImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), colours[0], colours[1],
+                             colours[2]);
 }
 
 std::string recordText(const DocumentImage& record) {

@@ -161,18 +161,7 @@ std::string TestMachine::rowText(int row, int column, int width) const {
 }
 
 DocumentImage makeRecord(const std::string& text, uint8_t bar, uint8_t textColour, uint8_t style) {
-    DocumentImage d;
-    size_t n = text.size() > kTextSize ? kTextSize : text.size();
-    d.textLength[0] = uint8_t(n & 0xFF);
-    d.textLength[1] = uint8_t(n >> 8);
-    d.markerLength = 5;
-    std::memcpy(d.marker, "ZZZZZ", 5);
-    std::memset(d.text, ' ', kTextSize);
-    std::memcpy(d.text, text.data(), n);
-    d.barColour = bar;
-    d.textColour = textColour;
-    d.styleColour = style;
-    return d;
+    return makeDocumentImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), bar, textColour, style);
 }
 
 std::string numberedLines(int lines, const std::string& header) {
