@@ -9,7 +9,7 @@
 
 #include "document/document_image.h"
 #include "document/line_index.h"
-#include "platform/pc.h"
+#include "platform/machine.h"
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "search/find.h"

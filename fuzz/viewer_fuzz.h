@@ -15,7 +15,7 @@
 #include "document/line_index.h"
 #include "screen/screen.h"
 #include "tests/machine/test_machine.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace fuzzing {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/host_files.h"
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -127,10 +127,8 @@ uint16_t dosWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_
     written = 0;
     DosHandle* h = slot(handle);
     if (!h) return kDosInvalidHandle;
-    if (pc.host) {
-        PcEventKind kind = h->printer ? PcEventKind::PrinterWrite : PcEventKind::FileWrite;
-        pc.host->observe(PcEvent{kind, handle, count, {}});
-    }
+    PcEventKind kind = h->printer ? PcEventKind::PrinterWrite : PcEventKind::FileWrite;
+    pc.host->observe(PcEvent{kind, handle, count, {}});
     // A destination that failed once, a printer that took nothing for the
     // whole time-out above all, is not waited for again.
     if (h->broken) return kDosWriteFault;

@@ -2,7 +2,7 @@
 // call (int 0x28). A program that checks for a key twice in a row with no
 // other service between is waiting: the host is asked for input then, so
 // no wait spins the processor.
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 bool pcPushKey(uint16_t keyWord) {
     if (pc.keyCount == kKeyQueueSize) return false;
@@ -36,7 +36,7 @@ void int16(Regs& r) {
         break;
     case 0x01: // check for a key: ZF set when none
     case 0x11:
-        if (pc.keyCount == 0 && pc.host) pc.host->pollInput();
+        if (pc.keyCount == 0) pc.host->pollInput();
         if (pc.keyCount > 0) {
             pc.emptyKeyChecks = 0;
             r.zf = false;
@@ -56,6 +56,6 @@ void int16(Regs& r) {
 
 void int28() {
     pc.emptyKeyChecks = 0;
-    if (pc.host) pc.host->observe(PcEvent{PcEventKind::Idle, 0, 0, {}});
+    pc.host->observe(PcEvent{PcEventKind::Idle, 0, 0, {}});
     if (pc.keyCount == 0) pc.host->waitForInput();
 }

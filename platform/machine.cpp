@@ -1,6 +1,6 @@
 // The machine record, its set-up by a front end, and the services that are
 // not video: clock, idle call, Ctrl-Break, command line and program exit.
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +17,14 @@ void fillScreen(uint8_t* mem) {
 }
 
 void notify(PcEventKind kind, uint32_t value = 0) {
-    if (pc.host) pc.host->observe(PcEvent{kind, 0, value, {}});
+    pc.host->observe(PcEvent{kind, 0, value, {}});
 }
 
 } // namespace
 
 void pcReset(const PcConfig& config, PcHost* host) {
+    // Every service may call the host: a machine without one cannot run.
+    if (!host) std::abort();
     pc.config = config;
     pc.host = host;
     fillScreen(pc.mono);

@@ -1,58 +1,11 @@
-// The stand-in PC: one state record for the video BIOS, the equipment word,
-// the adapter ports, video memory, the keyboard queue, the clock, the
-// Ctrl-Break flag, the command line and the program exit. A front end
-// configures it, feeds it keys and shows its video memory; the system's own
-// code reaches it only through the services declared here.
+// The stand-in PC as the system's code sees it: the BIOS and DOS services it
+// calls with register values, the adapter ports, video memory and the exit.
+// The machine behind them (its state record, its set-up and the front end
+// it answers to) is in platform/machine.h, for front ends and tests only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-constexpr size_t kDosHandles = 8;
-constexpr uint16_t kFirstDosHandle = 5; // 0..4 are the standard handles
-
-// One open DOS handle: a host file descriptor, and for "LPT1" the command
-// that reads the pipe.
-struct DosHandle {
-    int fd = -1;
-    bool device = false;   // a character device: every write goes out at once
-    bool printer = false;  // opened as "LPT1"
-    int commandPid = -1;   // the printer's piped command
-    bool broken = false;   // a write failed: the destination takes nothing more
-};
-
-// What the machine answers as. Each kind fixes which BIOS probes answer.
-enum class PcAdapter : uint8_t {
-    VgaColour,   // AX=0x1A00 answers, display code 8
-    VgaMono,     // display code 7
-    McgaColour,  // display code 0x0A or 0x0C
-    McgaMono,    // display code 0x0B
-    EgaColour,   // no 0x1A00; AH=0x12 answers BH=0
-    EgaMono,     // no 0x1A00; AH=0x12 answers BH=1
-    Cga,         // no probe answers; equipment word: 80 x 25 colour
-    Mda,         // no probe answers; equipment word: monochrome, mode 7
-};
-
-struct PcConfig {
-    PcAdapter adapter = PcAdapter::VgaColour;
-    uint8_t videoMode = 3;   // BIOS video mode at start-up
-    uint8_t rows = 25;       // rows of the text screen, 24 up
-    int displayCode = -1;    // -1: the adapter's usual display code
-    uint8_t startAttr = 0x07;     // attribute under the cursor at start
-    uint8_t startCursorRow = 0;   // cursor at start, counted from 0
-    uint8_t startCursorColumn = 0;
-    const char* commandTail = ""; // the command tail, as DOS passes it
-
-    // "LPT1": a path (a printer device, or a file each job appends to) or
-    // "|command" (each job piped to the command through sh -c). Null: the
-    // RAVELIN_LPT1 environment variable, and when that is unset or empty the
-    // first writable of /dev/usb/lp0 and /dev/lp0, else "|lp -o raw" when lp
-    // is on the PATH, else no printer.
-    const char* printer = nullptr;
-    int printerStatus = -1;          // 0..255: int 0x17 answers this byte whatever the destination
-    uint32_t printerTimeoutMs = 10000; // a destination that takes no bytes for this long has failed
-    const char* fileRoot = "";       // relative file names are taken from here; "" the current directory
-};
 
 // x86 general registers as the BIOS services see them.
 struct Regs {
@@ -81,111 +34,8 @@ constexpr size_t kVideoBytes = 0x8000;
 constexpr uint8_t kVideoRows = 204;
 constexpr uint8_t kScreenColumns = 80;
 
-constexpr size_t kKeyQueueSize = 64;
-constexpr size_t kScrollHints = 16;
-constexpr size_t kCommandTailSize = 128;
-
-// A BIOS scroll of a window (AH=6 up, AH=7 down), kept for the front end so
-// that it can move rows it already shows instead of sending them again.
-struct ScrollHint {
-    uint8_t top, left, bottom, right; // rows and columns from 0, inclusive
-    bool down;
-    uint8_t lines;
-    uint8_t fillAttr;
-};
-
-// Events a front end may watch; the terminal ignores them, tests record them.
-enum class PcEventKind : uint8_t {
-    Int10,      // regs as passed in
-    PortRead,   // port, value read
-    PortWrite,  // port, value written
-    InterruptsOff,
-    InterruptsOn,
-    Delay,      // value = milliseconds
-    Bell,
-    Idle,       // int 0x28
-    Int17,      // regs as passed in
-    PrinterWrite, // value = bytes passed to "LPT1" in one write operation
-    FileWrite,    // value = bytes passed to a file in one write operation
-};
-
-struct PcEvent {
-    PcEventKind kind;
-    uint16_t port = 0;
-    uint32_t value = 0;
-    Regs regs{};
-};
-
-// A front end: what the machine cannot do by itself.
-class PcHost {
-public:
-    virtual ~PcHost() = default;
-    // The program waits for a key and none is queued: show the screen and
-    // block until input arrives (or return at once to let the program poll).
-    virtual void waitForInput() = 0;
-    // The program looks for a key while it works and none is queued: take
-    // what has been typed, without waiting.
-    virtual void pollInput() {}
-    // The program waits for a device (a busy printer): show the screen and
-    // take what has been typed, without waiting.
-    virtual void deviceWait() {}
-    // The program delays: show the screen and let ms milliseconds pass.
-    virtual void sleep(uint32_t ms) = 0;
-    // The program ends with this exit code. Does not return.
-    [[noreturn]] virtual void exit(int code) = 0;
-    virtual void observe(const PcEvent&) {}
-};
-
-// The one state record of the machine.
-struct Pc {
-    PcConfig config{};
-    PcHost* host = nullptr;
-
-    uint8_t mono[kVideoBytes];
-    uint8_t colour[kVideoBytes];
-
-    // BIOS video state.
-    uint8_t videoMode = 3;
-    uint8_t rows = 25;            // BIOS data area 0x484 holds rows - 1
-    uint8_t cursorRow = 0, cursorColumn = 0;
-    uint8_t cursorStart = 6, cursorEnd = 7; // start bit 5 set: hidden
-    bool blinkEnabled = true;     // EGA/VGA attribute bit 7 means blink
-    uint8_t cgaModeControl = 0x29;// last write to port 0x3D8
-    unsigned retraceCounter = 0;  // moves port 0x3DA through its states
-    bool interruptsEnabled = true;
-    unsigned bells = 0;           // bells rung since start
-
-    ScrollHint scrollHints[kScrollHints];
-    size_t scrollHintCount = 0;
-    bool scrollHintsLost = false; // more scrolls than hints: repaint all
-
-    // Keyboard queue of BIOS key words (scan code * 256 + character).
-    uint16_t keys[kKeyQueueSize];
-    size_t keyHead = 0, keyCount = 0;
-    unsigned emptyKeyChecks = 0;  // empty AH=1 checks since the last service
-    bool breakFlag = false;       // Ctrl-Break was pressed
-
-    uint64_t clockMs = 0;
-    char commandTail[kCommandTailSize];
-
-    // DOS file handles 5 and up; the printer's piped command, when one runs.
-    DosHandle handles[kDosHandles];
-    int strayCommand = -1;        // a finished job's command that has not ended yet
-    uint16_t inOutResult = 0;     // the runtime's I/O status, taken by ioResult
-};
-
-extern Pc pc;
-
-// Setting up and feeding the machine (front ends only).
-void pcReset(const PcConfig& config, PcHost* host);
-bool pcPushKey(uint16_t keyWord);  // false when the queue is full
-void pcPressBreak();
-bool pcBlinkShown();               // attribute bit 7 shows as blink
-uint16_t pcActiveSegment();        // the segment the display shows
-uint8_t* pcVideo(uint16_t segment);// 0x8000 bytes, or null
-bool pcCursorVisible();
-
 // The services the system's code calls.
+uint8_t* pcVideo(uint16_t segment); // video memory: 0x8000 bytes, or null
 void int10(Regs& r);     // video BIOS
 uint16_t int11();        // equipment word
 void int16(Regs& r);     // keyboard BIOS: AH=0 read key word, AH=1 check
@@ -216,4 +66,34 @@ uint16_t dosCreate(const char* name, uint16_t& handle); // for writing, emptied 
 uint16_t dosWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_t& written);
 uint16_t dosClose(uint16_t handle);
 bool dosIsDevice(uint16_t handle);
-void dosCloseAll(); // every handle still open, as DOS does when a program ends
+
+// The runtime's text files over the DOS services: a file variable with its
+// own 128-byte buffer. Writes to a disk file collect in the buffer and go out
+// when it is full, at a flush and at close; writes to a character device go
+// out at the end of every write operation. Every failure is kept as the I/O
+// status until ioResult takes it. Each operation is a service of the machine.
+constexpr uint16_t kTextBufferSize = 128;
+
+// I/O status codes besides the DOS error codes.
+constexpr uint16_t kDiskWriteError = 101, kFileNotOpen = 103, kNotOpenForOutput = 105;
+
+enum class TextMode : uint8_t { Closed, Input, Output };
+
+struct TextFile {
+    char name[256] = {};
+    TextMode mode = TextMode::Closed;
+    uint16_t handle = 0;
+    bool device = false;
+    uint16_t count = 0; // bytes waiting in buffer
+    uint8_t buffer[kTextBufferSize] = {};
+};
+
+void assignText(TextFile& f, const uint8_t* name, uint8_t length);
+void resetText(TextFile& f);   // open for reading
+void rewriteText(TextFile& f); // create for writing: an existing file is emptied
+// One write operation of n bytes.
+void writeText(TextFile& f, const uint8_t* bytes, uint16_t n);
+void flushText(TextFile& f);
+void closeText(TextFile& f);
+// The I/O status of the last failed operation, 0 for none; taking it clears it.
+uint16_t ioResult();

@@ -1,7 +1,7 @@
 // The colour adapter's ports and the interrupt flag. Reads of the status
 // port 0x3DA move through the states of a display frame so that every
 // retrace wait ends.
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -18,22 +18,22 @@ uint8_t portIn(uint16_t port) {
         value = kFrame[pc.retraceCounter % sizeof kFrame];
         pc.retraceCounter++;
     }
-    if (pc.host) pc.host->observe(PcEvent{PcEventKind::PortRead, port, value, {}});
+    pc.host->observe(PcEvent{PcEventKind::PortRead, port, value, {}});
     return value;
 }
 
 void portOut(uint16_t port, uint8_t value) {
     pc.emptyKeyChecks = 0;
     if (port == 0x3D8) pc.cgaModeControl = value;
-    if (pc.host) pc.host->observe(PcEvent{PcEventKind::PortWrite, port, value, {}});
+    pc.host->observe(PcEvent{PcEventKind::PortWrite, port, value, {}});
 }
 
 void disableInterrupts() {
     pc.interruptsEnabled = false;
-    if (pc.host) pc.host->observe(PcEvent{PcEventKind::InterruptsOff, 0, 0, {}});
+    pc.host->observe(PcEvent{PcEventKind::InterruptsOff, 0, 0, {}});
 }
 
 void enableInterrupts() {
     pc.interruptsEnabled = true;
-    if (pc.host) pc.host->observe(PcEvent{PcEventKind::InterruptsOn, 0, 0, {}});
+    pc.host->observe(PcEvent{PcEventKind::InterruptsOn, 0, 0, {}});
 }

@@ -18,7 +18,7 @@
 #include <initializer_list>
 
 #include "platform/host_files.h"
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ uint8_t printerStatusByte() {
 
 void int17(Regs& r) {
     pc.emptyKeyChecks = 0;
-    if (pc.host) pc.host->observe(PcEvent{PcEventKind::Int17, 0, 0, r});
+    pc.host->observe(PcEvent{PcEventKind::Int17, 0, 0, r});
     uint8_t status = r.dx == 0 ? printerStatusByte() : kNoPrinter;
     switch (r.ah()) {
     case 0x00: // print the character in AL: not used; the printer is reached as a DOS device
@@ -233,7 +233,7 @@ size_t writeFully(int fd, const uint8_t* bytes, size_t n, uint32_t timeoutMs, in
             int ready = 0;
             pollfd p{fd, POLLOUT, 0};
             for (;;) {
-                if (pc.host) pc.host->deviceWait();
+                pc.host->deviceWait();
                 uint64_t now = nowMs();
                 if (now >= until) break;
                 uint64_t slice = until - now < 50 ? until - now : 50;

@@ -1,6 +1,5 @@
-#include "platform/text_file.h"
-
-#include "platform/pc.h"
+// The runtime's text files: see platform/pc.h.
+#include "platform/machine.h"
 
 namespace {
 

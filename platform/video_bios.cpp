@@ -1,6 +1,6 @@
 // Video BIOS (int 0x10) and the equipment word (int 0x11), answered from
 // the machine record as the configured adapter would answer them.
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 #include <cstring>
 
@@ -128,7 +128,7 @@ bool pcBlinkShown() {
 
 void int10(Regs& r) {
     pc.emptyKeyChecks = 0;
-    if (pc.host) pc.host->observe(PcEvent{PcEventKind::Int10, 0, 0, r});
+    pc.host->observe(PcEvent{PcEventKind::Int10, 0, 0, r});
     switch (r.ah()) {
     case 0x00: // set video mode
         setMode(r.al());
@@ -161,7 +161,7 @@ void int10(Regs& r) {
     case 0x0E: // teletype output: only the bell is used
         if (r.al() == 7) {
             pc.bells++;
-            if (pc.host) pc.host->observe(PcEvent{PcEventKind::Bell, 0, 0, {}});
+            pc.host->observe(PcEvent{PcEventKind::Bell, 0, 0, {}});
         }
         break;
     case 0x0F: // get video mode

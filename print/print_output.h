@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "document/pstring.h"
-#include "platform/text_file.h"
+#include "platform/pc.h"
 
 struct PrintVars {
     bool toFile = false;      // the job writes to a file; false for the printer

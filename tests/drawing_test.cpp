@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/machine/test_machine.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace {
 

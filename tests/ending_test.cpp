@@ -3,7 +3,7 @@
 
 #include "tests/machine/test_machine.h"
 #include "viewer/status_line.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace {
 

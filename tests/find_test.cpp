@@ -8,7 +8,7 @@
 #include "search/find.h"
 #include "tests/machine/test_machine.h"
 #include "viewer/input_field.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/machine/test_machine.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace {
 

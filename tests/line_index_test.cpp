@@ -3,7 +3,7 @@
 
 #include "document/line_index.h"
 #include "tests/machine/test_machine.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "document/viewer_state.h"
 #include "tests/machine/test_machine.h"
 #include "viewer/page.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ravelin/source_form.h"
 #include "tests/machine/test_machine.h"
 #include "tests/ravelin_test_support.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 enum class ColourDepth : uint8_t {
     Mono,       // a monochrome adapter's looks: intense, underline, reverse, blink

@@ -9,13 +9,12 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "platform/pc.h"
+#include "platform/machine.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_traits.h"
-#include "viewer/program.h"
 
-int runOnTerminal(const DocumentImage& record, int argc, char** argv) {
+int runOnTerminal(int argc, char** argv, void (*program)()) {
     const char* name = argc > 0 ? argv[0] : "viewer";
     if (!isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s: standard output is not a terminal\n", name);
@@ -59,5 +58,6 @@ int runOnTerminal(const DocumentImage& record, int argc, char** argv) {
     session::installSignalHandlers();
     session::enterRawMode();
     pcReset(config, host);
-    runProgram(record); // ends through the host's exit
+    program(); // ends through the host's exit
+    pcExit(0);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/machine.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 

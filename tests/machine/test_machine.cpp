@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "viewer/program.h"
 
 namespace {
 
@@ -84,10 +83,6 @@ TestMachine& TestMachine::typeAfterWrites(size_t n, uint16_t word) {
     return *this;
 }
 
-RunResult TestMachine::run(const DocumentImage& record) {
-    return runProcedure([&record] { runProgram(record); });
-}
-
 RunResult TestMachine::runProcedure(const std::function<void()>& body) {
     config.commandTail = commandLine.c_str();
     printerSetting_ = printer.empty() ? path("lpt1") : printer;
@@ -158,14 +153,4 @@ std::string TestMachine::rowText(int row, int column, int width) const {
     std::string s;
     for (int c = column; c < column + width; c++) s += char(cell(c, row).ch);
     return s;
-}
-
-DocumentImage makeRecord(const std::string& text, uint8_t bar, uint8_t textColour, uint8_t style) {
-    return makeDocumentImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), bar, textColour, style);
-}
-
-std::string numberedLines(int lines, const std::string& header) {
-    std::string t = header.empty() ? "" : header + "\r";
-    for (int i = 1; i <= lines; i++) t += "Line " + std::to_string(i) + "\r";
-    return t + " ";
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "document/document_image.h"
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 // One key a person types: a BIOS key word, or Ctrl-Break.
 struct Key {
@@ -87,6 +87,8 @@ public:
     TestMachine& typeAhead(std::vector<uint16_t> words);
     TestMachine& ctrlBreak();
 
+    // Runs the document program that shows record, from the values of a
+    // fresh image (defined with the system, in document_runs.cpp).
     RunResult run(const DocumentImage& record);
     // Runs one procedure of the system on the machine instead of a whole
     // program: the machine is reset as for run, then body is called. The
@@ -129,6 +131,7 @@ private:
     std::vector<std::pair<size_t, uint16_t>> keysAtWrites_;
 };
 
+// Defined with the system, in document_runs.cpp.
 // Builds a record from text bytes (as the record holds them) and colours.
 DocumentImage makeRecord(const std::string& text, uint8_t bar = 0x9B, uint8_t textColour = 0x1A,
                          uint8_t style = 0x1E);

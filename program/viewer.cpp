@@ -1,6 +1,6 @@
 // The main procedure. It prepares the display and colours, builds the line
 // index, draws the first screen and runs the key loop until Esc.
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
 #include "document/control_codes.h"
 #include "document/line_index.h"

@@ -1,4 +1,4 @@
-#include "viewer/program.h"
+#include "program/program.h"
 
 #include "document/line_index.h"
 #include "print/print_output.h"
@@ -8,9 +8,8 @@
 #include "search/find.h"
 #include "viewer/input_field.h"
 #include "viewer/read_key.h"
-#include "viewer/viewer.h"
+#include "program/viewer.h"
 
-const DocumentImage* documentRecord = nullptr;
 
 namespace {
 
