@@ -34,6 +34,46 @@ constexpr size_t kVideoBytes = 0x8000;
 constexpr uint8_t kVideoRows = 204;
 constexpr uint8_t kScreenColumns = 80;
 
+// The PC keyboard. A BIOS key word is the key's scan code * 256 + its
+// character; an extended key (F1, the arrows, Alt-digits) has character 0
+// and is known by its scan code alone.
+namespace scan {
+constexpr uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C, Space = 0x39;
+constexpr uint8_t F1 = 0x3B, Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D;
+constexpr uint8_t End = 0x4F, Down = 0x50, PgDn = 0x51, Ins = 0x52, Del = 0x53;
+constexpr uint8_t ShiftF3 = 0x56, ShiftF5 = 0x58, CtrlF10 = 0x67, AltF1 = 0x68, AltF2 = 0x69;
+constexpr uint8_t AltF8 = 0x6F, AltF9 = 0x70, AltF10 = 0x71, CtrlEnd = 0x75, CtrlPgDn = 0x76;
+constexpr uint8_t CtrlHome = 0x77, Alt1 = 0x78, Alt4 = 0x7B, Alt9 = 0x80, Alt0 = 0x81, CtrlPgUp = 0x84;
+constexpr uint8_t altDigit(int digit) { return uint8_t(digit == 0 ? Alt0 : Alt1 + digit - 1); }
+} // namespace scan
+
+// The characters of the keys that have one besides the printable ones.
+namespace keyChar {
+constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
+} // namespace keyChar
+
+constexpr uint16_t keyWord(uint8_t scanCode, uint8_t ch) { return uint16_t(scanCode << 8 | ch); }
+
+// Key words of the PC keyboard.
+namespace keys {
+constexpr uint16_t Esc = keyWord(scan::Esc, keyChar::Esc), Enter = keyWord(scan::Enter, keyChar::Enter);
+constexpr uint16_t Space = keyWord(scan::Space, keyChar::Space);
+constexpr uint16_t Backspace = keyWord(scan::Backspace, keyChar::Backspace);
+constexpr uint16_t TabKey = keyWord(scan::Tab, keyChar::Tab);
+constexpr uint16_t F1 = keyWord(scan::F1, 0), Up = keyWord(scan::Up, 0), Down = keyWord(scan::Down, 0);
+constexpr uint16_t Left = keyWord(scan::Left, 0), Right = keyWord(scan::Right, 0);
+constexpr uint16_t PgUp = keyWord(scan::PgUp, 0), PgDn = keyWord(scan::PgDn, 0);
+constexpr uint16_t Home = keyWord(scan::Home, 0), End = keyWord(scan::End, 0);
+constexpr uint16_t Ins = keyWord(scan::Ins, 0), Del = keyWord(scan::Del, 0);
+constexpr uint16_t CtrlPgUp = keyWord(scan::CtrlPgUp, 0), CtrlPgDn = keyWord(scan::CtrlPgDn, 0);
+constexpr uint16_t CtrlHome = keyWord(scan::CtrlHome, 0), CtrlEnd = keyWord(scan::CtrlEnd, 0);
+constexpr uint16_t CtrlF10 = keyWord(scan::CtrlF10, 0), AltF1 = keyWord(scan::AltF1, 0);
+constexpr uint16_t AltF2 = keyWord(scan::AltF2, 0), AltF8 = keyWord(scan::AltF8, 0);
+constexpr uint16_t AltF9 = keyWord(scan::AltF9, 0), AltF10 = keyWord(scan::AltF10, 0);
+constexpr uint16_t ShiftF3 = keyWord(scan::ShiftF3, 0), ShiftF5 = keyWord(scan::ShiftF5, 0);
+constexpr uint16_t alt(int digit) { return keyWord(scan::altDigit(digit), 0); }
+} // namespace keys
+
 // The services the system's code calls.
 uint8_t* pcVideo(uint16_t segment); // video memory: 0x8000 bytes, or null
 void int10(Regs& r);     // video BIOS

@@ -1,6 +1,7 @@
 #include "print/page_loop.h"
 
 #include "document/control_codes.h"
+#include "platform/pc.h"
 #include "print/print_dialog.h"
 #include "print/print_output.h"
 #include "screen/console.h"
@@ -20,7 +21,7 @@ uint8_t textAt(const ViewerState& s, uint32_t p) { return p <= kTextSize ? s.tex
 bool cancelled() {
     if (!keyPressed()) return false;
     uint8_t key = readKey();
-    return !extendedKey && key == kEscKey;
+    return !extendedKey && key == keyChar::Esc;
 }
 
 // Closing reports nothing, and neither does a printer write; their status

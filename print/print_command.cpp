@@ -4,6 +4,7 @@
 #include "print/print_command.h"
 
 #include "document/line_index.h"
+#include "platform/pc.h"
 #include "print/page_loop.h"
 #include "print/print_dialog.h"
 #include "print/print_output.h"
@@ -79,7 +80,7 @@ void printCommand(ViewerState& s) {
     if (fileAllowed) {
         showPrompt(PString("Send to <P>rinter or <F>ile ? "));
         uint8_t key = askChoice('P', 'F');
-        if (key == kEscKey) return;
+        if (key == keyChar::Esc) return;
         toFile = key == 'F';
         showKeyBar(s);
     } else {
@@ -88,7 +89,7 @@ void printCommand(ViewerState& s) {
 
     showPrompt(PString("<S>creen only or <W>hole manuscript ? "));
     uint8_t key = askChoice('S', 'W');
-    if (key == kEscKey) return;
+    if (key == keyChar::Esc) return;
     screenOnly = key == 'S';
     if (screenOnly) screenRange(s, range);
     showKeyBar(s);

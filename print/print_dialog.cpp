@@ -46,7 +46,7 @@ void showPrompt(const PString& text) { writeAt(1, screenRows, makeAttr(14, 1), t
 uint8_t askChoice(uint8_t first, uint8_t second) {
     for (;;) {
         uint8_t key = readAnswerKey();
-        if (key == first || key == second || key == kEscKey) return key;
+        if (key == first || key == second || key == keyChar::Esc) return key;
     }
 }
 

@@ -8,7 +8,6 @@
 #include "document/pstring.h"
 #include "document/viewer_state.h"
 
-constexpr uint8_t kEscKey = 27;
 
 // Writes text at column 1 of the bottom row in yellow on blue; the rest of
 // the row stays as it is.

@@ -4,6 +4,7 @@
 
 #include "document/control_codes.h"
 #include "document/line_index.h"
+#include "platform/pc.h"
 #include "print/print_command.h"
 #include "screen/colours.h"
 #include "screen/console.h"
@@ -19,6 +20,13 @@
 ViewerState viewerState;
 
 namespace {
+
+// The key loop upper-cases extended codes too: Alt-1 to Alt-3 (0x78 to 0x7A,
+// the codes of 'x' to 'z') reach the dispatch as 0x58 to 0x5A, and
+// Ctrl-PgDn (0x76, 'v') as 0x56.
+constexpr uint8_t kCaseStep = 'x' - 'X';
+constexpr uint8_t kAlt1Upper = scan::Alt1 - kCaseStep;
+constexpr uint8_t kCtrlPgDnUpper = scan::CtrlPgDn - kCaseStep;
 
 uint8_t textRows() { return uint8_t(screenRows - 2); }
 
@@ -80,25 +88,25 @@ void lastPage(ViewerState& s) {
 void extendedKeyAction(ViewerState& s) {
     uint8_t key = s.lastKey;
     switch (key) {
-    case 0x81: mainMenuPick(s, 0); break;
-    case 0x58: case 0x59: case 0x5A: mainMenuPick(s, uint8_t(key - 0x58 + 1)); break;
-    case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F: case 0x80:
-        mainMenuPick(s, uint8_t(key - 0x7B + 4));
+    case scan::Alt0: mainMenuPick(s, 0); break;
+    case kAlt1Upper: case kAlt1Upper + 1: case kAlt1Upper + 2: mainMenuPick(s, uint8_t(key - kAlt1Upper + 1)); break;
+    case scan::Alt4: case scan::Alt4 + 1: case scan::Alt4 + 2: case scan::Alt4 + 3: case scan::Alt4 + 4: case scan::Alt9:
+        mainMenuPick(s, uint8_t(key - scan::Alt4 + 4));
         break;
-    case 0x3B: showHelp(s); break;
-    case 0x50: case 0x20: lineForward(s); break;
-    case 0x48: lineBack(s); break;
-    case 0x51: pageForward(s); break;
-    case 0x49: pageBack(s); break;
-    case 0x47: case 0x84: firstPage(s); break;
-    case 0x56: case 0x4F: lastPage(s); break;
+    case scan::F1: showHelp(s); break;
+    case scan::Down: case keyChar::Space: lineForward(s); break;
+    case scan::Up: lineBack(s); break;
+    case scan::PgDn: pageForward(s); break;
+    case scan::PgUp: pageBack(s); break;
+    case scan::Home: case scan::CtrlPgUp: firstPage(s); break;
+    case kCtrlPgDnUpper: case scan::End: lastPage(s); break;
     default: break;
     }
 }
 
 void plainKeyAction(ViewerState& s) {
     uint8_t key = s.lastKey;
-    if (key == 0x1B) {
+    if (key == keyChar::Esc) {
         restoreDisplay(s);
     } else if (key >= '1' && key <= '9') {
         menuPick(s, key);
@@ -152,7 +160,7 @@ void viewerMain() {
     for (;;) {
         showStatus(s);
         s.lastKey = upperCase(readKey());
-        if (extendedKey || s.lastKey == 0x20) extendedKeyAction(s);
+        if (extendedKey || s.lastKey == keyChar::Space) extendedKeyAction(s);
         else plainKeyAction(s);
     }
 }

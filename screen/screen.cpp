@@ -137,34 +137,26 @@ bool isEgaVga() {
     return r.cx != 0xFFFF;
 }
 
-void setIntensity(uint8_t cls) {
-    if (cls == 2) {
-        portOut(0x3D8, 0x09);
-    } else if (cls == 3) {
+void selectBit7(uint8_t cls, bool blink) {
+    if (cls == CgaDisplay) {
+        portOut(kCgaModeControl, blink ? kCgaModeBlink : kCgaModeIntensity);
+    } else if (cls == EgaVgaDisplay) {
         Regs r;
         r.ax = 0x1003;
-        r.setBl(0);
+        r.setBl(blink ? 1 : 0);
         int10(r);
     }
 }
 
-void restoreBlink(uint8_t cls) {
-    if (cls == 2) {
-        portOut(0x3D8, 0x29);
-    } else if (cls == 3) {
-        Regs r;
-        r.ax = 0x1003;
-        r.setBl(1);
-        int10(r);
-    }
-}
+void setIntensity(uint8_t cls) { selectBit7(cls, false); }
+void restoreBlink(uint8_t cls) { selectBit7(cls, true); }
 
 void setUpDisplay(ViewerState& s) {
     s.startAttr = curAttr;
     if (videoMode() > 7) setTextMode(3);
     screenRows = uint8_t(fullScreenBottom() + 1);
-    if (!colourCapable()) displayClass = 1;
-    else displayClass = isEgaVga() ? 3 : 2;
+    if (!colourCapable()) displayClass = MonoDisplay;
+    else displayClass = isEgaVga() ? EgaVgaDisplay : CgaDisplay;
     setIntensity(displayClass);
 }
 

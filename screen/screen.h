@@ -19,6 +19,15 @@ enum AdapterKind : uint8_t {
     VgaColour = 8,
 };
 
+// What attribute bit 7 can be switched on: nothing (monochrome), the CGA's
+// mode control register, or the EGA/VGA BIOS.
+enum DisplayClass : uint8_t { MonoDisplay = 1, CgaDisplay = 2, EgaVgaDisplay = 3 };
+
+// The CGA mode control register and its values for 80 x 25 text with
+// attribute bit 7 as background intensity or as blink.
+constexpr uint16_t kCgaModeControl = 0x3D8;
+constexpr uint8_t kCgaModeIntensity = 0x09, kCgaModeBlink = 0x29;
+
 struct ScreenVars {
     uint16_t videoSegment = 0xB800;
     bool snowCheck = false;
@@ -41,6 +50,8 @@ uint8_t videoMode();
 AdapterKind adapterKind();
 bool colourCapable();
 bool isEgaVga();
+// Attribute bit 7 as background intensity (blink false) or as blink.
+void selectBit7(uint8_t displayClass, bool blink);
 void setIntensity(uint8_t displayClass);
 void restoreBlink(uint8_t displayClass);
 void setUpDisplay(ViewerState& s);

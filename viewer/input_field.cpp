@@ -3,6 +3,7 @@
 // on the cell being edited and is shown only while the edit runs.
 #include "viewer/input_field.h"
 
+#include "platform/pc.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/screen.h"
@@ -12,16 +13,6 @@ InputFieldVars inputFieldVars;
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kHomeKey = 0x47;
-constexpr uint8_t kLeftKey = 0x4B;
-constexpr uint8_t kRightKey = 0x4D;
-constexpr uint8_t kEndKey = 0x4F;
-constexpr uint8_t kInsKey = 0x52;
-constexpr uint8_t kDelKey = 0x53;
-
 // Cursor moves are relative to where the cursor stands.
 void cursorLeft() { gotoXY(uint8_t(whereX() - 1), whereY()); }
 void cursorRight() { gotoXY(uint8_t(whereX() + 1), whereY()); }
@@ -30,39 +21,39 @@ void cursorToColumn(uint8_t column) { gotoXY(column, whereY()); }
 void plainKey(EditState& e) {
     if (isEditChar(e.key)) {
         typeChar(e, e.key);
-    } else if (e.key == kBackspace) {
+    } else if (e.key == keyChar::Backspace) {
         if (e.cursorIndex > 1) {
             e.cursorIndex--;
             cursorLeft();
             deleteAtCursor(e);
         }
-    } else if (e.key == kEsc) {
+    } else if (e.key == keyChar::Esc) {
         e.buffer = e.savedText;
     }
 }
 
 void extendedKeyInField(EditState& e) {
     switch (e.key) {
-    case kHomeKey:
+    case scan::Home:
         cursorToColumn(e.startColumn);
         e.cursorIndex = 1;
         redrawField(e);
         break;
-    case kLeftKey:
+    case scan::Left:
         if (e.cursorIndex > 1) {
             e.cursorIndex--;
             cursorLeft();
             redrawField(e);
         }
         break;
-    case kRightKey:
+    case scan::Right:
         if (e.cursorIndex < e.maxLength && e.cursorIndex <= e.buffer.length) {
             e.cursorIndex++;
             cursorRight();
             redrawField(e);
         }
         break;
-    case kEndKey: {
+    case scan::End: {
         uint8_t len = e.buffer.length;
         if (len < e.maxLength) {
             e.cursorIndex = int16_t(len + 1);
@@ -74,10 +65,10 @@ void extendedKeyInField(EditState& e) {
         redrawField(e);
         break;
     }
-    case kInsKey:
+    case scan::Ins:
         insertMode = !insertMode;
         break;
-    case kDelKey:
+    case scan::Del:
         deleteAtCursor(e);
         break;
     default:
@@ -155,9 +146,9 @@ PString inputField(uint8_t column, uint8_t row, const PString& startText, uint8_
         e.firstKey = false;
         if (extendedKey) extendedKeyInField(e);
         else plainKey(e);
-    } while (e.key != kEnter && e.key != kEsc);
+    } while (e.key != keyChar::Enter && e.key != keyChar::Esc);
 
-    status = e.key == kEnter ? 1 : 0;
+    status = e.key == keyChar::Enter ? 1 : 0;
     cursorOff();
     curAttr = textAttr;
     return e.buffer;

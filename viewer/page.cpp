@@ -3,13 +3,13 @@
 #include "viewer/page.h"
 
 #include "document/control_codes.h"
+#include "platform/pc.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/screen.h"
 
 namespace {
 
-constexpr uint8_t kUpKey = 0x48;
 
 // Passes over a link marker and the digits of its target line.
 void skipLinkMark(ViewerState& s) {
@@ -28,7 +28,7 @@ void writeOne(ViewerState& s, uint8_t row, uint8_t ch) {
 void drawLine(ViewerState& s, uint8_t row) {
     s.column = 1;
     if (row == 2) curAttr = textAttr;
-    if (s.lineNo + 1 > s.lineCount && s.lastKey != kUpKey) {
+    if (s.lineNo + 1 > s.lineCount && s.lastKey != scan::Up) {
         writeAt(1, row, curAttr, repeatChar(' ', 80));
         s.lineNo++;
         return;

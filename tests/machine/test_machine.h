@@ -20,17 +20,9 @@ struct Key {
     bool ctrlBreak = false;
 };
 
-// Key words of the PC keyboard.
+// Keys a test types besides the PC's own key words (platform/pc.h).
 namespace keys {
-constexpr uint16_t Esc = 0x011B, Enter = 0x1C0D, Space = 0x3920, Backspace = 0x0E08, TabKey = 0x0F09;
-constexpr uint16_t F1 = 0x3B00, Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
-constexpr uint16_t PgUp = 0x4900, PgDn = 0x5100, Home = 0x4700, End = 0x4F00;
-constexpr uint16_t Ins = 0x5200, Del = 0x5300;
-constexpr uint16_t CtrlPgUp = 0x8400, CtrlPgDn = 0x7600, CtrlHome = 0x7700, CtrlEnd = 0x7500;
-constexpr uint16_t CtrlF10 = 0x6700, AltF1 = 0x6800, AltF2 = 0x6900, AltF8 = 0x6F00, AltF9 = 0x7000;
-constexpr uint16_t AltF10 = 0x7100, ShiftF3 = 0x5600, ShiftF5 = 0x5800;
 constexpr uint16_t CtrlBreak = 0xFFFF; // in typeAhead: Ctrl-Break at that point
-inline uint16_t alt(int digit) { return uint16_t(digit == 0 ? 0x8100 : (0x77 + digit) << 8); }
 uint16_t ascii(char ch); // the key word a plain character key gives
 } // namespace keys
 
