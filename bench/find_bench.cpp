@@ -31,9 +31,9 @@ DocumentImage& largestRecord() {
     d.textLength[1] = uint8_t(kTextSize >> 8);
     d.markerLength = 5;
     std::memcpy(d.marker, "ZZZZZ", 5);
-    d.barColour = 0x9B;
-    d.textColour = 0x1A;
-    d.styleColour = 0x1E;
+    d.barColour = kDefaultColours[0];
+    d.textColour = kDefaultColours[1];
+    d.styleColour = kDefaultColours[2];
     return d;
 }
 

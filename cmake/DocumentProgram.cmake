@@ -4,10 +4,12 @@
 # CP437). INSTALL puts the program in the install's bin directory.
 function(add_document_program name source)
   cmake_parse_arguments(ARG "CP437;INSTALL" "" "COLOURS" ${ARGN})
-  if(NOT ARG_COLOURS)
-    set(ARG_COLOURS 0x9B 0x1A 0x1E)
+  # Without COLOURS, ravelin's own default colours.
+  set(colours)
+  if(ARG_COLOURS)
+    list(JOIN ARG_COLOURS "," joined)
+    set(colours --colours ${joined})
   endif()
-  list(JOIN ARG_COLOURS "," colours)
   set(form)
   if(ARG_CP437)
     set(form --cp437)
@@ -16,7 +18,7 @@ function(add_document_program name source)
   set(program ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
   add_custom_command(
     OUTPUT ${program}
-    COMMAND ravelin build ${form} --colours ${colours} ${source} -o ${program}
+    COMMAND ravelin build ${form} ${colours} ${source} -o ${program}
     DEPENDS ravelin ${source}
     COMMENT "ravelin build ${name}"
     VERBATIM)

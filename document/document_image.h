@@ -19,6 +19,11 @@ struct DocumentImage {
 
 static_assert(sizeof(DocumentImage) == 10011, "the stored record is 10011 bytes");
 
+// The colours of a record made without others: light cyan on a blinking
+// (or, with bit 7 as intensity, light) blue bar, light green text and
+// yellow styled text, on blue.
+constexpr uint8_t kDefaultColours[3] = {0x9B, 0x1A, 0x1E}; // bar, text, style
+
 inline uint16_t textLengthOf(const DocumentImage& image) {
     return uint16_t(image.textLength[0] | (image.textLength[1] << 8));
 }

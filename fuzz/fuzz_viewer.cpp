@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Diagnostics ds;
     checkText(DocumentText{text, placesInText(text)}, "fuzz", ds);
     if (hasErrors(ds)) std::abort(); // the maker above and ravelin disagree
-    DocumentImage record = makeRecord(text, bar, 0x1A, 0x1E);
+    DocumentImage record = makeRecord(text, bar, kDefaultColours[1], kDefaultColours[2]);
 
     fuzzing::typeKeys(m, data + textBytes, size - textBytes);
     fuzzing::runAndCheck(m, record);

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "document/document_image.h"
+
 struct BuildOptions {
     bool rawSource = false; // --cp437
-    uint8_t colours[3] = {0x9B, 0x1A, 0x1E};
+    uint8_t colours[3] = {kDefaultColours[0], kDefaultColours[1], kDefaultColours[2]};
     std::string source;
     std::string program;
 };

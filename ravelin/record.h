@@ -8,7 +8,6 @@
 #include "document/document_image.h"
 #include "ravelin/diagnostic.h"
 
-constexpr uint8_t kDefaultColours[3] = {0x9B, 0x1A, 0x1E};
 
 // A record holding `text` (at most 10000 bytes), blanks after it, and the
 // colours bar, text, style.

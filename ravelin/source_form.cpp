@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "document/control_codes.h"
-#include "ravelin/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             p.column++;
             continue;
         }
-        int code = cp437Code(cp);
+        int code = cp437::code(cp);
         if (code < 0) {
             refuse("the character U+" + hex(unsigned(cp), 4) + " has no CP437 form");
         } else if (isRecordControl(uint8_t(code))) {
@@ -212,7 +212,7 @@ std::string writeReadableSource(const std::string& text) {
             for (const Token& tok : tokens)
                 if (tok.code == ch) s += std::string("{") + tok.name + "}";
         } else {
-            s += utf8(cp437Glyph(ch));
+            s += utf8(cp437::glyph(ch));
         }
     }
     return s;

@@ -16,9 +16,9 @@ constexpr DocumentImage emptyRecord() {
     for (char& c : r.marker) c = 'Z';
     for (uint8_t& b : r.text) b = ' ';
     r.text[0] = LineEnd;
-    r.barColour = 0x9B;
-    r.textColour = 0x1A;
-    r.styleColour = 0x1E;
+    r.barColour = kDefaultColours[0];
+    r.textColour = kDefaultColours[1];
+    r.styleColour = kDefaultColours[2];
     return r;
 }
 

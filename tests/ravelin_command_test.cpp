@@ -2,6 +2,7 @@
 // the programs it writes from its template.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -105,6 +106,10 @@ TEST(RavelinCommand, BadCommandLinesAreUsageErrors) {
     CommandRun help = runRavelin("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("{link}"), std::string::npos);
+    char defaults[32]; // the help states the colours a record gets without --colours
+    std::snprintf(defaults, sizeof defaults, "default 0x%02X,0x%02X,0x%02X", kDefaultColours[0], kDefaultColours[1],
+                  kDefaultColours[2]);
+    EXPECT_NE(help.out.find(defaults), std::string::npos) << help.out;
     EXPECT_EQ(runRavelin("--version").out.rfind("ravelin ", 0), 0u);
 }
 

@@ -1,43 +1,44 @@
-// The code page 437 glyph tables, made from shared cp437 data: one UTF-8
-// string and one ASCII stand-in per code.
+// The code page 437 glyphs as the terminal is sent them: one UTF-8 string
+// and one ASCII stand-in per code.
 #include "platform/terminal/glyphs.h"
+
+#include "platform/cp437.h"
 
 namespace {
 
-const char* const kUtf8[256] = {
-    " ", "\xe2\x98\xba", "\xe2\x98\xbb", "\xe2\x99\xa5", "\xe2\x99\xa6", "\xe2\x99\xa3", "\xe2\x99\xa0", "\xe2\x80\xa2",  // 00
-    "\xe2\x97\x98", "\xe2\x97\x8b", "\xe2\x97\x99", "\xe2\x99\x82", "\xe2\x99\x80", "\xe2\x99\xaa", "\xe2\x99\xab", "\xe2\x98\xbc",  // 08
-    "\xe2\x96\xba", "\xe2\x97\x84", "\xe2\x86\x95", "\xe2\x80\xbc", "\xc2\xb6", "\xc2\xa7", "\xe2\x96\xac", "\xe2\x86\xa8",  // 10
-    "\xe2\x86\x91", "\xe2\x86\x93", "\xe2\x86\x92", "\xe2\x86\x90", "\xe2\x88\x9f", "\xe2\x86\x94", "\xe2\x96\xb2", "\xe2\x96\xbc",  // 18
-    " ", "!", "\"", "#", "$", "%", "&", "'",  // 20
-    "(", ")", "*", "+", ",", "-", ".", "/",  // 28
-    "0", "1", "2", "3", "4", "5", "6", "7",  // 30
-    "8", "9", ":", ";", "<", "=", ">", "?",  // 38
-    "@", "A", "B", "C", "D", "E", "F", "G",  // 40
-    "H", "I", "J", "K", "L", "M", "N", "O",  // 48
-    "P", "Q", "R", "S", "T", "U", "V", "W",  // 50
-    "X", "Y", "Z", "[", "\\", "]", "^", "_",  // 58
-    "`", "a", "b", "c", "d", "e", "f", "g",  // 60
-    "h", "i", "j", "k", "l", "m", "n", "o",  // 68
-    "p", "q", "r", "s", "t", "u", "v", "w",  // 70
-    "x", "y", "z", "{", "|", "}", "~", "\xe2\x8c\x82",  // 78
-    "\xc3\x87", "\xc3\xbc", "\xc3\xa9", "\xc3\xa2", "\xc3\xa4", "\xc3\xa0", "\xc3\xa5", "\xc3\xa7",  // 80
-    "\xc3\xaa", "\xc3\xab", "\xc3\xa8", "\xc3\xaf", "\xc3\xae", "\xc3\xac", "\xc3\x84", "\xc3\x85",  // 88
-    "\xc3\x89", "\xc3\xa6", "\xc3\x86", "\xc3\xb4", "\xc3\xb6", "\xc3\xb2", "\xc3\xbb", "\xc3\xb9",  // 90
-    "\xc3\xbf", "\xc3\x96", "\xc3\x9c", "\xc2\xa2", "\xc2\xa3", "\xc2\xa5", "\xe2\x82\xa7", "\xc6\x92",  // 98
-    "\xc3\xa1", "\xc3\xad", "\xc3\xb3", "\xc3\xba", "\xc3\xb1", "\xc3\x91", "\xc2\xaa", "\xc2\xba",  // A0
-    "\xc2\xbf", "\xe2\x8c\x90", "\xc2\xac", "\xc2\xbd", "\xc2\xbc", "\xc2\xa1", "\xc2\xab", "\xc2\xbb",  // A8
-    "\xe2\x96\x91", "\xe2\x96\x92", "\xe2\x96\x93", "\xe2\x94\x82", "\xe2\x94\xa4", "\xe2\x95\xa1", "\xe2\x95\xa2", "\xe2\x95\x96",  // B0
-    "\xe2\x95\x95", "\xe2\x95\xa3", "\xe2\x95\x91", "\xe2\x95\x97", "\xe2\x95\x9d", "\xe2\x95\x9c", "\xe2\x95\x9b", "\xe2\x94\x90",  // B8
-    "\xe2\x94\x94", "\xe2\x94\xb4", "\xe2\x94\xac", "\xe2\x94\x9c", "\xe2\x94\x80", "\xe2\x94\xbc", "\xe2\x95\x9e", "\xe2\x95\x9f",  // C0
-    "\xe2\x95\x9a", "\xe2\x95\x94", "\xe2\x95\xa9", "\xe2\x95\xa6", "\xe2\x95\xa0", "\xe2\x95\x90", "\xe2\x95\xac", "\xe2\x95\xa7",  // C8
-    "\xe2\x95\xa8", "\xe2\x95\xa4", "\xe2\x95\xa5", "\xe2\x95\x99", "\xe2\x95\x98", "\xe2\x95\x92", "\xe2\x95\x93", "\xe2\x95\xab",  // D0
-    "\xe2\x95\xaa", "\xe2\x94\x98", "\xe2\x94\x8c", "\xe2\x96\x88", "\xe2\x96\x84", "\xe2\x96\x8c", "\xe2\x96\x90", "\xe2\x96\x80",  // D8
-    "\xce\xb1", "\xc3\x9f", "\xce\x93", "\xcf\x80", "\xce\xa3", "\xcf\x83", "\xc2\xb5", "\xcf\x84",  // E0
-    "\xce\xa6", "\xce\x98", "\xce\xa9", "\xce\xb4", "\xe2\x88\x9e", "\xcf\x86", "\xce\xb5", "\xe2\x88\xa9",  // E8
-    "\xe2\x89\xa1", "\xc2\xb1", "\xe2\x89\xa5", "\xe2\x89\xa4", "\xe2\x8c\xa0", "\xe2\x8c\xa1", "\xc3\xb7", "\xe2\x89\x88",  // F0
-    "\xc2\xb0", "\xe2\x88\x99", "\xc2\xb7", "\xe2\x88\x9a", "\xe2\x81\xbf", "\xc2\xb2", "\xe2\x96\xa0", " ",  // F8
+// The UTF-8 form of each code's glyph, made from the one table at compile
+// time. Code 0 and the no-break space 0xFF are sent as plain blanks.
+struct Utf8Glyph {
+    char bytes[4];
 };
+
+constexpr Utf8Glyph encode(char32_t cp) {
+    Utf8Glyph g{};
+    if (cp == 0 || cp == 0xA0) cp = ' ';
+    if (cp < 0x80) {
+        g.bytes[0] = char(cp);
+    } else if (cp < 0x800) {
+        g.bytes[0] = char(0xC0 | (cp >> 6));
+        g.bytes[1] = char(0x80 | (cp & 0x3F));
+    } else {
+        g.bytes[0] = char(0xE0 | (cp >> 12));
+        g.bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        g.bytes[2] = char(0x80 | (cp & 0x3F));
+    }
+    return g;
+}
+
+struct Utf8Table {
+    Utf8Glyph glyph[256];
+};
+
+constexpr Utf8Table makeUtf8Table() {
+    Utf8Table t{};
+    for (int code = 0; code < 256; code++) t.glyph[code] = encode(cp437::glyph(uint8_t(code)));
+    return t;
+}
+
+constexpr Utf8Table kUtf8 = makeUtf8Table();
 
 const char kAscii[257] =
     " oo****oooomfdd*><|!PS#|^v><>-^v"  // 00
@@ -52,22 +53,13 @@ const char kAscii[257] =
 
 } // namespace
 
-const char* glyphUtf8(uint8_t code) { return kUtf8[code]; }
+const char* glyphUtf8(uint8_t code) { return kUtf8.glyph[code].bytes; }
 
 char glyphAscii(uint8_t code) { return kAscii[code]; }
 
 int cp437FromUnicode(uint32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F) return int(codePoint);
-    if (codePoint == 0xA0) return 0xFF;
-    // Decode each table entry once and compare; the table is small and
-    // this runs once per typed character.
-    for (int code = 0x80; code < 0x100; code++) {
-        const auto* s = reinterpret_cast<const unsigned char*>(kUtf8[code]);
-        uint32_t cp = 0;
-        if (s[0] < 0x80) cp = s[0];
-        else if (s[0] < 0xE0) cp = uint32_t((s[0] & 0x1F) << 6 | (s[1] & 0x3F));
-        else cp = uint32_t((s[0] & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
-        if (cp == codePoint) return code;
-    }
+    for (int code = 0x80; code < 0x100; code++)
+        if (cp437::glyph(uint8_t(code)) == codePoint) return code;
     return -1;
 }

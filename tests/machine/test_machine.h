@@ -125,7 +125,7 @@ private:
 
 // Defined with the system, in document_runs.cpp.
 // Builds a record from text bytes (as the record holds them) and colours.
-DocumentImage makeRecord(const std::string& text, uint8_t bar = 0x9B, uint8_t textColour = 0x1A,
-                         uint8_t style = 0x1E);
+DocumentImage makeRecord(const std::string& text, uint8_t bar = kDefaultColours[0],
+                         uint8_t textColour = kDefaultColours[1], uint8_t style = kDefaultColours[2]);
 // A text of `lines` body lines "Line n", with the given header line.
 std::string numberedLines(int lines, const std::string& header = "p\tTitle");

@@ -1,10 +1,15 @@
-#include "ravelin/cp437.h"
+// The PC character set, code page 437: the glyph a PC text screen shows for
+// each code, as a Unicode code point. The one table of it: the creator reads
+// and writes sources with it, and the front ends draw with it. Code 0 shows as
+// a blank; 0x01..0x1F and 0x7F are the PC's symbols, not controls; 0xFF is a
+// no-break space.
+#pragma once
 
-namespace {
+#include <cstdint>
 
-// The glyph a PC text screen shows for each code, as a Unicode code point.
-// 0x00 shows as a blank; 0x01..0x1F and 0x7F are glyphs, not controls.
-constexpr char32_t glyphs[256] = {
+namespace cp437 {
+
+inline constexpr char32_t kGlyphs[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -39,12 +44,13 @@ constexpr char32_t glyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-} // namespace
+constexpr char32_t glyph(uint8_t code) { return kGlyphs[code]; }
 
-char32_t cp437Glyph(uint8_t code) { return glyphs[code]; }
-
-int cp437Code(char32_t glyph) {
-    for (int code = 0; code < 256; code++)
-        if (glyphs[code] == glyph) return code;
+// The code whose glyph is `glyph`, or -1 when the character set has none.
+constexpr int code(char32_t glyph) {
+    for (int c = 0; c < 256; c++)
+        if (kGlyphs[c] == glyph) return c;
     return -1;
 }
+
+} // namespace cp437
