@@ -70,6 +70,22 @@ uint16_t take(int fd, bool device, bool printer, int pid, uint16_t& handle) {
     return kDosTooManyFiles;
 }
 
+// The faults a test asked for (platform/machine.h: DosFaults).
+bool injectOpenFault() { return ++pc.dosOpens == pc.config.faults.failOpen; }
+
+bool injectWriteFault() {
+    const DosFaults& f = pc.config.faults;
+    uint32_t n = ++pc.dosWrites;
+    return f.failWrite && (n == f.failWrite || (f.failWritesAfter && n > f.failWrite));
+}
+
+// How many of count bytes a disk file takes before the disk is full.
+uint16_t diskRoomFor(const DosHandle& h, uint16_t count) {
+    if (h.device) return count;
+    uint32_t room = pc.config.faults.diskRoom - pc.diskBytes;
+    return uint16_t(count < room ? count : room);
+}
+
 bool isCharDevice(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
@@ -86,6 +102,7 @@ void ignoreWriteSignals() {
 
 uint16_t dosOpen(const char* name, uint16_t& handle) {
     handle = 0;
+    if (injectOpenFault()) return pc.config.faults.openError;
     if (isPrinterName(name)) {
         // The printer device always exists; reading it gives nothing.
         int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -107,6 +124,7 @@ uint16_t dosOpen(const char* name, uint16_t& handle) {
 
 uint16_t dosCreate(const char* name, uint16_t& handle) {
     handle = 0;
+    if (injectOpenFault()) return pc.config.faults.openError;
     ignoreWriteSignals();
     if (isPrinterName(name)) {
         int pid = -1;
@@ -132,8 +150,10 @@ uint16_t dosWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_
     // A destination that failed once, a printer that took nothing for the
     // whole time-out above all, is not waited for again.
     if (h->broken) return kDosWriteFault;
+    if (injectWriteFault()) return kDosWriteFault;
     int err = 0;
-    written = uint16_t(writeFully(h->fd, bytes, count, pc.config.printerTimeoutMs, err));
+    written = uint16_t(writeFully(h->fd, bytes, diskRoomFor(*h, count), pc.config.printerTimeoutMs, err));
+    if (!h->device) pc.diskBytes += written;
     if (err == 0 || err == ENOSPC || err == EFBIG) return 0;
     h->broken = true;
     return kDosWriteFault;

@@ -49,6 +49,7 @@ void pcReset(const PcConfig& config, PcHost* host) {
     pc.clockMs = 0;
     dosCloseAll(); // what a run before this one left open
     pc.inOutResult = 0;
+    pc.dosOpens = pc.dosWrites = pc.diskBytes = 0;
     std::strncpy(pc.commandTail, config.commandTail ? config.commandTail : "", kCommandTailSize - 1);
     pc.commandTail[kCommandTailSize - 1] = 0;
     // The screen the program is started on: the start attribute under the cursor.

@@ -33,6 +33,16 @@ enum class PcAdapter : uint8_t {
     Mda,         // no probe answers; equipment word: monochrome, mode 7
 };
 
+// Faults the DOS file services inject, for tests, in the manner of a test
+// file system: counted from the machine's reset, all off by default.
+struct DosFaults {
+    uint32_t failOpen = 0;         // the Nth open or create (from 1) fails with openError
+    uint16_t openError = 5;        // access denied
+    uint32_t failWrite = 0;        // the Nth write to a file or the printer fails (a write fault)
+    bool failWritesAfter = false;  // ... and so does every write after it
+    uint32_t diskRoom = UINT32_MAX;// bytes the disk takes in all; a write beyond it is short
+};
+
 struct PcConfig {
     PcAdapter adapter = PcAdapter::VgaColour;
     uint8_t videoMode = 3;   // BIOS video mode at start-up
@@ -52,6 +62,7 @@ struct PcConfig {
     int printerStatus = -1;          // 0..255: int 0x17 answers this byte whatever the destination
     uint32_t printerTimeoutMs = 10000; // a destination that takes no bytes for this long has failed
     const char* fileRoot = "";       // relative file names are taken from here; "" the current directory
+    DosFaults faults{};
 };
 
 constexpr size_t kKeyQueueSize = 64;
@@ -143,6 +154,8 @@ struct Pc {
 
     // DOS file handles 5 and up; the printer's piped command, when one runs.
     DosHandle handles[kDosHandles];
+    uint32_t dosOpens = 0, dosWrites = 0; // services counted for the faults
+    uint32_t diskBytes = 0;               // bytes written to disk files
     uint16_t inOutResult = 0;     // the runtime's I/O status, taken by ioResult
     int strayCommand = -1;        // a finished job's command that has not ended yet
 };

@@ -1,9 +1,7 @@
 // What goes wrong in a print job: a printer that is not ready, an output
 // file that cannot be made, an existing file, and a disk that fills up.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -149,48 +147,74 @@ TEST(PrintFaults, FullDisk) {
     EXPECT_EQ(m.keysLeft(), 0u);
 }
 
-// Runs a file job under a file-size limit in a child process; the parent
-// gets the file and what the bottom row said.
+// A file job of docLines lines on a disk that takes `room` bytes: the file
+// and whether the reader was told, with the bell.
 struct Limited {
     std::string file;
     int outcome = -1; // 1: "Out of disk space" with the bell, 0: no message
 };
 
-Limited underSizeLimit(rlim_t limit, int docLines) {
+Limited onDiskWithRoom(uint32_t room, int docLines) {
     TestMachine m;
-    Limited result;
-    pid_t child = fork();
-    if (child == 0) {
-        rlimit r{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &r);
-        fileJob(m, "limited");
-        DocumentImage record = makeRecord(numberedLines(docLines, kPrinterOrFile));
-        bool waiting = m.run(record).waiting();
-        bool told = m.delays.size() == 1 && m.bells() == 1 &&
-                    m.bottomRowAtDelay[0].substr(0, 18) == "Out of disk space ";
-        bool silent = m.delays.empty() && m.bells() == 0;
-        _exit(!waiting ? 3 : told ? 1 : silent ? 0 : 2);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.outcome = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.file = m.fileBytes("limited");
-    return result;
+    m.config.faults.diskRoom = room;
+    fileJob(m, "limited");
+    DocumentImage record = makeRecord(numberedLines(docLines, kPrinterOrFile));
+    bool waiting = m.run(record).waiting();
+    bool told = m.delays.size() == 1 && m.bells() == 1 && m.bottomRowAtDelay[0].substr(0, 18) == "Out of disk space ";
+    bool silent = m.delays.empty() && m.bells() == 0;
+    return Limited{m.fileBytes("limited"), !waiting ? 3 : told ? 1 : silent ? 0 : 2};
 }
 
-TEST(PrintFaults, FileSizeLimit) {
-    // The file keeps what went out before the limit.
-    Limited mid = underSizeLimit(1000, 200);
+TEST(PrintFaults, DiskFullPartWay) {
+    // The file keeps what went out before the disk filled.
+    Limited mid = onDiskWithRoom(1000, 200);
     EXPECT_EQ(mid.outcome, 1);
     EXPECT_EQ(mid.file, lines(1, 200).substr(0, 1000));
-    // A limit met only by the last bytes, which go out when the job ends, is
-    // reported too, and not taken for a finished file.
-    Limited end = underSizeLimit(50, 10);
+    // A disk filled only by the last bytes, which go out when the job ends,
+    // is reported too, and not taken for a finished file.
+    Limited end = onDiskWithRoom(50, 10);
     EXPECT_EQ(end.outcome, 1);
     EXPECT_EQ(end.file, lines(1, 10).substr(0, 50));
-    Limited room = underSizeLimit(10000, 10);
+    Limited room = onDiskWithRoom(10000, 10);
     EXPECT_EQ(room.outcome, 0);
     EXPECT_EQ(room.file, lines(1, 10));
+}
+
+TEST(PrintFaults, InjectedOpenAndWriteFaults) {
+    // Two file jobs in one run: a write that fails once spoils only its own
+    // job; one that fails from then on spoils the next job too; a failed
+    // create is "File not found" with nothing written.
+    struct Case {
+        const char* what;
+        uint32_t failOpen, failWrite;
+        bool after;
+        const char* firstMessage;  // what the first job ends with
+        const char* secondMessage; // "" for a job that went through
+    };
+    const std::vector<Case> cases = {
+        {"third write once", 0, 3, false, "Out of disk space ", ""},
+        {"third write on", 0, 3, true, "Out of disk space ", "Out of disk space "},
+        {"the create", 2, 0, false, "File not found ", ""},
+    };
+    const std::string doc = numberedLines(200, kPrinterOrFile);
+    for (const Case& c : cases) {
+        TestMachine m;
+        m.config.faults.failOpen = c.failOpen;
+        m.config.faults.failWrite = c.failWrite;
+        m.config.faults.failWritesAfter = c.after;
+        fileJob(m, "first");
+        fileJob(m, "second");
+        ASSERT_TRUE(m.run(makeRecord(doc)).waiting()) << c.what;
+        std::vector<std::string> expected = {c.firstMessage};
+        if (*c.secondMessage) expected.push_back(c.secondMessage);
+        std::vector<std::string> told;
+        for (size_t i = 0; i < m.bottomRowAtDelay.size(); i++)
+            told.push_back(m.bottomRowAtDelay[i].substr(0, i < expected.size() ? expected[i].size() : 80));
+        EXPECT_EQ(told, expected) << c.what;
+        if (c.failOpen) EXPECT_FALSE(m.fileExists("first")) << c.what;
+        else EXPECT_EQ(m.fileBytes("first"), lines(1, 200).substr(0, 2 * 128)) << c.what;
+        EXPECT_EQ(m.fileBytes("second"), *c.secondMessage ? "" : lines(1, 200)) << c.what;
+    }
 }
 
 } // namespace

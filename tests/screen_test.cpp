@@ -194,3 +194,52 @@ TEST(Attributes, MakeAttrAndRepeatChar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BiosScroll, MovesTheWindowAndFillsWithAttributeBH) {
+    // A 3-row window at columns 11..20 of rows 5..7 (counted from 0), each
+    // cell holding its row number; scrolled by AL lines up (AH=6) or down
+    // (AH=7), or cleared (AL=0). The rows that come in are blanks in BH;
+    // cells outside the window keep what they held.
+    struct Case {
+        uint8_t ah, al;
+        const char* rows; // rows 5..7 of the window after the scroll; '.' a fill blank
+    };
+    const std::vector<Case> cases = {{6, 1, "67."}, {7, 1, ".56"}, {6, 2, "7.."}, {7, 0, "..."}, {6, 3, "..."}};
+    for (const Case& c : cases) {
+        TestMachine m;
+        m.runProcedure([&] {
+            uint8_t* mem = pcVideo(kColourSegment);
+            for (int row = 4; row <= 8; row++)
+                for (int col = 0; col < 80; col++) {
+                    mem[(row * 80 + col) * 2] = uint8_t('0' + row);
+                    mem[(row * 80 + col) * 2 + 1] = 0x07;
+                }
+            Regs r;
+            r.setAh(c.ah);
+            r.setAl(c.al);
+            r.setBh(0x4E);
+            r.cx = 5 << 8 | 10;
+            r.dx = 7 << 8 | 19;
+            int10(r);
+        });
+        for (int row = 5; row <= 7; row++) {
+            char want = c.rows[row - 5];
+            for (int col : {11, 20}) {
+                Cell cell = m.cell(col, row + 1);
+                EXPECT_EQ(cell.ch, want == '.' ? ' ' : want) << int(c.ah) << "/" << int(c.al) << " row " << row;
+                EXPECT_EQ(cell.attr, want == '.' ? 0x4E : 0x07) << int(c.ah) << "/" << int(c.al) << " row " << row;
+            }
+            EXPECT_EQ(m.cell(10, row + 1).ch, '0' + row); // left of the window
+            EXPECT_EQ(m.cell(21, row + 1).ch, '0' + row); // right of it
+        }
+        EXPECT_EQ(m.cell(11, 5).ch, '4'); // above it
+        EXPECT_EQ(m.cell(11, 9).ch, '8'); // below it
+        ASSERT_EQ(pc.scrollHintCount, 1u);
+        EXPECT_EQ(pc.scrollHints[0].fillAttr, 0x4E); // the front end paints the new rows in it
+        EXPECT_EQ(pc.scrollHints[0].down, c.ah == 7);
+    }
+}
+
+} // namespace
