@@ -29,31 +29,26 @@ void assignText(TextFile& f, const uint8_t* name, uint8_t length) {
     f.name[length] = 0;
 }
 
-void resetText(TextFile& f) {
+namespace {
+
+// Open for reading (reset) or create for writing (rewrite).
+void openText(TextFile& f, TextMode mode) {
     serviced();
     if (f.mode != TextMode::Closed) closeText(f);
-    uint16_t error = dosOpen(f.name, f.handle);
+    uint16_t error = mode == TextMode::Input ? dosOpen(f.name, f.handle) : dosCreate(f.name, f.handle);
     if (error) {
         fail(error);
         return;
     }
-    f.mode = TextMode::Input;
+    f.mode = mode;
     f.device = dosIsDevice(f.handle);
     f.count = 0;
 }
 
-void rewriteText(TextFile& f) {
-    serviced();
-    if (f.mode != TextMode::Closed) closeText(f);
-    uint16_t error = dosCreate(f.name, f.handle);
-    if (error) {
-        fail(error);
-        return;
-    }
-    f.mode = TextMode::Output;
-    f.device = dosIsDevice(f.handle);
-    f.count = 0;
-}
+} // namespace
+
+void resetText(TextFile& f) { openText(f, TextMode::Input); }
+void rewriteText(TextFile& f) { openText(f, TextMode::Output); }
 
 void writeText(TextFile& f, const uint8_t* bytes, uint16_t n) {
     serviced();

@@ -35,19 +35,9 @@ void endJob() {
 } // namespace
 
 void printPageHeader(ViewerState& s) {
-    uint8_t digits[5];
-    uint8_t n = 0;
-    uint16_t v = s.pageNo;
-    do {
-        digits[n++] = uint8_t('0' + v % 10);
-        v = uint16_t(v / 10);
-    } while (v);
-    uint8_t line[kNumberField + 1];
-    uint8_t at = 0;
-    while (at < kNumberField - n) line[at++] = ' ';
-    while (n) line[at++] = digits[--n];
-    line[at++] = '.';
-    sendBytes(line, at);
+    PString line = PString::decimal(s.pageNo, kNumberField);
+    line.append('.');
+    sendBytes(line.chars, line.length);
     sendLineEnd();
     for (uint8_t i = 1; i < kHeaderLines; i++) sendLineEnd(); // the empty lines
 }

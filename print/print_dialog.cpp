@@ -24,21 +24,6 @@ uint8_t readAnswerKey() {
     }
 }
 
-PString decimal(int32_t value) {
-    uint8_t digits[12];
-    uint8_t n = 0;
-    bool negative = value < 0;
-    uint32_t v = negative ? uint32_t(-(int64_t(value))) : uint32_t(value);
-    do {
-        digits[n++] = uint8_t('0' + v % 10);
-        v /= 10;
-    } while (v);
-    PString s;
-    if (negative) s.append('-');
-    while (n) s.append(digits[--n]);
-    return s;
-}
-
 } // namespace
 
 void showPrompt(const PString& text) { writeAt(1, screenRows, makeAttr(14, 1), text); }
@@ -73,15 +58,15 @@ bool printerReady() {
 
 bool pageLengthEntry(ViewerState& s) {
     showPrompt(PString("Printing page length:  "));
-    PString startText = decimal(s.pageLength);
+    PString startText = PString::decimal(s.pageLength);
     for (;;) {
         PString typed = inputField(kPageLengthColumn, screenRows, startText, kPageLengthWidth, fieldStatus);
         if (fieldStatus == 0) return false;
         int32_t value = 0;
         if (!parseNumber(typed, value)) {
-            startText = decimal(kPageLengthAfterNonsense);
+            startText = PString::decimal(kPageLengthAfterNonsense);
         } else if (value < kShortestPage || value > kLongestPage) {
-            startText = decimal(value);
+            startText = PString::decimal(value);
         } else {
             s.pageLength = uint8_t(value);
             return true;

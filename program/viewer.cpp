@@ -133,9 +133,7 @@ void drawTitle(ViewerState& s) {
             writeAt(uint8_t(s.column), 1, barAttr, repeatChar(' ', room < 8 ? room : 8));
             s.column += 8;
         } else {
-            PString one;
-            one.append(ch);
-            writeAt(uint8_t(s.column), 1, barAttr, one);
+            writeAt(uint8_t(s.column), 1, barAttr, PString::of(ch));
             s.column++;
         }
     }

@@ -210,22 +210,6 @@ void writeText(const char* s) {
 
 void writeText(const PString& s) { output(s.chars, s.length); }
 
-void writeNumber(int32_t value, uint8_t width) {
-    uint8_t digits[12];
-    unsigned n = 0;
-    bool negative = value < 0;
-    int64_t v = value;
-    if (negative) v = -v;
-    do {
-        digits[n++] = uint8_t('0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative) digits[n++] = '-';
-    uint8_t field[255 + 12];
-    unsigned len = 0;
-    for (unsigned pad = n; pad < width; pad++) field[len++] = ' ';
-    while (n) field[len++] = digits[--n];
-    output(field, len);
-}
+void writeNumber(int32_t value, uint8_t width) { writeText(PString::decimal(value, width)); }
 
 void writeLineEnd() { writeText("\r\n"); }

@@ -130,9 +130,7 @@ void highlightMatch(ViewerState& s, uint8_t attr) {
         uint8_t c = s.text[q];
         if (isStyleCode(c)) continue;
         if (column <= 80) {
-            PString one;
-            one.append(c);
-            writeAt(uint8_t(column), row, attr, one);
+            writeAt(uint8_t(column), row, attr, PString::of(c));
         }
         column++;
         count++;

@@ -130,23 +130,16 @@ TEST(Navigation, OneLineStepScrollsTheRowsAndDrawsOneRow) {
 // leaves such a page): row 2 shows the line above the former top line.
 TEST(Navigation, UpDrawsTheLineAboveEvenPastTheEnd) {
     DocumentImage record = makeRecord(numberedLines(30));
-    TestMachine m;
-    m.run(record);
-    ViewerState& s = viewerState;
-    s.pos = s.lineStart[20];
-    s.lineNo = 19;
-    drawPage(s);
-    ASSERT_EQ(lineOnRow(m, 2), 20);
-    ASSERT_EQ(m.rowText(24), std::string(80, ' '));
-    // The Up key's steps, by hand.
-    s.lastKey = 0x48;
-    scrollText(s, true);
-    s.pos = s.lineStart[s.lineNo - 23];
-    s.lineNo = uint16_t(s.lineNo - 2);
-    drawLine(s, 2);
-    EXPECT_EQ(lineOnRow(m, 2), 19);
-    EXPECT_EQ(lineOnRow(m, 3), 20);
-    EXPECT_EQ(s.lineNo, 41);
+    TestMachine found, up;
+    for (TestMachine* m : {&found, &up}) m->type("F").type("Line 30").type(Enter);
+    up.type(Up);
+    found.run(record);
+    ASSERT_EQ(lineOnRow(found, 2), 20); // the match on row 12
+    ASSERT_EQ(found.rowText(24), std::string(80, ' '));
+    up.run(record);
+    EXPECT_EQ(lineOnRow(up, 2), 19);
+    EXPECT_EQ(lineOnRow(up, 3), 20);
+    EXPECT_EQ(viewerState.lineNo, 41);
 }
 
 } // namespace

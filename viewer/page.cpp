@@ -18,9 +18,7 @@ void skipLinkMark(ViewerState& s) {
 }
 
 void writeOne(ViewerState& s, uint8_t row, uint8_t ch) {
-    PString one;
-    one.append(ch);
-    writeAt(uint8_t(s.column), row, curAttr, one);
+    writeAt(uint8_t(s.column), row, curAttr, PString::of(ch));
 }
 
 } // namespace

@@ -70,7 +70,11 @@ bool open() {
     ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (ttyFd < 0 && isatty(STDIN_FILENO)) ttyFd = STDIN_FILENO;
     if (ttyFd < 0) return false;
-    if (pipe(pipeFds) != 0) return false;
+    if (pipe(pipeFds) != 0) {
+        if (ttyFd != STDIN_FILENO) ::close(ttyFd);
+        ttyFd = -1;
+        return false;
+    }
     for (int fd : pipeFds) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
