@@ -5,13 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "ravelin/targets.h"
+
 struct BuildOptions {
     bool rawSource = false; // --cp437
     uint8_t colours[3] = {0x9B, 0x1A, 0x1E};
     std::string source;
     std::string program;
+    RecordForm form = RecordForm::Binary; // how the template holds its record
 };
 
+// Writes the program (or page) from the template's bytes.
 int buildCommand(const BuildOptions& options, std::string_view templateImage);
 int infoCommand(const std::string& path, bool rawSource);
 // `info` on a file's bytes, read already; `path` names it in the output.
