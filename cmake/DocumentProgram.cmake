@@ -1,7 +1,9 @@
 # add_document_program(NAME SOURCE [CP437] [INSTALL] [COLOURS bar text style])
 # Makes bin/NAME with `ravelin build`: the template viewer carrying the
 # document of SOURCE, in the readable form (or the record's own bytes with
-# CP437). INSTALL puts the program in the install's bin directory.
+# CP437). INSTALL puts the program in the install's bin directory. When the
+# web target is built (cmake/Web.cmake), the same document is also written
+# as a page, web/NAME.html.
 function(add_document_program name source)
   cmake_parse_arguments(ARG "CP437;INSTALL" "" "COLOURS" ${ARGN})
   # Without COLOURS, ravelin's own default colours.
@@ -22,7 +24,19 @@ function(add_document_program name source)
     DEPENDS ravelin ${source}
     COMMENT "ravelin build ${name}"
     VERBATIM)
-  add_custom_target(${name} ALL DEPENDS ${program})
+  set(outputs ${program})
+  if(RAVELIN_WEB)
+    set(page ${CMAKE_BINARY_DIR}/web/${name}.html)
+    add_custom_command(
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web
+      COMMAND ravelin build --target web ${form} ${colours} ${source} -o ${page}
+      DEPENDS ravelin web_template ${RAVELIN_WEB_TEMPLATE} ${source}
+      COMMENT "ravelin build --target web ${name}"
+      VERBATIM)
+    list(APPEND outputs ${page})
+  endif()
+  add_custom_target(${name} ALL DEPENDS ${outputs})
   if(ARG_INSTALL)
     install(PROGRAMS ${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

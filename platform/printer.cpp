@@ -1,8 +1,10 @@
 // The first parallel printer, "LPT1": where it goes on this host, the BIOS
 // status byte it answers, and the opening of one job's stream.
 #include <fcntl.h>
+#ifdef __linux__
 #include <linux/lp.h>
 #include <linux/major.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -78,10 +80,18 @@ PrinterDestination fromSetting(const char* setting) {
 uint8_t deviceStatus(const char* path, dev_t device) {
     int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return kNoPrinter;
+#ifdef __linux__
     int raw = 0;
     bool got = ioctl(fd, LPGETSTATUS, &raw) == 0;
     close(fd);
     return got ? biosPrinterStatus(raw, major(device) == USB_CHAR_MAJOR) : kReady;
+#else
+    // No printer driver to ask (the browser's file system): a device that
+    // opens is ready.
+    (void)device;
+    close(fd);
+    return kReady;
+#endif
 }
 
 bool parentWritable(const char* path) {

@@ -8,6 +8,7 @@
 #include "ravelin/figures.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
+#include "ravelin/record_block.h"
 #include "ravelin/source_form.h"
 
 namespace {
@@ -57,10 +58,17 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
 
     std::string image(templateImage);
     std::string why;
+    DocumentImage record = fillRecord(text.bytes, o.colours);
+    if (o.form == RecordForm::Page) {
+        std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
+        if (!block) return refuse("ravelin", "the template page " + why);
+        image.replace(block->first, block->second - block->first, encodeRecordBlock(record));
+        if (!writePage(image, o.program, error)) return refuse(o.program, "cannot write the page: " + error);
+        return 0;
+    }
     std::optional<size_t> offset = findRecord(image, why);
     if (!offset) return refuse("ravelin", "the template viewer " + why);
 
-    DocumentImage record = fillRecord(text.bytes, o.colours);
     if (!writeProgram(image, *offset, record, o.program, error))
         return refuse(o.program, "cannot write the program: " + error);
     return 0;
@@ -76,15 +84,24 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
     Diagnostics ds;
     RecordFigures figures;
     std::string why;
-    std::optional<size_t> offset = findRecord(bytes, why);
+    // A page's record is in its record block; a program's in its image.
+    std::optional<DocumentImage> pageRecord;
+    const char* kind = "program";
+    if (bytes.find(kRecordBlockStart) != std::string::npos) {
+        std::optional<std::pair<size_t, size_t>> block = findRecordBlock(bytes, why);
+        if (block) pageRecord = decodeRecordBlock(std::string_view(bytes).substr(block->first, block->second - block->first), why);
+        if (!pageRecord) return refuse(path, "this page " + why);
+        kind = "page";
+    }
+    std::optional<size_t> offset = pageRecord ? std::optional<size_t>(0) : findRecord(bytes, why);
     if (offset) {
-        DocumentImage record = recordAt(bytes, *offset);
+        DocumentImage record = pageRecord ? *pageRecord : recordAt(bytes, *offset);
         checkRecord(record, path, ds);
         std::string text = recordText(record);
         if (!hasErrors(ds)) checkText(DocumentText{text, placesInText(text)}, path, ds);
         const uint8_t colours[3] = {record.barColour, record.textColour, record.styleColour};
         figures = figuresOf(text, colours);
-        std::printf("file: %s\nkind: program\n", path.c_str());
+        std::printf("file: %s\nkind: %s\n", path.c_str(), kind);
     } else if (bytes.compare(0, 4, "\x7f" "ELF") == 0) {
         return refuse(path, "this program " + why);
     } else {

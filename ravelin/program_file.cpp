@@ -40,21 +40,16 @@ mode_t executableMode() {
     return 0777 & ~mask;
 }
 
-} // namespace
-
-bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
-                  const std::string& path, std::string& error) {
-    std::string bytes = image;
-    std::memcpy(bytes.data() + offset, &record, sizeof record);
-
+// The bytes go to a temporary file beside `path`, renamed over it once
+// complete, with `mode`.
+bool writeReplacing(const std::string& bytes, const std::string& path, mode_t mode, std::string& error) {
     std::string temp = directoryOf(path) + "/." + baseOf(path) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, executableMode()) == 0 &&
-              ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -69,6 +64,19 @@ bool writeProgram(const std::string& image, size_t offset, const DocumentImage& 
         error = std::strerror(saved);
     }
     return ok;
+}
+
+} // namespace
+
+bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
+                  const std::string& path, std::string& error) {
+    std::string bytes = image;
+    std::memcpy(bytes.data() + offset, &record, sizeof record);
+    return writeReplacing(bytes, path, executableMode(), error);
+}
+
+bool writePage(const std::string& bytes, const std::string& path, std::string& error) {
+    return writeReplacing(bytes, path, executableMode() & 0666, error);
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {

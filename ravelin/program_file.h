@@ -12,5 +12,8 @@
 bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
                   const std::string& path, std::string& error);
 
+// Writes `bytes` to `path` as writeProgram does, not executable: a page.
+bool writePage(const std::string& bytes, const std::string& path, std::string& error);
+
 // The whole file, or false with `error` set.
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error);

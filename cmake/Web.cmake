@@ -1,0 +1,92 @@
+# The web target: the template page viewer-web.html, the system compiled to
+# WebAssembly with emscripten and put into one self-contained HTML page.
+#
+# In the ordinary build this finds em++ and builds the template in a build
+# of its own (build/web-build) with emscripten's toolchain, into
+# lib/ravelin/ where ravelin looks for it; add_document_program then writes
+# each document as a page in build/web/. Without em++ the web target is
+# left out. In the emscripten build itself (EMSCRIPTEN set) it builds the
+# page from the system's layers and the web front end.
+
+set(RAVELIN_TEMPLATE_DIR ${CMAKE_BINARY_DIR}/lib/ravelin)
+
+if(EMSCRIPTEN)
+  # The terminal front end is not for the browser; two of its files (the
+  # CP437 glyphs and the key table) serve the page too.
+  set_target_properties(ravelin_terminal PROPERTIES EXCLUDE_FROM_ALL ON)
+  add_library(ravelin_web STATIC
+    ${PROJECT_SOURCE_DIR}/platform/web/web_page.cpp
+    ${PROJECT_SOURCE_DIR}/platform/web/page_keys.cpp
+    ${PROJECT_SOURCE_DIR}/platform/terminal/glyphs.cpp
+    ${PROJECT_SOURCE_DIR}/platform/terminal/key_table.cpp)
+  target_link_libraries(ravelin_web PUBLIC ravelin_machine)
+
+  add_executable(viewer_web ${PROJECT_SOURCE_DIR}/program/web_main.cpp)
+  target_link_libraries(viewer_web PRIVATE ravelin_program ravelin_web)
+  set_target_properties(viewer_web PROPERTIES SUFFIX .js)
+  # One script that holds its WebAssembly; the waits for keys and delays
+  # suspend the code (ASYNCIFY) instead of blocking the page.
+  # The run-time library's own functions (C++ library, C library internals,
+  # formatted output) never reach a wait, so they are left uninstrumented
+  # (about a tenth of the code); the system's code and the machine keep the
+  # instrumentation, since they reach the waits through the host.
+  target_link_options(viewer_web PRIVATE
+    -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+    -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
+    -sSINGLE_FILE -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[]
+    -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sFILESYSTEM=1
+    -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2)
+  set_property(TARGET viewer_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt)
+
+  set(page ${RAVELIN_TEMPLATE_PAGE})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RAVELIN_TEMPLATE_DIR_OUT}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/web_page.py
+            ${PROJECT_SOURCE_DIR}/platform/web/page.html $<TARGET_FILE:viewer_web> ${page}
+    DEPENDS viewer_web ${PROJECT_SOURCE_DIR}/platform/web/page.html ${PROJECT_SOURCE_DIR}/cmake/web_page.py
+    COMMENT "the template page viewer-web.html"
+    VERBATIM)
+  add_custom_target(web_page ALL DEPENDS ${page})
+  return()
+endif()
+
+set(RAVELIN_WEB OFF)
+find_program(RAVELIN_EMCONFIG em-config)
+if(NOT RAVELIN_EMCONFIG)
+  message(STATUS "em++ not found (Debian: apt install emscripten): the web target, "
+                 "lib/ravelin/viewer-web.html and the pages in web/, is not built")
+  return()
+endif()
+execute_process(COMMAND ${RAVELIN_EMCONFIG} EMSCRIPTEN_ROOT OUTPUT_VARIABLE root OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE failed)
+set(toolchain ${root}/cmake/Modules/Platform/Emscripten.cmake)
+if(failed OR NOT EXISTS ${toolchain})
+  message(STATUS "emscripten's CMake toolchain not found (${toolchain}): the web target is not built")
+  return()
+endif()
+
+include(ExternalProject)
+set(RAVELIN_WEB ON)
+set(RAVELIN_WEB_TEMPLATE ${RAVELIN_TEMPLATE_DIR}/viewer-web.html)
+# emcc runs its tools with node; with a node that is not Debian's own it
+# finds Debian's node modules only when told where they are.
+set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+ExternalProject_Add(web_template
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/web-build
+  CMAKE_COMMAND ${web_env} ${CMAKE_COMMAND}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${toolchain}
+    -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -DNDEBUG -fno-rtti -fno-exceptions"
+    -DBUILD_TESTING=OFF
+    -DRAVELIN_TEMPLATE_PAGE=${RAVELIN_WEB_TEMPLATE}
+    -DRAVELIN_TEMPLATE_DIR_OUT=${RAVELIN_TEMPLATE_DIR}
+  BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --target web_page
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${RAVELIN_WEB_TEMPLATE}
+  USES_TERMINAL_BUILD OFF)
+install(FILES ${RAVELIN_WEB_TEMPLATE} DESTINATION lib/ravelin)

@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""Puts the compiled script (one .js holding its WebAssembly) into the page.
+
+    web_page.py PAGE.html SCRIPT.js OUT.html
+
+The page's script element holding /*@SCRIPT@*/ gets the script; its record
+block is left empty: ravelin writes each document's record there.
+"""
+import sys
+
+
+def main(page_path, script_path, out_path):
+    with open(page_path, encoding="utf-8") as f:
+        page = f.read()
+    with open(script_path, encoding="utf-8") as f:
+        script = f.read()
+    # Inside a script element only "</script" can end it early.
+    script = script.replace("</script", "<\\/script")
+    for mark in ("/*@SCRIPT@*/", "@RECORD@"):
+        if page.count(mark) != 1:
+            sys.exit("%s: expected %s once" % (page_path, mark))
+    page = page.replace("@RECORD@", "").replace("/*@SCRIPT@*/", script.strip())
+    with open(out_path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(page)
+    import os
+    os.replace(out_path + ".tmp", out_path)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

@@ -1,0 +1,201 @@
+// The host that joins the stand-in PC to the page: it hands the screen to
+// the page's script where the program waits, takes the key presses the
+// script has collected, passes the printer's jobs and the files written to
+// the page (the print dialog, downloads), and ends the program in the page.
+// The waits suspend the WebAssembly code (ASYNCIFY) until the page has
+// something for it, so the system's waiting places stay as they are.
+#include "platform/web/web_page.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/web/page_keys.h"
+
+// The page's side: the methods of the script's `Ravelin` object.
+EM_JS(void, jsShow, (const uint8_t* cells, int rows, int blink, int cursor, int cursorRow, int cursorColumn,
+                     int cursorBlock),
+      { Ravelin.show(HEAPU8.subarray(cells, cells + rows * 160), rows, blink, cursor, cursorRow, cursorColumn,
+                     cursorBlock); });
+EM_ASYNC_JS(void, jsWait, (int ms), { await Ravelin.wait(ms); });
+EM_JS(int, jsTakeInput, (), { return Ravelin.takeInput(); });
+EM_JS(void, jsGlyphs, (const char* text), { Ravelin.glyphs(UTF8ToString(text)); });
+EM_JS(void, jsPrint, (const uint8_t* bytes, int n), { Ravelin.print(HEAPU8.slice(bytes, bytes + n)); });
+EM_JS(void, jsDownload, (const char* name, const uint8_t* bytes, int n),
+      { Ravelin.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n)); });
+EM_JS(int, jsCommandTail, (char* out, int size), { return stringToUTF8(Ravelin.commandTail(), out, size); });
+EM_JS(int, jsRecord, (uint8_t* out, int size), {
+    var bytes = Ravelin.record();
+    if (!bytes || bytes.length != size) return 0;
+    HEAPU8.set(bytes, out);
+    return 1;
+});
+EM_ASYNC_JS(void, jsEnd, (int code), {
+    Ravelin.ended(code);
+    await new Promise(function() {}); // the program is over: it never resumes
+});
+
+namespace {
+
+// Where "LPT1" and the files the reader names go in the page's own file
+// system; nothing of it leaves the page except as a print or a download.
+constexpr const char* kPrinterFile = "/print/lpt1";
+constexpr const char* kFileRoot = "/files";
+
+// A program that works without waiting (a print job) lets the page take
+// keys this often, so that Esc can reach it.
+constexpr double kYieldMs = 50;
+
+bool readFile(const char* path, std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    bytes.clear();
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    return true;
+}
+
+std::string pathOfDescriptor(int fd) {
+    char path[1024];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+class WebHost : public PcHost {
+public:
+    void waitForInput() override {
+        present();
+        while (pc.keyCount == 0 && !pc.breakFlag) {
+            jsWait(-1);
+            takeInput();
+        }
+    }
+
+    void sleep(uint32_t ms) override {
+        present();
+        jsWait(int(ms));
+        takeInput();
+        pc.clockMs += ms;
+    }
+
+    void pollInput() override {
+        double now = emscripten_get_now();
+        if (now - lastYieldMs_ < kYieldMs) return;
+        lastYieldMs_ = now;
+        jsWait(0);
+        takeInput();
+    }
+
+    void deviceWait() override {
+        present();
+        pollInput();
+    }
+
+    [[noreturn]] void exit(int code) override {
+        present();
+        jsEnd(code);
+        __builtin_unreachable();
+    }
+
+    void observe(const PcEvent& e) override {
+        if (e.kind != PcEventKind::FileWrite) return;
+        const DosHandle& h = pc.handles[e.port - kFirstDosHandle];
+        std::string path = pathOfDescriptor(h.fd);
+        if (path.empty()) return;
+        for (const std::string& p : written_)
+            if (p == path) return;
+        written_.push_back(path);
+    }
+
+private:
+    void present() {
+        handOverJobs();
+        int lines = pc.videoMode == 7 ? 14 : 8;
+        jsShow(pcVideo(pcActiveSegment()), pc.rows, pcBlinkShown(), pcCursorVisible(), pc.cursorRow,
+               pc.cursorColumn, (pc.cursorStart & 0x1F) < lines / 2);
+        pc.scrollHintCount = 0;
+        pc.scrollHintsLost = false;
+    }
+
+    void takeInput() {
+        for (int input; (input = jsTakeInput()) >= 0;) {
+            uint32_t in = uint32_t(input);
+            if (pageInputKind(in) == kPageBreak) {
+                pcPressBreak();
+                continue;
+            }
+            uint16_t word = pageKey(in);
+            if (word) pcPushKey(word);
+        }
+    }
+
+    // A finished print job goes to the page's print dialog; a file written
+    // and closed goes to the reader as a download, byte for byte, under the
+    // name typed. The file stays in the page, so that a second job to the
+    // same name finds it there as the program expects.
+    void handOverJobs() {
+        bool printerOpen = false, fileOpen = false;
+        for (const DosHandle& h : pc.handles) {
+            if (h.fd < 0) continue;
+            if (h.printer) printerOpen = true;
+            else fileOpen = true;
+        }
+        std::vector<uint8_t> bytes;
+        if (!printerOpen && readFile(kPrinterFile, bytes) && !bytes.empty()) {
+            unlink(kPrinterFile);
+            jsPrint(bytes.data(), int(bytes.size()));
+        }
+        if (fileOpen) return;
+        for (const std::string& path : written_) {
+            if (!readFile(path.c_str(), bytes)) continue;
+            std::string root = std::string(kFileRoot) + "/";
+            std::string name = path.compare(0, root.size(), root) == 0 ? path.substr(root.size())
+                                                                       : path.substr(path.rfind('/') + 1);
+            jsDownload(name.c_str(), bytes.data(), int(bytes.size()));
+        }
+        written_.clear();
+    }
+
+    double lastYieldMs_ = 0;
+    std::vector<std::string> written_; // files written since the last hand-over
+};
+
+} // namespace
+
+bool readPageRecord(uint8_t* to, size_t size) { return jsRecord(to, int(size)) == 1; }
+
+void runInPage(void (*program)()) {
+    std::string glyphs;
+    for (int code = 0; code < 256; code++) {
+        if (code) glyphs += '\n';
+        glyphs += glyphUtf8(uint8_t(code));
+    }
+    jsGlyphs(glyphs.c_str());
+
+    static char tail[kCommandTailSize];
+    jsCommandTail(tail, sizeof tail);
+    mkdir("/print", 0777);
+    mkdir(kFileRoot, 0777);
+
+    PcConfig config;
+    config.adapter = PcAdapter::VgaColour;
+    config.videoMode = 3;
+    config.rows = 25;
+    config.commandTail = tail;
+    config.printer = kPrinterFile;
+    config.fileRoot = kFileRoot;
+    static WebHost host;
+    pcReset(config, &host);
+    program(); // ends through the host's exit
+    pcExit(0);
+}

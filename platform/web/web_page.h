@@ -1,0 +1,17 @@
+// The web front end: the stand-in PC in a browser page, compiled to
+// WebAssembly. The page's script (page.html) draws the screen, collects the
+// keys and prints; this side runs the machine and answers its waits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The bytes of the page's record block, decoded into `to`. False when the
+// page holds no block of exactly `size` bytes.
+bool readPageRecord(uint8_t* to, size_t size);
+
+// Sets up the machine as a colour VGA of 80 x 25 with the page's address
+// fragment as the command tail, then runs program on it; the program ends
+// through the machine's exit, after which the page says that the document
+// has ended. Does not return.
+[[noreturn]] void runInPage(void (*program)());
