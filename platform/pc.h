@@ -170,7 +170,6 @@ struct Pc {
 
     // DOS file handles 5 and up; the printer's piped command, when one runs.
     DosHandle handles[kDosHandles];
-    int strayCommand = -1;        // a finished job's command that has not ended yet
     uint16_t inOutResult = 0;     // the runtime's I/O status, taken by ioResult
 };
 

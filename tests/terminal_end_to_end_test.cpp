@@ -523,4 +523,28 @@ TEST(TerminalEndToEnd, EscCancelsAJobToABusyPrinter) {
     rmdir(dir);
 }
 
+// A printer command that never ends, or never reads: once the job is
+// handed over the program answers the next key at once.
+TEST(TerminalEndToEnd, APrinterCommandThatNeverEndsDoesNotHoldTheProgram) {
+    const std::string banklist = std::string(PROGRAM_DIR) + "/banklist";
+    for (const char* command : {"|sleep 100", "|yes >/dev/null"}) {
+        ProgramRun run(80, 25, nullptr, nullptr, banklist.c_str(), command);
+        // The program leads its session and the command is in its group:
+        // whatever happens, neither outlives the test.
+        struct EndGroup {
+            pid_t group;
+            ~EndGroup() { kill(-group, SIGKILL); }
+        } endGroup{run.pid};
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("ps");
+        ASSERT_TRUE(run.readUntil("Send standard Epson printer codes")) << command;
+        run.output.clear();
+        run.type("n"); // the job goes out
+        ASSERT_TRUE(run.readUntil("<P>rint")) << command; // the key bar is back
+        run.type("\x1b");
+        int status = run.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << " status " << status;
+    }
+}
+
 } // namespace
