@@ -590,4 +590,18 @@ TEST(TerminalEndToEnd, ASignalEndsTheProgramWhileTheTerminalDoesNotRead) {
     }
 }
 
+// A paste whose closing sequence never comes: after a short quiet time
+// the keys work again, and Esc ends the program.
+TEST(TerminalEndToEnd, AnUnfinishedPasteDoesNotLockTheKeys) {
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.type("\x1b[200~pasted text");
+    usleep(600000); // twice the quiet time after which a paste counts as ended
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(run.modesAsBefore());
+}
+
 } // namespace
