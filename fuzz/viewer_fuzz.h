@@ -52,6 +52,9 @@ public:
         check();
         TestMachine::waitForInput();
     }
+    // Nothing is recorded: the events come with every port read (the CGA
+    // waits for retrace at every cell), and no check reads them.
+    void observe(const PcEvent&) override {}
     void check() const {
         const ViewerState& s = viewerState;
         if (screenRows < 24 || screenRows > kVideoRows) std::abort();
