@@ -31,6 +31,21 @@ std::string listing(const std::string& dir) {
 
 const char kSource[] = "p\tTitle\nbody\n";
 
+// ravelin under a bound of time and, unless built with AddressSanitizer
+// (whose shadow memory needs more address space than any bound here), of
+// memory: a read without limit fails either.
+#if defined(__SANITIZE_ADDRESS__)
+const char kLimits[] = "timeout 20 ";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const char kLimits[] = "timeout 20 ";
+#else
+const char kLimits[] = "ulimit -v 400000; timeout 20 ";
+#endif
+#else
+const char kLimits[] = "ulimit -v 400000; timeout 20 ";
+#endif
+
 } // namespace
 
 TEST(RavelinFiles, AnOutputThatIsNoRegularFileIsLeftAsItWas) {
@@ -67,14 +82,13 @@ TEST(RavelinFiles, SourcesThatAreNoRegularFileAreRefusedAtOnce) {
     // each is refused naming why, without waiting and without reading.
     std::string dir = scratchDirectory();
     ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0666), 0);
-    const std::string limits = "ulimit -v 400000; timeout 20 ";
     struct Case {
         std::string file, why;
     } cases[] = {{dir + "/pipe", "is a named pipe"}, {"/dev/zero", "is a device"}, {dir, "is a directory"}};
     for (const Case& c : cases) {
         for (std::string command : {"info ", "build "}) {
             std::string args = command + c.file + (command == "build " ? " -o " + dir + "/prog" : "");
-            CommandRun r = runRavelin(args, limits);
+            CommandRun r = runRavelin(args, kLimits);
             EXPECT_EQ(r.exitCode, 1) << args;
             EXPECT_NE(r.err.find(c.file + ":1:1: error: cannot read"), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
@@ -92,11 +106,10 @@ TEST(RavelinFiles, AFileLargerThanAnythingItHoldsIsReadNoFurther) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, off_t(1) << 30), 0);
     close(fd);
-    const std::string limits = "ulimit -v 400000; timeout 20 ";
-    CommandRun r = runRavelin("build " + big + " -o " + dir + "/prog", limits);
+    CommandRun r = runRavelin("build " + big + " -o " + dir + "/prog", kLimits);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(big + ":1:1: error: cannot read the source: over 60000 bytes"), std::string::npos) << r.err;
-    r = runRavelin("info " + big, limits);
+    r = runRavelin("info " + big, kLimits);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(big + ":1:1: error: cannot read: over 16777216 bytes"), std::string::npos) << r.err;
     EXPECT_FALSE(fileExists(dir + "/prog"));
