@@ -38,7 +38,7 @@ std::string wellFormed(const uint8_t* data, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    fuzzing::CheckingMachine m;
+    fuzzing::CheckingMachine m = fuzzing::freshMachine();
     fuzzing::configure(m, data[0], data[1]);
     uint8_t bar = data[0];
     size_t textBytes = size_t(data[2]) * 64 + data[3];

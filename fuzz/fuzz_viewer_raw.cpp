@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
-    fuzzing::CheckingMachine m;
+    fuzzing::CheckingMachine m = fuzzing::freshMachine();
     fuzzing::configure(m, data[0], data[1]);
     uint16_t textLength = uint16_t(data[2] | (data[3] << 8));
     size_t textBytes = size_t(data[4]) * 64;

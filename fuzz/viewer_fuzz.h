@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
         check();
         TestMachine::waitForInput();
     }
+    // Nothing is recorded: the events come with every port read (the CGA
+    // waits for retrace at every cell), and no check reads them.
+    void observe(const PcEvent&) override {}
     void check() const {
         const ViewerState& s = viewerState;
         if (screenRows < 24 || screenRows > kVideoRows) std::abort();
@@ -66,6 +70,14 @@ public:
     }
 
 };
+
+// A machine for one input. All share one directory, emptied after each
+// run (see runAndCheck): making and removing a directory for every input
+// cost more than many a run.
+inline CheckingMachine freshMachine() {
+    static const CheckingMachine prototype;
+    return prototype;
+}
 
 // The machine's settings from one byte: adapter, and with the next the rows.
 inline void configure(CheckingMachine& m, uint8_t how, uint8_t rows) {
@@ -103,6 +115,10 @@ inline void runAndCheck(CheckingMachine& m, const DocumentImage& record) {
     // last screen holds the invariants too, and Esc or Ctrl-Break ended it.
     if (r.exitCode && *r.exitCode != 0 && *r.exitCode != 255) std::abort();
     if (!r.exitCode) m.check();
+    // What a print job wrote goes, so that the next input finds what this one found.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(m.dir(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
 }
 
 } // namespace fuzzing

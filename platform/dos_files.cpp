@@ -1,8 +1,9 @@
 // DOS file and device services over the host's files. A name is taken as
 // typed: relative to the machine's file root, or as an absolute path. The
 // device names "LPT1" and "PRN" open the printer. As on DOS a directory
-// cannot be opened as a file, and a full disk shortens a write without an
-// error code.
+// cannot be opened as a file, any existing file opens for reading, and a
+// full disk shortens a write without an error code. A terminal is no file
+// of the machine's: its screen is the front end's.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -91,6 +92,41 @@ bool isCharDevice(int fd) {
     return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+// --- Names the host must not hand out -------------------------------------
+// A terminal, whatever its name (/dev/tty, /dev/stdout, /proc/self/fd/1, a
+// pty): bytes written there would reach a screen, the program's own above
+// all, raw. It is no file of the machine's.
+bool isTerminal(int fd) { return isatty(fd) == 1; }
+
+// An existing regular file the reader may not read: DOS has no such file,
+// and opening it for reading succeeds there. A handle that only names it
+// stands for it (nothing reads through a handle opened for reading).
+int openUnreadable(const char* path) {
+    int fd = open(path, O_PATH | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
+        errno = EACCES;
+    }
+    return fd;
+}
+
+// Opens for writing, emptied, or made when missing. A missing name is made
+// only as itself: a symbolic link whose target is missing is not followed
+// to make that target (O_EXCL), since the file made would be one the reader
+// never named.
+int openForWriting(const char* path) {
+    constexpr int kFlags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = open(path, kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST) errno = ENOENT;
+    }
+    return fd;
+}
+// ---------------------------------------------------------------------------
+
 // A write to a pipe whose reader has gone, or beyond the file-size limit,
 // comes back as an error instead of ending the program.
 void ignoreWriteSignals() {
@@ -112,10 +148,11 @@ uint16_t dosOpen(const char* name, uint16_t& handle) {
     char path[2048];
     if (!hostPath(name, path, sizeof path)) return kDosPathNotFound;
     if (!name[0]) return kDosFileNotFound;
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == EACCES) fd = openUnreadable(path);
     if (fd < 0) return dosError(errno);
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || isTerminal(fd)) {
         close(fd);
         return kDosAccessDenied;
     }
@@ -136,8 +173,12 @@ uint16_t dosCreate(const char* name, uint16_t& handle) {
     if (!hostPath(name, path, sizeof path)) return kDosPathNotFound;
     if (!name[0]) return kDosFileNotFound;
     // Without blocking: a pipe with no reader cannot hold the program.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    int fd = openForWriting(path);
     if (fd < 0) return dosError(errno);
+    if (isTerminal(fd)) {
+        close(fd);
+        return kDosAccessDenied;
+    }
     return take(fd, isCharDevice(fd), false, -1, handle);
 }
 

@@ -23,10 +23,13 @@ uint8_t biosPrinterStatus(int raw, bool usb);
 // Opens the destination for one job: the descriptor, or -1. For a command,
 // pid gets the process that reads the pipe.
 int openPrinter(int& pid);
-// After the pipe is closed: waits a while for the command to end and leaves
-// it to be collected later when it does not.
+// After the pipe is closed: the command is let finish its job while the
+// program goes on; it is collected, without waiting, once it has ended.
 void endPrinterCommand(int pid);
-void collectStrayCommand();
+// Collects the commands of earlier jobs that have ended, without waiting.
+void collectPrinterCommands();
+// The commands of earlier jobs not yet collected: at most max of their pids.
+size_t runningPrinterCommands(int* pids, size_t max);
 
 // Writes all n bytes unless the host refuses; a descriptor in non-blocking
 // mode that takes nothing for timeoutMs counts as failed. err gets errno.

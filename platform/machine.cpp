@@ -9,11 +9,13 @@ Pc pc;
 
 namespace {
 
+// Blanks in 0x07, the cells copied in doubling runs: a machine is reset for
+// every program run, so this is kept cheap.
 void fillScreen(uint8_t* mem) {
-    for (size_t i = 0; i < kVideoBytes; i += 2) {
-        mem[i] = ' ';
-        mem[i + 1] = 0x07;
-    }
+    mem[0] = ' ';
+    mem[1] = 0x07;
+    for (size_t done = 2; done < kVideoBytes; done *= 2)
+        std::memcpy(mem + done, mem, done < kVideoBytes - done ? done : kVideoBytes - done);
 }
 
 void notify(PcEventKind kind, uint32_t value = 0) {

@@ -157,7 +157,6 @@ struct Pc {
     uint32_t dosOpens = 0, dosWrites = 0; // services counted for the faults
     uint32_t diskBytes = 0;               // bytes written to disk files
     uint16_t inOutResult = 0;     // the runtime's I/O status, taken by ioResult
-    int strayCommand = -1;        // a finished job's command that has not ended yet
 };
 
 extern Pc pc;

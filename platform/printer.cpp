@@ -177,7 +177,7 @@ int openPrinter(int& pid) {
         int flags = O_WRONLY | O_CLOEXEC | (device ? O_NONBLOCK : O_APPEND | O_CREAT);
         return open(d.text, flags, 0666);
     }
-    collectStrayCommand();
+    collectPrinterCommands();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
     pid_t child = fork();
@@ -206,24 +206,41 @@ int openPrinter(int& pid) {
     return ends[1];
 }
 
+// The commands of finished jobs that have not ended yet. Host processes,
+// not part of the machine: they outlive a job, and a reset of the machine.
+namespace {
+
+constexpr size_t kCommandsKept = 16;
+int runningCommands[kCommandsKept];
+size_t runningCount = 0;
+
+} // namespace
+
 void endPrinterCommand(int pid) {
-    if (pid < 0) return;
-    uint64_t until = nowMs() + pc.config.printerTimeoutMs;
-    for (;;) {
-        pid_t done = waitpid(pid_t(pid), nullptr, WNOHANG);
-        if (done == pid_t(pid) || (done < 0 && errno != EINTR)) return;
-        if (nowMs() >= until) break;
-        poll(nullptr, 0, 5);
+    collectPrinterCommands();
+    if (pid < 0 || waitpid(pid_t(pid), nullptr, WNOHANG) != 0) return;
+    // Still at work on the job: the viewer goes on at once, and the command
+    // is collected once it has ended. With the table full, the oldest is
+    // let go: it is left to the system when the program ends.
+    if (runningCount == kCommandsKept) {
+        std::memmove(runningCommands, runningCommands + 1, (kCommandsKept - 1) * sizeof runningCommands[0]);
+        runningCount--;
     }
-    // Still running: the viewer goes on, and the command is collected
-    // when it has ended, at the next job.
-    collectStrayCommand();
-    pc.strayCommand = pid;
+    runningCommands[runningCount++] = pid;
 }
 
-void collectStrayCommand() {
-    if (pc.strayCommand < 0) return;
-    if (waitpid(pid_t(pc.strayCommand), nullptr, WNOHANG) != 0) pc.strayCommand = -1;
+void collectPrinterCommands() {
+    size_t kept = 0;
+    for (size_t i = 0; i < runningCount; i++) {
+        if (waitpid(pid_t(runningCommands[i]), nullptr, WNOHANG) == 0) runningCommands[kept++] = runningCommands[i];
+    }
+    runningCount = kept;
+}
+
+size_t runningPrinterCommands(int* pids, size_t max) {
+    size_t n = runningCount < max ? runningCount : max;
+    std::memcpy(pids, runningCommands, n * sizeof pids[0]);
+    return n;
 }
 
 size_t writeFully(int fd, const uint8_t* bytes, size_t n, uint32_t timeoutMs, int& err) {

@@ -49,7 +49,9 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
         return refuse(o.source, "the program " + o.program + " would overwrite its source");
 
     std::string bytes, error;
-    if (!readWholeFile(o.source, bytes, error)) return refuse(o.source, "cannot read the source: " + error);
+    if (!readWholeFile(o.source, kLargestSource, "the most a source of the largest record takes", bytes,
+                       error))
+        return refuse(o.source, "cannot read the source: " + error);
 
     Diagnostics ds;
     DocumentText text = readSource(bytes, o.source, o.rawSource, ds);
@@ -76,7 +78,8 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
 
 int infoCommand(const std::string& path, bool rawSource) {
     std::string bytes, error;
-    if (!readWholeFile(path, bytes, error)) return refuse(path, "cannot read: " + error);
+    if (!readWholeFile(path, kLargestProgram, "far more than any program or source", bytes, error))
+        return refuse(path, "cannot read: " + error);
     return infoOfBytes(bytes, path, rawSource);
 }
 

@@ -1,13 +1,65 @@
 #include "ravelin/program_file.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a directory";
+    if (S_ISFIFO(mode)) return "is a named pipe, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    return "is not a regular file";
+}
+
+// The temporary program while it is being written: a terminating signal
+// removes it before the signal ends the process.
+char pendingTemp[4096];
+volatile sig_atomic_t tempPending = 0;
+constexpr int kCleanupSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+void removeTempAndEnd(int sig) {
+    if (tempPending) ::unlink(pendingTemp);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Holds the cleanup handlers for one write; the ones found come back after.
+class TempGuard {
+public:
+    explicit TempGuard(const std::string& temp) {
+        sigset_t all, before;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before);
+        size_t n = temp.size() < sizeof pendingTemp - 1 ? temp.size() : sizeof pendingTemp - 1;
+        std::memcpy(pendingTemp, temp.data(), n);
+        pendingTemp[n] = 0;
+        struct sigaction sa{};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = removeTempAndEnd;
+        for (size_t i = 0; i < std::size(kCleanupSignals); i++) sigaction(kCleanupSignals[i], &sa, &old_[i]);
+        // Past the file-size limit a write fails and the temporary file goes.
+        ::signal(SIGXFSZ, SIG_IGN);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+    // The name in pendingTemp is a file of ours from now on.
+    void armed() { tempPending = 1; }
+    ~TempGuard() {
+        tempPending = 0;
+        for (size_t i = 0; i < std::size(kCleanupSignals); i++) sigaction(kCleanupSignals[i], &old_[i], nullptr);
+    }
+    TempGuard(const TempGuard&) = delete;
+    TempGuard& operator=(const TempGuard&) = delete;
+
+private:
+    struct sigaction old_[std::size(kCleanupSignals)];
+};
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -41,14 +93,23 @@ mode_t executableMode() {
 }
 
 // The bytes go to a temporary file beside `path`, renamed over it once
-// complete, with `mode`.
+// complete, with `mode`. Only a regular file is replaced: a device, a named
+// pipe or a directory at `path` stays as it is.
 bool writeReplacing(const std::string& bytes, const std::string& path, mode_t mode, std::string& error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = kindOf(st.st_mode);
+        return false;
+    }
     std::string temp = directoryOf(path) + "/." + baseOf(path) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    TempGuard guard(temp);
+    int fd = ::mkstemp(pendingTemp);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    guard.armed();
+    temp = pendingTemp;
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
@@ -79,25 +140,39 @@ bool writePage(const std::string& bytes, const std::string& path, std::string& e
     return writeReplacing(bytes, path, executableMode() & 0666, error);
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+bool readWholeFile(const std::string& path, size_t limit, const char* largest, std::string& bytes,
+                   std::string& error) {
+    // Without blocking: a named pipe with no writer cannot hold the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    struct stat st;
+    bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        error = statted ? kindOf(st.st_mode) : std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
     bytes.clear();
+    bool ok = true;
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    bool ok = !std::ferror(f);
-    if (!ok) error = std::strerror(errno);
-    std::fclose(f);
-    if (ok) {
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            error = "is a directory";
+    while (ok && bytes.size() <= limit) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
             ok = false;
         }
+        if (n <= 0) break;
+        bytes.append(buf, size_t(n));
     }
+    ::close(fd);
+    if (ok && bytes.size() > limit) {
+        error = "over " + std::to_string(limit) + " bytes, " + largest;
+        ok = false;
+    }
+    if (!ok) bytes.clear();
     return ok;
 }

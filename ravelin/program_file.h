@@ -1,19 +1,32 @@
-// Writing a program: a copy of the template image with its record replaced.
+// Reading the files ravelin is given and writing a program: a copy of the
+// template image with its record replaced.
 #pragma once
 
 #include <string>
 
 #include "document/document_image.h"
 
+// The most bytes a source can take for the largest record: every byte of its
+// text written as the longest token, {link}.
+constexpr size_t kLargestSource = 6 * size_t(kTextSize);
+// The most bytes `info` reads: far more than any program the template makes.
+constexpr size_t kLargestProgram = 16u << 20;
+
 // Writes `image` with the record at `offset` replaced by `record` to `path`,
-// executable. The bytes go to a temporary file beside `path`, renamed over it
-// once complete, so that `path` never holds half a program. On failure
-// returns false with `error` set, and `path` is as it was.
+// executable. `path` must be a regular file or a new name. The bytes go to
+// a temporary file beside `path`, renamed over it once complete, so that
+// `path` never holds half a program; the temporary file is removed on a
+// failure and on SIGTERM, SIGHUP, SIGINT and SIGQUIT. On failure returns
+// false with `error` set, and `path` is as it was.
 bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
                   const std::string& path, std::string& error);
 
 // Writes `bytes` to `path` as writeProgram does, not executable: a page.
 bool writePage(const std::string& bytes, const std::string& path, std::string& error);
 
-// The whole file, or false with `error` set.
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// The whole of a regular file of at most `limit` bytes, or false with
+// `error` set. A named pipe, a device or a directory is refused at once,
+// without waiting for a writer; a longer file is read no further than
+// `limit`, and refused with `largest` saying why that is enough.
+bool readWholeFile(const std::string& path, size_t limit, const char* largest, std::string& bytes,
+                   std::string& error);

@@ -55,5 +55,5 @@ bool loadTemplate(const Target& target, std::string_view carried, std::string& i
         return true;
     }
     path = templateDirectory() + "/" + target.templateFile;
-    return readWholeFile(path, image, error);
+    return readWholeFile(path, kLargestProgram, "far more than any template", image, error);
 }

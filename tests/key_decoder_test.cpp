@@ -182,6 +182,23 @@ TEST(KeyDecoder, PasteIsMarkedAndKeepsOnlyText) {
     }
 }
 
+TEST(KeyDecoder, AnUnfinishedPasteEndsAndKeysAreKeysAgain) {
+    // The paste stops in the middle of its closing sequence; once ended,
+    // the held bytes are gone and Esc and Ctrl-C are themselves again.
+    KeyDecoder d;
+    Decoded out;
+    d.feed("\x1b[200~ab\x1b[20");
+    drain(d, out, false);
+    ASSERT_TRUE(d.inPaste());
+    d.endPaste();
+    EXPECT_FALSE(d.inPaste());
+    d.feed("\x03q\x1b");
+    drain(d, out, true);
+    EXPECT_EQ(out.keys, (std::vector<uint16_t>{0x1E61, 0x3062, 0x1071, 0x011B}));
+    EXPECT_EQ(out.pasted, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(out.breaks, 1);
+}
+
 TEST(KeyDecoder, EightBitMetaOutsideUtf8) {
     EXPECT_EQ(decode("\xb1\xe6", 0, false).keys, (std::vector<uint16_t>{0x7800, 0x2100}));
 }

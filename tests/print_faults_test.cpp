@@ -1,7 +1,10 @@
 // What goes wrong in a print job: a printer that is not ready, an output
 // file that cannot be made, an existing file, and a disk that fills up.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -115,6 +118,70 @@ TEST(PrintFaults, AnExistingFile) {
     fileJob(yes, "old", {k('y')});
     ASSERT_TRUE(yes.run(record).waiting());
     EXPECT_EQ(yes.fileBytes("old"), lines(1, 5));
+}
+
+TEST(PrintFaults, AnExistingFileTheReaderCannotReadIsAskedAbout) {
+    // Mode 0222: the reader may write the file but not read it; it exists
+    // all the same. Root reads any file, so as root the jobs run as nobody.
+    TestMachine m;
+    chmod(m.dir().c_str(), 0777);
+    m.writeFile("writeonly", "before");
+    chmod(m.path("writeonly").c_str(), 0222);
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (access(m.path("writeonly").c_str(), R_OK) == 0) _exit(4);
+        DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
+        fileJob(m, "writeonly");
+        bool asked = m.run(record).waiting() &&
+                     m.rowText(25).substr(0, 40) == "File already exists.  Overwrite ? (Y/N) ";
+        m.type(k('y')); // the same keys again, and the answer
+        bool written = m.run(record).waiting() && m.delays.empty();
+        _exit(asked && written ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "cannot become nobody";
+    ASSERT_NE(WEXITSTATUS(status), 4) << "the file is readable";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no question before the file was overwritten";
+    chmod(m.path("writeonly").c_str(), 0644);
+    EXPECT_EQ(m.fileBytes("writeonly"), lines(1, 5));
+}
+
+TEST(PrintFaults, ATerminalIsNoOutputFile) {
+    // A terminal by its own name and as an open descriptor of the program:
+    // "File not found", no question asked, and nothing reaches the screen.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    for (const std::string& terminal : {std::string(name), "/proc/self/fd/" + std::to_string(slave)}) {
+        TestMachine m;
+        fileJob(m, terminal, {k('y')});
+        ASSERT_TRUE(m.run(makeRecord(numberedLines(5, kPrinterOrFile))).waiting());
+        ASSERT_EQ(m.delays, std::vector<uint32_t>{2000}) << terminal;
+        EXPECT_EQ(m.bottomRowAtDelay[0].substr(0, 15), "File not found ") << terminal;
+        EXPECT_EQ(m.bells(), 0u);
+    }
+    pollfd p{master, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the text went to the terminal";
+    close(slave);
+    close(master);
+}
+
+TEST(PrintFaults, ALinkToAMissingFileMakesNothing) {
+    // The target of a dangling link is a file the reader never named: it is
+    // not made, and the name gets "File not found".
+    TestMachine m;
+    ASSERT_EQ(symlink(m.path("elsewhere").c_str(), m.path("link").c_str()), 0);
+    fileJob(m, "link", {k('y')});
+    ASSERT_TRUE(m.run(makeRecord(numberedLines(5, kPrinterOrFile))).waiting());
+    ASSERT_EQ(m.delays, std::vector<uint32_t>{2000});
+    EXPECT_EQ(m.bottomRowAtDelay[0].substr(0, 15), "File not found ");
+    EXPECT_FALSE(m.fileExists("elsewhere"));
+    struct stat st;
+    ASSERT_EQ(lstat(m.path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(PrintFaults, APrinterJobThatCouldNotWriteLeavesNoStatusBehind) {

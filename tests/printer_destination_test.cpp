@@ -26,6 +26,17 @@ std::string job(int lines) {
     return s;
 }
 
+// The commands of earlier jobs, let finish (or ended with `sig`) and collected.
+void endCommands(int sig = 0) {
+    int pids[32];
+    size_t n = runningPrinterCommands(pids, 32);
+    for (size_t i = 0; i < n; i++) {
+        if (sig) kill(pids[i], sig);
+        waitpid(pids[i], nullptr, 0);
+    }
+    collectPrinterCommands();
+}
+
 // P, W, the page length (66 when empty), no pause, no codes.
 RunResult printWhole(TestMachine& m, int lines, const std::string& length = "") {
     for (char c : std::string("PW") + length) m.type(ascii(c));
@@ -40,7 +51,8 @@ TEST(PrinterDestination, PipedToACommand) {
     TestMachine m;
     m.printer = "|cat > '" + m.path("piped") + "'";
     ASSERT_TRUE(printWhole(m, 3).waiting());
-    EXPECT_EQ(m.fileBytes("piped"), job(3)); // the job has ended when the command has
+    endCommands();
+    EXPECT_EQ(m.fileBytes("piped"), job(3));
     EXPECT_EQ(m.bells(), 0u);
 }
 
@@ -65,8 +77,28 @@ TEST(PrinterDestination, ACommandThatFailsOrNeverReadsDoesNotHoldTheViewer) {
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_TRUE(r.waiting()) << command;
         EXPECT_LT(took, std::chrono::seconds(5)) << command;
-        if (pc.strayCommand > 0) kill(pc.strayCommand, SIGKILL);
+        endCommands(SIGKILL);
     }
+}
+
+TEST(PrinterDestination, ACommandStillAtWorkIsCollectedOnceItHasEnded) {
+    // The job is handed over and the viewer goes on; the command goes on
+    // too, and once it has ended it is collected: no process is left.
+    TestMachine m;
+    m.printer = "|exec sleep 100";
+    ASSERT_TRUE(printWhole(m, 3).waiting());
+    int pid = 0;
+    ASSERT_EQ(runningPrinterCommands(&pid, 1), 1u);
+    EXPECT_EQ(kill(pid, 0), 0); // still at work
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 500; i++) {
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid) break;
+        usleep(2000);
+    }
+    collectPrinterCommands();
+    EXPECT_EQ(runningPrinterCommands(&pid, 1), 0u);
+    EXPECT_EQ(kill(pid, 0), -1); // collected, not left as a zombie
 }
 
 TEST(PrinterDestination, ANewPrinterFileIsMade) {

@@ -29,9 +29,9 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-CommandRun runRavelin(const std::string& arguments) {
+CommandRun runRavelin(const std::string& arguments, const std::string& prefix) {
     std::string dir = scratchDirectory();
-    std::string command = std::string(RAVELIN_BINARY) + " " + arguments + " >" + dir + "/out 2>" + dir + "/err";
+    std::string command = prefix + std::string(RAVELIN_BINARY) + " " + arguments + " >" + dir + "/out 2>" + dir + "/err";
     int status = std::system(command.c_str());
     CommandRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

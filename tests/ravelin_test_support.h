@@ -10,7 +10,9 @@ struct CommandRun {
 
 // A fresh directory of its own for one test.
 std::string scratchDirectory();
-CommandRun runRavelin(const std::string& arguments);
+// Runs ravelin with `arguments` through the shell; `prefix` goes before it
+// (a limit, `timeout`).
+CommandRun runRavelin(const std::string& arguments, const std::string& prefix = "");
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);

@@ -523,4 +523,85 @@ TEST(TerminalEndToEnd, EscCancelsAJobToABusyPrinter) {
     rmdir(dir);
 }
 
+// A printer command that never ends, or never reads: once the job is
+// handed over the program answers the next key at once.
+TEST(TerminalEndToEnd, APrinterCommandThatNeverEndsDoesNotHoldTheProgram) {
+    const std::string banklist = std::string(PROGRAM_DIR) + "/banklist";
+    for (const char* command : {"|sleep 100", "|yes >/dev/null"}) {
+        ProgramRun run(80, 25, nullptr, nullptr, banklist.c_str(), command);
+        // The program leads its session and the command is in its group:
+        // whatever happens, neither outlives the test.
+        struct EndGroup {
+            pid_t group;
+            ~EndGroup() { kill(-group, SIGKILL); }
+        } endGroup{run.pid};
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("ps");
+        ASSERT_TRUE(run.readUntil("Send standard Epson printer codes")) << command;
+        run.output.clear();
+        run.type("n"); // the job goes out
+        ASSERT_TRUE(run.readUntil("<P>rint")) << command; // the key bar is back
+        run.type("\x1b");
+        int status = run.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << " status " << status;
+    }
+}
+
+// True once the process is blocked in write(2), as /proc shows it.
+bool blockedInWrite(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    in >> number;
+    return number == "1";
+}
+
+// A terminal that stops reading: the program blocks writing to it, and a
+// terminating signal still ends it at once, with the modes given back.
+TEST(TerminalEndToEnd, ASignalEndsTheProgramWhileTheTerminalDoesNotRead) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        ProgramRun run(80, 60);
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        bool blocked = false;
+        for (int i = 0; i < 3000 && !blocked; i++) { // pages to draw, never read
+            run.type(i % 2 ? "\x1b[5~" : "\x1b[6~");
+            usleep(500);
+            blocked = blockedInWrite(run.pid);
+        }
+        ASSERT_TRUE(blocked) << "the program never waited for the terminal";
+        kill(run.pid, sig);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 300 && ended == 0; i++) {
+            usleep(10000);
+            ended = waitpid(run.pid, &status, WNOHANG);
+        }
+        ASSERT_EQ(ended, run.pid) << "signal " << sig << ": still running while the terminal does not read";
+        run.pid = -1;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " status " << status;
+        EXPECT_TRUE(run.modesAsBefore()) << sig;
+        run.drain(0);
+        if (sig != SIGHUP) {
+            // What the terminal reads last: the restore, after a CAN that
+            // ends any sequence the cut left open.
+            size_t left = run.output.rfind("\x1b[?1049l");
+            ASSERT_NE(left, std::string::npos) << sig;
+            EXPECT_NE(run.output.rfind('\x18', left), std::string::npos) << sig;
+        }
+    }
+}
+
+// A paste whose closing sequence never comes: after a short quiet time
+// the keys work again, and Esc ends the program.
+TEST(TerminalEndToEnd, AnUnfinishedPasteDoesNotLockTheKeys) {
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.type("\x1b[200~pasted text");
+    usleep(600000); // twice the quiet time after which a paste counts as ended
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(run.modesAsBefore());
+}
+
 } // namespace

@@ -110,6 +110,12 @@ bool KeyDecoder::next(TermEvent& out, bool expired) {
     return false;
 }
 
+void KeyDecoder::endPaste() {
+    if (!paste_) return;
+    paste_ = false;
+    pos_ = buf_.size();
+}
+
 KeyDecoder::Parsed KeyDecoder::parseAt(size_t at) const {
     auto b = uint8_t(buf_[at]);
     if (b == uint8_t(kEsc)) return parseEscape(at);

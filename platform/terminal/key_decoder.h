@@ -39,6 +39,10 @@ public:
     // Bytes are held that may be the start of a longer sequence.
     bool waitingForMore() const { return pos_ < buf_.size(); }
     bool inPaste() const { return paste_; }
+    // Ends a bracketed paste whose closing sequence never came (the host
+    // calls it after a quiet time), dropping what was held of that
+    // sequence: keys are keys again.
+    void endPaste();
 
 private:
     enum class Step : uint8_t { Event, Skip, Incomplete };

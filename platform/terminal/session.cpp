@@ -7,6 +7,7 @@
 #include <exception>
 #include <initializer_list>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ int pipeFds[2] = {-1, -1};
 termios savedModes;
 volatile sig_atomic_t rawActive = 0;    // raw mode is on: a restore is due
 volatile sig_atomic_t screenActive = 0; // the restore sends restoreBytes
+volatile sig_atomic_t writing = 0;      // a frame is being written: it may be cut short
 char restoreBytes[512];
 size_t restoreLength = 0;
 alignas(16) char altStack[64 * 1024];
@@ -40,6 +42,46 @@ void writeRaw(int fd, const char* p, size_t n) {
         p += w;
         n -= size_t(w);
     }
+}
+
+// Writes what the terminal takes within about `budgetMs`, without blocking
+// (a terminal nobody reads cannot hold the restore); the bytes written.
+// Async-signal-safe.
+size_t writeBounded(const char* p, size_t n, int budgetMs) {
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    size_t done = 0;
+    for (int waited = 0; done < n && waited < budgetMs;) {
+        ssize_t w = ::write(STDOUT_FILENO, p + done, n - done);
+        if (w > 0) {
+            done += size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && errno == EAGAIN) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, 20);
+            waited += 20;
+        } else {
+            break;
+        }
+    }
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+    return done;
+}
+
+// The screen's modes given back. A frame cut short may end inside an
+// escape sequence: CAN (0x18) ends it first. When the terminal does not
+// take them in time, the output it has not read yet is dropped, so that
+// the restore is the next thing it reads.
+void sendRestore() {
+    constexpr char kCancel = 0x18;
+    constexpr int kBudgetMs = 200;
+    bool cut = writing;
+    if ((!cut || writeBounded(&kCancel, 1, kBudgetMs) == 1) &&
+        writeBounded(restoreBytes, restoreLength, kBudgetMs) == restoreLength)
+        return;
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    if (writeBounded(&kCancel, 1, kBudgetMs) == 1) writeBounded(restoreBytes, restoreLength, kBudgetMs);
 }
 
 void reportSignal(int sig) {
@@ -119,9 +161,13 @@ void screenEntered(const char* restoreModes) {
 void restore(bool terminalGone) {
     if (!rawActive) return;
     rawActive = 0;
-    if (screenActive && !terminalGone) writeRaw(STDOUT_FILENO, restoreBytes, restoreLength);
+    if (screenActive && !terminalGone) sendRestore();
     screenActive = 0;
-    tcsetattr(ttyFd, TCSAFLUSH, &savedModes);
+    // Output already written was processed as it went, so the modes change
+    // at once: waiting for it to drain would wait for ever on a terminal
+    // that does not read.
+    tcflush(ttyFd, TCIFLUSH);
+    tcsetattr(ttyFd, TCSANOW, &savedModes);
 }
 
 void installSignalHandlers() {
@@ -161,12 +207,11 @@ void stopProcess() {
 }
 
 void writeAll(const char* bytes, size_t n) {
-    sigset_t set, prev;
-    sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &prev);
+    // The fatal signals stay deliverable: a terminal that stops reading
+    // must not keep the program alive. The restore mends a cut frame.
+    writing = 1;
     writeRaw(STDOUT_FILENO, bytes, n);
-    sigprocmask(SIG_SETMASK, &prev, nullptr);
+    writing = 0;
 }
 
 } // namespace session

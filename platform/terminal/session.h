@@ -26,8 +26,10 @@ void enterRawMode();
 void screenEntered(const char* restoreModes);
 
 // Gives the terminal back: the screen's modes (unless the terminal is gone)
-// and the termios found at start, dropping unread input. Async-signal-safe;
-// once done it does nothing until raw mode is entered again.
+// and the termios found at start, dropping unread input. Async-signal-safe,
+// and bounded in time: on a terminal that does not read, the output it has
+// not taken is dropped so that the restore can go out.
+// Once done it does nothing until raw mode is entered again.
 void restore(bool terminalGone = false);
 
 // Catches the signals: fatal and crash signals restore and end the process,
@@ -38,8 +40,9 @@ void installSignalHandlers();
 // returns once it is continued.
 void stopProcess();
 
-// Writes all of `n` bytes to standard output, with the fatal signals held
-// off so that no escape sequence is cut in two.
+// Writes all of `n` bytes to standard output. A fatal signal ends it at
+// once, even on a terminal that does not read; the restore then ends any
+// escape sequence the cut left open.
 void writeAll(const char* bytes, size_t n);
 
 } // namespace session

@@ -106,8 +106,13 @@ void TerminalHost::deviceWait() {
 }
 
 bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
-    bool partial = decoder_.waitingForMore();
     int wait = timeoutMs;
+    if (decoder_.inPaste()) {
+        int64_t quiet = nowMs() - lastInputMs_;
+        if (quiet >= kPasteQuietMs) decoder_.endPaste();
+        else if (wait < 0 || wait > kPasteQuietMs - quiet) wait = int(kPasteQuietMs - quiet);
+    }
+    bool partial = decoder_.waitingForMore();
     if (partial && (wait < 0 || wait > kEscWaitMs)) wait = kEscWaitMs;
     pollfd fds[2] = {{session::inputFd(), POLLIN, 0}, {session::signalFd(), POLLIN, 0}};
     int n = poll(fds, 2, wait);
@@ -121,6 +126,7 @@ bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
         char buf[4096];
         ssize_t got = read(session::inputFd(), buf, sizeof buf);
         if (got > 0) {
+            lastInputMs_ = nowMs();
             decoder_.feed(buf, size_t(got));
             takeEvents(false);
             if (!partial && decoder_.waitingForMore()) partialSinceMs_ = nowMs();

@@ -21,6 +21,11 @@ struct TerminalSettings {
 // Esc-to-exit far under 100 ms.
 constexpr int kEscWaitMs = 25;
 
+// How long a bracketed paste may go quiet before it counts as ended: the
+// terminal sends a paste as fast as it can, so a pause this long means its
+// closing sequence is not coming, and the keys must work again.
+constexpr int kPasteQuietMs = 300;
+
 class TerminalHost : public PcHost {
 public:
     explicit TerminalHost(const TerminalSettings& settings);
@@ -54,4 +59,5 @@ private:
     unsigned bellsRung_ = 0;     // the bells of the machine already sounded
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
     int64_t partialSinceMs_ = 0; // when the decoder began to wait for more
+    int64_t lastInputMs_ = 0;    // when the terminal last sent bytes
 };
