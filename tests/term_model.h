@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
-// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, EL, ECH, ED, SGR
-// (colours, bold, underline, blink, reverse) and UTF-8 text. Everything
-// else it is sent (private modes, cursor shapes) changes nothing it shows.
+// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, SU, SD, EL,
+// ECH, ED, REP, SGR (colours, bold, underline, blink, reverse) and UTF-8
+// text. Everything else it is sent (private modes, cursor shapes) changes
+// nothing it shows. As xterm and VTE do, erasing and scrolling fill the
+// cells they clear, across the terminal's whole width, with blanks in the
+// current background (and nothing else of the rendition); -1 is the
+// terminal's default colour.
 struct TermModel {
     struct Cell {
         uint32_t cp = ' ';
@@ -23,6 +27,7 @@ struct TermModel {
     Cell pen;
     bool cursorShown = true;
     int outside = 0; // writes past the edges
+    uint32_t last = 0; // the last glyph written, for REP
 
     TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
     Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
@@ -70,6 +75,7 @@ struct TermModel {
             outside++;
             return;
         }
+        last = cp;
         Cell c = pen;
         c.cp = cp;
         at(row, col) = c;
@@ -116,6 +122,7 @@ struct TermModel {
                 case 'K': for (int c = col; c < cols; c++) at(row, c) = blank(); break;
                 case 'X': for (int c = col; c < cols && c < col + arg(0, 1); c++) at(row, c) = blank(); break;
                 case 'J': ASSERT_EQ(p[0], 2); for (auto& c : cells) c = blank(); break;
+                case 'b': ASSERT_NE(last, 0u) << "REP with no glyph before"; for (int k = arg(0, 1); k > 0; k--) put(last); break;
                 default: ADD_FAILURE() << "CSI final " << f;
                 }
                 continue;

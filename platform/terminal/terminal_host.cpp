@@ -29,8 +29,7 @@ TerminalHost::TerminalHost(const TerminalSettings& settings)
 // as an Esc prefix (after asking how it was, to give it back).
 std::string TerminalHost::setupModes() const {
     std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
-    // Asks too whether frames can be held until whole (synchronized output).
-    if (!settings_.linuxConsole) s += "\x1b[?1036$p\x1b[?1036h\x1b[?2026$p";
+    if (!settings_.linuxConsole) s += "\x1b[?1036$p\x1b[?1036h";
     return s;
 }
 
@@ -64,7 +63,16 @@ void TerminalHost::present() {
         f.hints = pc.scrollHints;
         f.hintCount = pc.scrollHintCount;
     }
-    out += renderer_.render(f);
+    const std::string& frame = renderer_.render(f);
+    // Whether frames can be held until whole (synchronized output) matters
+    // from the second frame on: the first goes onto a cleared screen. So the
+    // question goes out with the second, and the answer serves the ones after.
+    if (!syncAsked_ && framesSent_ > 0 && !frame.empty() && !settings_.linuxConsole) {
+        out += "\x1b[?2026$p";
+        syncAsked_ = true;
+    }
+    if (!frame.empty()) framesSent_++;
+    out += frame;
     pc.scrollHintCount = 0;
     pc.scrollHintsLost = false;
     // The bells rung since the last frame, after it, so that the message they

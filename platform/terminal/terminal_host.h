@@ -51,6 +51,8 @@ private:
     bool breakPressed_ = false;
     bool metaSendsEscapeWasOff_ = false;
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
+    bool syncAsked_ = false;     // the synchronized-output question has gone out
+    unsigned framesSent_ = 0;
     unsigned bellsRung_ = 0;     // the bells of the machine already sounded
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
     int64_t partialSinceMs_ = 0; // when the decoder began to wait for more
