@@ -165,7 +165,9 @@ TEST(Renderer, EachFrameRedrawsTheScreenExactly) {
                 expectShows(model, screen);
                 expectMargin(model, 25, "round " + std::to_string(round));
                 EXPECT_FALSE(adjacentSgr(bytes)) << testing::PrintToString(bytes);
-                if (!repeat) EXPECT_FALSE(std::regex_search(bytes, std::regex("\x1b\\[[0-9]*b"))) << "REP";
+                if (!repeat) {
+                    EXPECT_FALSE(std::regex_search(bytes, std::regex("\x1b\\[[0-9]*b"))) << "REP";
+                }
                 if (HasFailure()) return;
             }
         }

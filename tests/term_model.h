@@ -109,7 +109,8 @@ struct TermModel {
                 i = j + 1;
                 auto arg = [&](size_t k, int d) { return k < p.size() && p[k] > 0 ? p[k] : d; };
                 if (priv || !inter.empty()) {
-                    if (priv && (p[0] == 25)) cursorShown = f == 'h';
+                    for (int mode : p)
+                        if (priv && mode == 25) cursorShown = f == 'h';
                     continue;
                 }
                 switch (f) {

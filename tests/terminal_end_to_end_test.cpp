@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <poll.h>
 #include <pty.h>
@@ -143,7 +144,7 @@ const char kFirstScreen[] = "Esc: quit";
 TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
     ProgramRun run(80, 25);
     ASSERT_TRUE(run.readUntil(kFirstScreen));
-    EXPECT_NE(run.output.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("\x1b\\[\\?([0-9]+;)*1049(;[0-9]+)*h"))); // the alternate screen
     termios raw{};
     tcgetattr(run.master, &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -499,7 +500,7 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
             EXPECT_TRUE(run.modesAsBefore());
             size_t left = run.output.rfind("\x1b[?1049l");
             ASSERT_NE(left, std::string::npos);
-            EXPECT_NE(run.output.find("\x1b[?25h", run.output.rfind("\x1b[?25l")), std::string::npos);
+            EXPECT_TRUE(run.shown().cursorShown);
         }
     }
 }
@@ -519,8 +520,7 @@ TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_EQ(run.sttyG(), before) << sig;
         if (sig != SIGHUP) { // after a hangup there is no terminal to show a cursor on
-            size_t hidden = run.output.rfind("\x1b[?25l");
-            EXPECT_NE(run.output.find("\x1b[?25h", hidden == std::string::npos ? 0 : hidden), std::string::npos) << sig;
+            EXPECT_TRUE(run.shown().cursorShown) << sig;
         }
     }
 }

@@ -165,12 +165,13 @@ void Renderer::moveTo(std::string& out, int row, int column) {
     if (row == curRow_ && column == curColumn_) return;
     if (row == curRow_ && curRow_ >= 0 && column == 0) {
         out += '\r';
-    } else if (column == 0 && curRow_ >= 0 && row == curRow_ + 1 && curRow_ != regionBottom_) {
-        // The start of the next row: carriage return and line feed, both
+    } else if (column == 0 && curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row) &&
+               (curColumn_ != 0) + (row - curRow_) <= 3 + numberLength(row + 1)) {
+        // The start of a row a little lower: carriage return and line feeds,
         // exact whatever width the terminal gave the glyphs before them. (A
         // line feed on the region's bottom row would scroll instead.)
         if (curColumn_ != 0) out += '\r';
-        out += '\n';
+        out.append(size_t(row - curRow_), '\n');
     } else if (row == curRow_ && curRow_ >= 0) {
         out += "\x1b[";
         appendNumber(out, column + 1);

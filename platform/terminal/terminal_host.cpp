@@ -28,9 +28,8 @@ TerminalHost::TerminalHost(const TerminalSettings& settings)
 // (so the bottom-right cell can be written), bracketed paste, and Meta sent
 // as an Esc prefix (after asking how it was, to give it back).
 std::string TerminalHost::setupModes() const {
-    std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
-    if (!settings_.linuxConsole) s += "\x1b[?1036$p\x1b[?1036h";
-    return s;
+    if (settings_.linuxConsole) return "\x1b[?1049;2004h\x1b[?7;25l";
+    return "\x1b[?1036$p\x1b[?1049;2004;1036h\x1b[?7;25l";
 }
 
 std::string TerminalHost::restoreModes() const {
