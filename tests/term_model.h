@@ -122,7 +122,10 @@ struct TermModel {
                 case 'T': for (int k = 0; k < arg(0, 1); k++) scrollDown(); break;
                 case 'K': for (int c = col; c < cols; c++) at(row, c) = blank(); break;
                 case 'X': for (int c = col; c < cols && c < col + arg(0, 1); c++) at(row, c) = blank(); break;
-                case 'J': ASSERT_EQ(p[0], 2); for (auto& c : cells) c = blank(); break;
+                case 'J': // 2: all; 0: from the cursor to the end
+                    ASSERT_TRUE(p[0] == 2 || p[0] <= 0) << "ED " << p[0];
+                    for (size_t k = p[0] == 2 ? 0 : size_t(row * cols + col); k < cells.size(); k++) cells[k] = blank();
+                    break;
                 case 'b': ASSERT_NE(last, 0u) << "REP with no glyph before"; for (int k = arg(0, 1); k > 0; k--) put(last); break;
                 default: ADD_FAILURE() << "CSI final " << f;
                 }

@@ -155,7 +155,7 @@ TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(run.modesAsBefore());
-    std::string tail = run.output.substr(run.output.rfind("\x1b[2J"));
+    std::string tail = run.output.substr(run.output.rfind("\x1b[J"));
     for (const char* mode : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?7h", "\x1b[0m", "\x1b[?2004l"})
         EXPECT_NE(tail.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
 }
@@ -196,7 +196,7 @@ TEST(TerminalEndToEnd, ResizeRepaintsWhatFits) {
     ws.ws_row = 20;
     ioctl(run.master, TIOCSWINSZ, &ws);
     run.output.clear();
-    ASSERT_TRUE(run.readUntil("\x1b[2J"));
+    ASSERT_TRUE(run.readUntil("\x1b[J"));
     ASSERT_TRUE(run.readUntil("Sample document of the viewer"));
     EXPECT_EQ(run.output.find("\x1b[21;"), std::string::npos); // nothing below row 20
     run.type("\x1b");
@@ -543,7 +543,7 @@ TEST(TerminalEndToEnd, ResizeTo40By10AndBackRepaintsTheWholeScreen) {
     ioctl(run.master, TIOCSWINSZ, &ws);
     ASSERT_TRUE(run.readUntil(kFirstScreen));
     run.settle();
-    size_t clear = run.output.find("\x1b[2J", mark);
+    size_t clear = run.output.find("\x1b[J", mark);
     ASSERT_NE(clear, std::string::npos);
     TermModel after = run.shown(25, clear); // the repaint alone
     for (int row = 0; row < 25; row++) EXPECT_EQ(rowUtf8(after, row), rowUtf8(before, row)) << "row " << row + 1;

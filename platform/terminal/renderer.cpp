@@ -147,13 +147,14 @@ void Renderer::setStyle(std::string& out, Style want, bool blank) {
     styleKnown_ = true;
 }
 
-// Every rendition back to the terminal's default.
+// Every rendition back to the terminal's default: SGR with its parameter
+// left out, which means 0 (and stays 0 when more are folded on: "CSI ; 44 m").
 void Renderer::resetStyle(std::string& out) {
     if (sgrIn_ == &out && sgrEnd_ == out.size()) {
         out.back() = ';';
         out += "0m";
     } else {
-        out += "\x1b[0m";
+        out += "\x1b[m";
     }
     sgrIn_ = &out;
     sgrEnd_ = out.size();
@@ -297,6 +298,26 @@ void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRo
                     shownRows);
 }
 
+// The style for cell c of a row: a blank that needs an SGR for its
+// background anyway takes the colours of the glyph after it too (up to
+// column `end`), which then needs none.
+void Renderer::setBlankOrGlyphStyle(std::string& out, const uint32_t* want, int c, int end) {
+    Style style = styleOf(want[c]);
+    bool blank = isBlank(want[c]);
+    if (blank && options_.depth != ColourDepth::Mono && (!styleKnown_ || style.bg != current_.bg)) {
+        for (int n = c + 1; n < end; n++) {
+            if (isBlank(want[n])) continue;
+            Style next = styleOf(want[n]);
+            if (next.bg == style.bg) {
+                style = next;
+                blank = false;
+            }
+            break;
+        }
+    }
+    setStyle(out, style, blank);
+}
+
 void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
     uint32_t* shadow = &shadow_[size_t(row) * kScreenColumns];
@@ -319,6 +340,21 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
         int changed = 0;
         for (int c = tail; c < width; c++) changed += want[c] != shadow[c];
         if (changed < 2) tail = width;
+    }
+
+    // A row that also begins with a run of those blanks: the whole row is
+    // erased first, from its start, and only what lies between is sent.
+    if (tail < width) {
+        int lead = 0, changed = 0;
+        while (lead < tail && erasable(want[lead]) && bgOf(want[lead]) == bgOf(want[width - 1]))
+            changed += want[lead] != shadow[lead], lead++;
+        if (lead >= 6 && changed >= 2) {
+            moveTo(out, row, 0);
+            setBlankOrGlyphStyle(out, want, 0, width);
+            out += "\x1b[K";
+            for (int c = 0; c < width; c++) shadow[c] = want[width - 1];
+            tail = width;
+        }
     }
 
     // A row whose first change is a few cells in: from the row above, a
@@ -365,7 +401,7 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
             }
         }
         moveTo(out, row, c);
-        setStyle(out, styleOf(want[c]), isBlank(want[c]));
+        setBlankOrGlyphStyle(out, want, c, tail);
         const char* g = glyph(want[c]);
         out += g;
         shadow[c] = want[c];
@@ -407,8 +443,10 @@ const std::string& Renderer::render(const Frame& frame) {
         // The clear below leaves blanks in the default background, unless
         // a background is chosen for it.
         shadow_.assign(cells, options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg);
-        if (regionTop_ >= 0) body += "\x1b[r";
+        // Home, then the rendition, then an erase from there to the end.
+        body += regionTop_ >= 0 ? "\x1b[r" : "\x1b[H"; // resetting the region homes the cursor too
         regionTop_ = regionBottom_ = -1;
+        curRow_ = curColumn_ = 0;
         resetStyle(body);
         if (options_.backgroundErase && termColumns_ == kScreenColumns && termRows_ == frame.rows) {
             // Clear in the background most blanks have: those cells are done.
@@ -424,8 +462,7 @@ const std::string& Renderer::render(const Frame& frame) {
                 shadow_.assign(cells, blankLook);
             }
         }
-        body += "\x1b[2J";
-        curRow_ = curColumn_ = -1;
+        body += "\x1b[J";
         valid_ = true;
     } else {
         for (size_t i = 0; i < frame.hintCount; i++) applyScroll(body, frame.hints[i], shownRows);

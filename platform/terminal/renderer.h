@@ -67,6 +67,7 @@ private:
     Style styleOf(uint32_t look) const;
     Style blankStyle(Style want) const;
     void setStyle(std::string& out, Style want, bool blank);
+    void setBlankOrGlyphStyle(std::string& out, const uint32_t* want, int c, int end);
     void resetStyle(std::string& out);
     void appendColour(std::string& out, bool background, uint8_t colour) const;
     void moveTo(std::string& out, int row, int column);
