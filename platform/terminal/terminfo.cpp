@@ -4,9 +4,10 @@
 // offsets and the string table.
 #include "platform/terminal/terminfo.h"
 
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -21,15 +22,17 @@ int16_t short16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 // The directory a name's entry lies in: the first character, or its hex
 // code (file systems that fold case use that form).
 bool readEntry(const std::string& dir, const char* term, TerminfoEntry& out) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", unsigned(uint8_t(term[0])));
+    const char* digits = "0123456789abcdef";
+    const auto first = uint8_t(term[0]);
+    const char hex[3] = {digits[first >> 4], digits[first & 15], 0};
     for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
         std::string path = dir + "/" + sub + "/" + term;
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) continue;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
         static uint8_t buf[kMaxEntry];
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        std::fclose(f);
+        size_t n = 0;
+        for (ssize_t got; n < sizeof buf && (got = ::read(fd, buf + n, sizeof buf - n)) > 0;) n += size_t(got);
+        ::close(fd);
         if (parseTerminfo(buf, n, out)) return true;
     }
     return false;
