@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Pseudo-terminal benchmark: a document program and `less` on the same text.
 
-Runs each at 80 x 25 with TERM=xterm-256color, plays the same keys to both,
+Runs each at 80 x 25 with TERM=xterm-256color (and XTERM_VERSION set, as
+xterm sets it), plays the same keys to both,
 and reports per step the bytes written to the terminal and the time from the
 key to the last byte of the answer, as ratios to less; then start-up time to
 the first full screen, Esc-to-exit time, peak memory and file size.
@@ -27,7 +28,10 @@ def plain_text(source):
 
 class Session:
     def __init__(self, argv):
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LESS="", LESSHISTFILE="-")
+        # As xterm's own environment says (XTERM_VERSION): the programs then
+        # use REP for runs of one glyph, as they do in xterm and VTE.
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LESS="", LESSHISTFILE="-",
+                   XTERM_VERSION="XTerm(379)")
         env.pop("NO_COLOR", None)
         self.start = time.monotonic()
         self.pid, self.fd = pty.fork()

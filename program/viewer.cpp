@@ -114,6 +114,8 @@ void plainKeyAction(ViewerState& s) {
         findCommand(s, false);
     } else if (key == 'R') {
         findCommand(s, true);
+    } else if (key == '?') { // help for terminals that keep F1 for themselves
+        showHelp(s);
     } else if (key == 'P') {
         if (printAllowed || fileAllowed) {
             printCommand(s);

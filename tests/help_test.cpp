@@ -112,6 +112,23 @@ TEST(Help, WindowCellForCell) {
     }
 }
 
+// "?" opens the same window, for terminals that keep F1; in the find
+// field it is text.
+TEST(Help, QuestionMarkOpensItToo) {
+    const DocumentImage doc = makeRecord(document('p', false));
+    WatchingMachine f1, question;
+    f1.type(F1).type("x").run(doc);
+    question.type("?").type("x").run(doc);
+    ASSERT_EQ(question.screens.size(), 3u);
+    std::string where;
+    EXPECT_TRUE(sameCells(question.screens[1], f1.screens[1], where)) << where;
+    EXPECT_TRUE(sameCells(question.screens[2], f1.screens[0], where)) << where;
+    WatchingMachine find;
+    find.type("F?").run(doc);
+    EXPECT_TRUE(find.cursorVisible()); // still in the field, which holds the "?"
+    EXPECT_EQ(find.cell(find.cursorColumn() - 1, find.cursorRow()).ch, '?');
+}
+
 TEST(Help, ClosingKeyAndKeysTypedAheadAreUsedUp) {
     const DocumentImage doc = makeRecord(numberedLines(60));
     struct Case {

@@ -82,6 +82,11 @@ const Case kCases[] = {
     // Alt-digits as Esc-prefixed digits and as 8-bit meta bytes
     {"\x1b" "0", 0x8100}, {"\x1b" "1", 0x7800}, {"\x1b" "3", 0x7A00}, {"\x1b" "9", 0x8000},
     {"\xb0", 0x8100}, {"\xb1", 0x7800}, {"\xb9", 0x8000},
+    // the same 8-bit meta digits UTF-8 encoded (xterm through GNU screen): all ten
+    {"\xc2\xb0", 0x8100}, {"\xc2\xb1", 0x7800}, {"\xc2\xb2", 0x7900}, {"\xc2\xb3", 0x7A00},
+    {"\xc2\xb4", 0x7B00}, {"\xc2\xb5", 0x7C00}, {"\xc2\xb6", 0x7D00}, {"\xc2\xb7", 0x7E00},
+    {"\xc2\xb8", 0x7F00}, {"\xc2\xb9", 0x8000},
+    {"\xc2\xac", 0x00AA}, {"\xc2\xba", 0x00A7}, // their neighbours (¬ º) stay characters
     // the plain keys
     {"\x1b", 0x011B}, {"\r", 0x1C0D}, {"\n", 0x1C0D}, {"\x7f", 0x0E08}, {"\x08", 0x0E08},
     {"\t", 0x0F09}, {"\x1b[Z", 0x0F00}, {"\x1bOM", 0x1C0D},
@@ -197,6 +202,13 @@ TEST(KeyDecoder, AnUnfinishedPasteEndsAndKeysAreKeysAgain) {
     EXPECT_EQ(out.keys, (std::vector<uint16_t>{0x1E61, 0x3062, 0x1071, 0x011B}));
     EXPECT_EQ(out.pasted, (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(out.breaks, 1);
+}
+
+// In a paste the same bytes are what was copied: "°" and "²" stay text.
+TEST(KeyDecoder, PastedDegreeSignIsText) {
+    Decoded d = decode("\x1b[200~\xc2\xb0\xc2\xb2\x1b[201~\xc2\xb2");
+    EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x00F8, 0x00FD, 0x7900}));
+    EXPECT_EQ(d.pasted, (std::vector<bool>{true, true, false}));
 }
 
 TEST(KeyDecoder, EightBitMetaOutsideUtf8) {

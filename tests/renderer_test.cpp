@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -84,32 +85,135 @@ void expectShows(TermModel& m, const Screen& s, int rows = -1, int cols = 80) {
     EXPECT_EQ(m.outside, 0);
 }
 
+// Columns right of the screen and rows below it show the terminal's own
+// blank: default colours, no rendition.
+void expectMargin(TermModel& m, int screenRows, const std::string& what) {
+    int bad = 0;
+    for (int r = 0; r < m.rows; r++)
+        for (int c = r < screenRows ? 80 : 0; c < m.cols; c++) {
+            const TermModel::Cell& got = m.at(r, c);
+            bool ok = got.cp == ' ' && got.bg == -1 && !got.reverse && !got.underline;
+            if (!ok && bad++ < 3)
+                ADD_FAILURE() << what << ": margin row " << r << " column " << c << " shows U+" << std::hex << got.cp
+                              << std::dec << " bg " << got.bg;
+        }
+}
+
+// Two SGR sequences one right after the other, which one would do.
+bool adjacentSgr(const std::string& bytes) {
+    size_t sgrEnd = std::string::npos;
+    for (size_t i = 0; i + 1 < bytes.size(); i++) {
+        if (bytes[i] != 0x1b || bytes[i + 1] != '[') continue;
+        size_t j = i + 2;
+        while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x3F) j++;
+        if (j >= bytes.size()) break;
+        if (bytes[j] == 'm') {
+            if (sgrEnd == i) return true;
+            sgrEnd = j + 1;
+        }
+        i = j;
+    }
+    return false;
+}
+
 uint32_t nextRandom(uint32_t& seed) {
     seed = seed * 1103515245u + 12345u;
     return seed >> 16;
 }
 
+// Random frames, with and without REP, on a terminal as wide as the screen
+// and on wider and taller ones; some frames scroll the text rows as the
+// viewer does, with the key bar's colours current.
 TEST(Renderer, EachFrameRedrawsTheScreenExactly) {
-    uint32_t seed = 7;
-    const uint8_t attrs[] = {0x1A, 0x1E, 0x9B, 0x70, 0xF0, 0x0F, 0x4E};
-    const uint8_t chars[] = {' ', 'a', 'b', 0xB2, 0x01, 0x18, 0xC4, 0x00, 0xFF, 0xE1};
-    Renderer renderer;
-    renderer.resize(25, 80);
-    TermModel model(25, 80);
-    Screen screen(25);
-    for (int round = 0; round < 40; round++) {
-        int changes = round == 0 ? 2000 : int(nextRandom(seed) % 300);
-        for (int k = 0; k < changes; k++) {
-            int r = int(nextRandom(seed) % 25), c = int(nextRandom(seed) % 80);
-            // runs of cells, as drawing makes them
-            int run = 1 + int(nextRandom(seed) % 12);
-            uint8_t attr = attrs[nextRandom(seed) % sizeof attrs];
-            for (int x = c; x < c + run && x < 80; x++) screen.set(r, x, chars[nextRandom(seed) % sizeof chars], attr);
+    struct Size {
+        int rows, cols;
+    };
+    for (bool repeat : {false, true}) {
+        for (Size size : {Size{25, 80}, Size{40, 100}, Size{50, 132}}) {
+            SCOPED_TRACE(testing::Message() << (repeat ? "REP " : "") << size.cols << "x" << size.rows);
+            uint32_t seed = 7;
+            const uint8_t attrs[] = {0x1A, 0x1E, 0x9B, 0x70, 0xF0, 0x0F, 0x4E};
+            const uint8_t chars[] = {' ', 'a', 'b', 0xB2, 0x01, 0x18, 0xC4, 0x00, 0xFF, 0xE1};
+            RenderOptions options;
+            options.repeat = repeat;
+            Renderer renderer(options);
+            renderer.resize(size.rows, size.cols);
+            TermModel model(size.rows, size.cols);
+            Screen screen(25);
+            for (int round = 0; round < 40; round++) {
+                std::string bytes;
+                if (round % 3 == 2) {
+                    ScrollHint hint = screen.scrollTextRows(round % 2);
+                    screen.text(round % 2 ? 1 : 23, "Scrolled in " + std::to_string(round), 0x1A);
+                    screen.text(24, "Key bar", 0x9B); // drawn after the scroll: its colour is the current one
+                    bytes = renderer.render(withHint(screen.frame(), hint));
+                } else {
+                    int changes = round == 0 ? 2000 : int(nextRandom(seed) % 300);
+                    for (int k = 0; k < changes; k++) {
+                        int r = int(nextRandom(seed) % 25), c = int(nextRandom(seed) % 80);
+                        // runs of cells, as drawing makes them
+                        int run = 1 + int(nextRandom(seed) % 12);
+                        uint8_t attr = attrs[nextRandom(seed) % sizeof attrs];
+                        uint8_t ch = chars[nextRandom(seed) % sizeof chars];
+                        bool same = nextRandom(seed) % 2; // a run of one glyph, or of many
+                        for (int x = c; x < c + run && x < 80; x++)
+                            screen.set(r, x, same ? ch : chars[nextRandom(seed) % sizeof chars], attr);
+                    }
+                    bytes = renderer.render(screen.frame());
+                }
+                model.feed(bytes);
+                expectShows(model, screen);
+                expectMargin(model, 25, "round " + std::to_string(round));
+                EXPECT_FALSE(adjacentSgr(bytes)) << testing::PrintToString(bytes);
+                if (!repeat) {
+                    EXPECT_FALSE(std::regex_search(bytes, std::regex("\x1b\\[[0-9]*b"))) << "REP";
+                }
+                if (HasFailure()) return;
+            }
         }
-        model.feed(renderer.render(screen.frame()));
-        expectShows(model, screen);
-        if (HasFailure()) return;
     }
+}
+
+// The first clear, and every scroll, on a terminal wider than the screen:
+// the margin keeps the terminal's default background whatever colour the
+// screen's last cell left current.
+TEST(Renderer, ScrollsOnAWiderTerminalLeaveTheMarginAlone) {
+    for (bool mono : {false, true}) {
+        RenderOptions options;
+        if (mono) options.depth = ColourDepth::Mono;
+        Renderer renderer(options);
+        renderer.resize(30, 90);
+        TermModel model(30, 90);
+        Screen screen(25);
+        screen.text(0, "Title", 0x70);
+        for (int r = 1; r < 24; r++) screen.text(r, "Line " + std::to_string(r), 0x1A);
+        screen.text(24, "Key bar", 0x70);
+        model.feed(renderer.render(screen.frame()));
+        for (bool down : {false, false, true}) {
+            ScrollHint hint = screen.scrollTextRows(down);
+            screen.text(down ? 1 : 23, "New", 0x1A);
+            model.feed(renderer.render(withHint(screen.frame(), hint)));
+            expectMargin(model, 25, mono ? "mono" : "colour");
+        }
+        if (!mono) expectShows(model, screen);
+    }
+}
+
+// A run of one glyph costs a few bytes with REP: a box's edge of 60.
+TEST(Renderer, RepeatSendsARunOfOneGlyphOnce) {
+    RenderOptions options;
+    options.repeat = true;
+    Renderer renderer(options);
+    renderer.resize(25, 80);
+    Screen screen(25);
+    TermModel model(25, 80);
+    model.feed(renderer.render(screen.frame()));
+    for (int c = 10; c < 70; c++) screen.set(5, c, 0xCD, 0x1A); // ═
+    std::string bytes = renderer.render(screen.frame());
+    model.feed(bytes);
+    expectShows(model, screen);
+    EXPECT_LE(bytes.size(), 20u) << testing::PrintToString(bytes); // 180 glyph by glyph
+    EXPECT_NE(bytes.find("\xe2\x95\x90\x1b[59b"), std::string::npos) << testing::PrintToString(bytes);
 }
 
 TEST(Renderer, UnchangedScreenSendsNothingAndOneCellLittle) {
@@ -254,6 +358,31 @@ TEST(Renderer, MonochromeLooks) {
         EXPECT_EQ(got.reverse, c.reverse) << std::hex << int(c.attr);
         EXPECT_EQ(got.blink, c.blink) << std::hex << int(c.attr);
         EXPECT_EQ(got.fg, -1); // no colours at all
+    }
+}
+
+// A monochrome blank shows its own rendition (reverse, underline) and no
+// bold or blink left over from the cell drawn before it.
+TEST(Renderer, MonochromeBlanksCarryNoBoldOrBlink) {
+    Screen screen(25);
+    screen.set(24, 0, 'K', 0x0F);  // bold
+    screen.set(24, 1, ' ', 0x70);  // a reverse blank
+    screen.set(24, 2, 'B', 0x8F);  // bold, blinking
+    screen.set(24, 3, ' ', 0x87);  // a blank: its blink shows nothing
+    screen.set(24, 4, 'Z', 0x8F);
+    screen.set(24, 5, ' ', 0x0F);  // an intense blank looks like a plain one
+    screen.set(24, 6, 'U', 0x89);
+    screen.set(24, 7, ' ', 0x01);  // an underlined blank
+    Renderer renderer(RenderOptions{ColourDepth::Mono, true, true});
+    renderer.resize(25, 80);
+    TermModel model(25, 80);
+    model.feed(renderer.render(screen.frame(true)));
+    for (int c : {1, 3, 5, 7}) {
+        const TermModel::Cell& got = model.at(24, c);
+        EXPECT_FALSE(got.bold) << c;
+        EXPECT_FALSE(got.blink) << c;
+        EXPECT_EQ(got.reverse, c == 1) << c;
+        EXPECT_EQ(got.underline, c == 7) << c;
     }
 }
 

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
-// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, EL, ECH, ED, SGR
-// (colours, bold, underline, blink, reverse) and UTF-8 text. Everything
-// else it is sent (private modes, cursor shapes) changes nothing it shows.
+// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, SU, SD, EL,
+// ECH, ED, REP, SGR (colours, bold, underline, blink, reverse) and UTF-8
+// text. Everything else it is sent (private modes, cursor shapes) changes
+// nothing it shows. As xterm and VTE do, erasing and scrolling fill the
+// cells they clear, across the terminal's whole width, with blanks in the
+// current background (and nothing else of the rendition); -1 is the
+// terminal's default colour.
 struct TermModel {
     struct Cell {
         uint32_t cp = ' ';
@@ -23,6 +27,7 @@ struct TermModel {
     Cell pen;
     bool cursorShown = true;
     int outside = 0; // writes past the edges
+    uint32_t last = 0; // the last glyph written, for REP
 
     TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
     Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
@@ -70,6 +75,7 @@ struct TermModel {
             outside++;
             return;
         }
+        last = cp;
         Cell c = pen;
         c.cp = cp;
         at(row, col) = c;
@@ -103,7 +109,8 @@ struct TermModel {
                 i = j + 1;
                 auto arg = [&](size_t k, int d) { return k < p.size() && p[k] > 0 ? p[k] : d; };
                 if (priv || !inter.empty()) {
-                    if (priv && (p[0] == 25)) cursorShown = f == 'h';
+                    for (int mode : p)
+                        if (priv && mode == 25) cursorShown = f == 'h';
                     continue;
                 }
                 switch (f) {
@@ -115,7 +122,11 @@ struct TermModel {
                 case 'T': for (int k = 0; k < arg(0, 1); k++) scrollDown(); break;
                 case 'K': for (int c = col; c < cols; c++) at(row, c) = blank(); break;
                 case 'X': for (int c = col; c < cols && c < col + arg(0, 1); c++) at(row, c) = blank(); break;
-                case 'J': ASSERT_EQ(p[0], 2); for (auto& c : cells) c = blank(); break;
+                case 'J': // 2: all; 0: from the cursor to the end
+                    ASSERT_TRUE(p[0] == 2 || p[0] <= 0) << "ED " << p[0];
+                    for (size_t k = p[0] == 2 ? 0 : size_t(row * cols + col); k < cells.size(); k++) cells[k] = blank();
+                    break;
+                case 'b': ASSERT_NE(last, 0u) << "REP with no glyph before"; for (int k = arg(0, 1); k > 0; k--) put(last); break;
                 default: ADD_FAILURE() << "CSI final " << f;
                 }
                 continue;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <poll.h>
 #include <pty.h>
@@ -32,8 +34,11 @@ struct ProgramRun {
     std::string sttyBefore; // `stty -g` before the program started
 
     // Starts a program (the sample unless named) on a pseudo-terminal of the given size.
-    ProgramRun(int columns, int rows, const char* arg = nullptr, const char* noColor = nullptr,
-               const char* program = SAMPLE_PROGRAM, const char* printer = nullptr) {
+    int columns, rows;
+
+    ProgramRun(int columns_, int rows_, const char* arg = nullptr, const char* noColor = nullptr,
+               const char* program = SAMPLE_PROGRAM, const char* printer = nullptr, const char* extraVar = nullptr)
+        : columns(columns_), rows(rows_) {
         winsize ws{};
         ws.ws_col = uint16_t(columns);
         ws.ws_row = uint16_t(rows);
@@ -49,7 +54,8 @@ struct ProgramRun {
             std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
             std::string printerVar = std::string("RAVELIN_LPT1=") + (printer ? printer : "");
             const char* envp[] = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar.c_str(),
-                                  printer ? printerVar.c_str() : nullptr, nullptr};
+                                  extraVar ? extraVar : "RAVELIN_TEST=1", printer ? printerVar.c_str() : nullptr,
+                                  nullptr};
             execve(program, const_cast<char**>(argv), const_cast<char**>(envp));
             _exit(127);
         }
@@ -107,9 +113,10 @@ struct ProgramRun {
     }
     // Reads until the program has been quiet for 50 ms.
     void settle() { drain(50); }
-    // What a terminal of `rows` rows shows after the output since `from`.
-    TermModel shown(int rows = 25, size_t from = 0) const {
-        TermModel m(rows, 80);
+    // What a terminal of `rows` rows (by default the run's) shows after the
+    // output since `from`.
+    TermModel shown(int shownRows = 0, size_t from = 0) const {
+        TermModel m(shownRows ? shownRows : rows, columns);
         m.feed(output.substr(from));
         return m;
     }
@@ -137,7 +144,7 @@ const char kFirstScreen[] = "Esc: quit";
 TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
     ProgramRun run(80, 25);
     ASSERT_TRUE(run.readUntil(kFirstScreen));
-    EXPECT_NE(run.output.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("\x1b\\[\\?([0-9]+;)*1049(;[0-9]+)*h"))); // the alternate screen
     termios raw{};
     tcgetattr(run.master, &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -148,7 +155,7 @@ TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(run.modesAsBefore());
-    std::string tail = run.output.substr(run.output.rfind("\x1b[2J"));
+    std::string tail = run.output.substr(run.output.rfind("\x1b[J"));
     for (const char* mode : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?7h", "\x1b[0m", "\x1b[?2004l"})
         EXPECT_NE(tail.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
 }
@@ -189,7 +196,7 @@ TEST(TerminalEndToEnd, ResizeRepaintsWhatFits) {
     ws.ws_row = 20;
     ioctl(run.master, TIOCSWINSZ, &ws);
     run.output.clear();
-    ASSERT_TRUE(run.readUntil("\x1b[2J"));
+    ASSERT_TRUE(run.readUntil("\x1b[J"));
     ASSERT_TRUE(run.readUntil("Sample document of the viewer"));
     EXPECT_EQ(run.output.find("\x1b[21;"), std::string::npos); // nothing below row 20
     run.type("\x1b");
@@ -326,85 +333,175 @@ std::string wordFirstIn(const Document& d, size_t k) {
     return "";
 }
 
-// Rows 2..24 show body lines from `first` on (blank past the end).
+// The text rows (2 to the one above the key bar) show body lines from
+// `first` on (blank past the end).
 void expectPage(TermModel& m, const Document& d, size_t first, const std::string& what) {
-    for (int row = 1; row <= 23; row++) {
+    for (int row = 1; row <= m.rows - 2; row++) {
         size_t k = first + size_t(row) - 1;
         std::string want = k <= d.lines.size() ? d.lines[k - 1] : "";
-        EXPECT_EQ(trimmed(rowUtf8(m, row)), want) << what << ", row " << row + 1;
+        EXPECT_EQ(trimmed(rowUtf8(m, row, 0, 80)), want) << what << ", row " << row + 1;
     }
 }
 
 void expectStatus(TermModel& m, bool end, size_t lineNo, const std::string& what) {
-    EXPECT_EQ(rowUtf8(m, 24, 0, 7), end ? " End   " : " More..") << what;
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 0, 7), end ? " End   " : " More..") << what;
     char number[8];
     std::snprintf(number, sizeof number, "%4zu", lineNo);
-    EXPECT_EQ(rowUtf8(m, 24, 75, 4), number) << what;
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 75, 4), number) << what;
 }
 
+// Columns right of the 80-column screen show the terminal's own blanks.
+void expectMargin(TermModel& m, const std::string& what) {
+    int bad = 0;
+    for (int r = 0; r < m.rows; r++)
+        for (int c = 80; c < m.cols; c++) {
+            const TermModel::Cell& cell = m.at(r, c);
+            if ((cell.cp != ' ' || cell.bg != -1 || cell.reverse) && bad++ < 3)
+                ADD_FAILURE() << what << ": row " << r + 1 << " column " << c + 1 << " has background " << cell.bg;
+        }
+    EXPECT_EQ(m.outside, 0) << what;
+}
+
+// Reads from all the runs until each has been quiet for 50 ms.
+void settleAll(std::vector<std::unique_ptr<ProgramRun>>& runs) {
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (auto& r : runs) fds.push_back(pollfd{r->master, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 50) <= 0) return;
+        for (size_t i = 0; i < fds.size(); i++) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            char buf[8192];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) runs[i]->output.append(buf, size_t(n));
+        }
+    }
+}
+
+// Each of the nine programs at 80 x 25 and on the wider and taller
+// terminals readers have (at 100 x 40 as xterm's environment says, so with
+// REP): the first screen, help by F1 and by "?", lines and pages, find,
+// End, Esc; the margin checked after every key. The nine run side by side.
 TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
     const char* names[] = {"banklist", "instruct", "instant", "philosophy", "reportreq",
                            "helpkeys", "intro",    "tactics", "agencies"};
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        Document d = readDocument(name);
-        ASSERT_FALSE(d.lines.empty());
-        const size_t count = d.lines.size(), pageRows = 23;
-        std::string program = std::string(PROGRAM_DIR) + "/" + name;
-        ProgramRun run(80, 25, nullptr, nullptr, program.c_str());
-        ASSERT_TRUE(run.readUntil(kFirstScreen));
-        run.settle();
+    constexpr size_t kPrograms = sizeof names / sizeof names[0];
+    struct Size {
+        int columns, rows;
+        const char* extraVar;
+    };
+    for (Size size : {Size{80, 25, nullptr}, Size{100, 40, "XTERM_VERSION=XTerm(379)"}, Size{132, 50, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows);
+        const size_t pageRows = size_t(size.rows) - 2;
+        std::vector<Document> docs;
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        for (const char* name : names) {
+            docs.push_back(readDocument(name));
+            ASSERT_FALSE(docs.back().lines.empty()) << name;
+            std::string program = std::string(PROGRAM_DIR) + "/" + name;
+            runs.push_back(std::make_unique<ProgramRun>(size.columns, size.rows, nullptr, nullptr, program.c_str(),
+                                                        nullptr, size.extraVar));
+        }
+        for (auto& run : runs) ASSERT_TRUE(run->readUntil(kFirstScreen));
+        settleAll(runs);
+        // Types keys[i] to program i (nothing where it is empty), then gives
+        // what each terminal shows, its margin checked.
+        auto key = [&](const std::vector<std::string>& keys, const std::string& what) {
+            for (size_t i = 0; i < kPrograms; i++)
+                if (!keys[i].empty()) runs[i]->type(keys[i]);
+            settleAll(runs);
+            std::vector<TermModel> shown;
+            for (size_t i = 0; i < kPrograms; i++) {
+                shown.push_back(runs[i]->shown());
+                expectMargin(shown.back(), std::string(names[i]) + ", " + what);
+            }
+            return shown;
+        };
+        auto all = [&](const std::string& k) { return std::vector<std::string>(kPrograms, k); };
 
-        // The first screen: the title from the record, lines 1..23, the status.
-        TermModel first = run.shown();
-        EXPECT_EQ(trimmed(rowUtf8(first, 0)), trimmed(d.title));
-        expectPage(first, d, 1, "first screen");
-        expectStatus(first, count <= pageRows, pageRows, "first screen");
+        // The first screen: the title from the record, the first page, the status.
+        for (size_t i = 0; i < kPrograms; i++) {
+            SCOPED_TRACE(names[i]);
+            TermModel first = runs[i]->shown();
+            EXPECT_EQ(trimmed(rowUtf8(first, 0, 0, 80)), trimmed(docs[i].title));
+            expectPage(first, docs[i], 1, "first screen");
+            expectStatus(first, docs[i].lines.size() <= pageRows, pageRows, "first screen");
+            expectMargin(first, "first screen");
+        }
 
-        // F1 opens the help window over the text; any key closes it.
-        size_t mark = run.output.size();
-        run.type("\x1bOP");
-        ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
-        run.settle();
-        TermModel help = run.shown();
-        EXPECT_NE(rowUtf8(help, 3).find("- Help -"), std::string::npos);
-        run.type(" ");
-        run.settle();
-        ASSERT_GT(run.output.size(), mark);
-        TermModel closed = run.shown();
-        expectPage(closed, d, 1, "help closed");
-        EXPECT_EQ(rowUtf8(closed, 3).find("- Help -"), std::string::npos);
+        // F1 and "?" open the help window over the text; any key closes it.
+        for (const char* open : {"\x1bOP", "?"}) {
+            std::vector<TermModel> help = key(all(open), open), closed = key(all(" "), "help closed");
+            for (size_t i = 0; i < kPrograms; i++) {
+                SCOPED_TRACE(names[i]);
+                EXPECT_NE(rowUtf8(help[i], 3).find("- Help -"), std::string::npos) << open;
+                EXPECT_NE(rowUtf8(help[i], 21).find("- Press any key to exit help -"), std::string::npos) << open;
+                expectPage(closed[i], docs[i], 1, "help closed");
+                EXPECT_EQ(rowUtf8(closed[i], 3).find("- Help -"), std::string::npos);
+            }
+        }
+
+        // Lines: each Down scrolls the text rows, while more text follows.
+        for (size_t top = 2; top <= 4; top++) {
+            std::vector<std::string> keys(kPrograms);
+            for (size_t i = 0; i < kPrograms; i++)
+                if (docs[i].lines.size() > pageRows + top - 2) keys[i] = "\x1bOB";
+            std::vector<TermModel> m = key(keys, "Down");
+            for (size_t i = 0; i < kPrograms; i++) {
+                if (keys[i].empty()) continue;
+                SCOPED_TRACE(names[i]);
+                expectPage(m[i], docs[i], top, "Down");
+                expectStatus(m[i], docs[i].lines.size() <= pageRows + top - 1, pageRows + top - 1, "Down");
+            }
+        }
+        key(all("\x1b[6~"), "PgDn");
+        std::vector<TermModel> home = key(all("\x1b[H"), "Home");
+        for (size_t i = 0; i < kPrograms; i++) expectPage(home[i], docs[i], 1, std::string(names[i]) + ", Home");
 
         // One search, for a word first found below the first page when there is one.
-        size_t k = count > pageRows ? pageRows + 7 : count / 2 + 1;
-        std::string word;
-        for (; k <= count && (word = wordFirstIn(d, k)).empty(); k++) {
+        std::vector<std::string> finds(kPrograms);
+        std::vector<size_t> lineOf(kPrograms);
+        for (size_t i = 0; i < kPrograms; i++) {
+            const size_t count = docs[i].lines.size();
+            size_t k = count > pageRows ? pageRows + 7 : count / 2 + 1;
+            std::string word;
+            for (; k <= count && (word = wordFirstIn(docs[i], k)).empty(); k++) {
+            }
+            if (k <= count) finds[i] = "f" + word + "\r";
+            lineOf[i] = k;
         }
-        ASSERT_FALSE(word.empty());
-        run.type("f" + word + "\r");
-        run.settle();
-        TermModel found = run.shown();
-        bool shows = false;
-        for (int row = 1; row <= 23; row++) shows |= trimmed(rowUtf8(found, row)) == d.lines[k - 1];
-        EXPECT_TRUE(shows) << "find " << word << ": line " << k;
+        std::vector<TermModel> found = key(finds, "find");
+        for (size_t i = 0; i < kPrograms; i++) {
+            if (finds[i].empty()) continue;
+            bool shows = false;
+            for (int row = 1; row <= size.rows - 2; row++)
+                shows |= trimmed(rowUtf8(found[i], row, 0, 80)) == docs[i].lines[lineOf[i] - 1];
+            EXPECT_TRUE(shows) << names[i] << ": " << finds[i] << " line " << lineOf[i];
+        }
 
-        // End shows the last line at the bottom text row.
-        run.type("\x1b[F");
-        run.settle();
-        TermModel end = run.shown();
-        size_t top = count > pageRows ? count - pageRows + 1 : 1;
-        expectPage(end, d, top, "End");
-        expectStatus(end, true, count > pageRows ? count : pageRows, "End");
+        // End shows the last line at the bottom text row (after Home, for a
+        // document that fits, where End leaves the page as it is).
+        key(all("\x1b[H"), "Home");
+        std::vector<TermModel> end = key(all("\x1b[F"), "End");
+        for (size_t i = 0; i < kPrograms; i++) {
+            SCOPED_TRACE(names[i]);
+            const size_t count = docs[i].lines.size();
+            expectPage(end[i], docs[i], count > pageRows ? count - pageRows + 1 : 1, "End");
+            expectStatus(end[i], true, count > pageRows ? count : pageRows, "End");
+        }
 
         // Esc gives the terminal back: modes, cursor, the reader's screen.
-        run.type("\x1b");
-        int status = run.finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_TRUE(run.modesAsBefore());
-        size_t left = run.output.rfind("\x1b[?1049l");
-        ASSERT_NE(left, std::string::npos);
-        EXPECT_NE(run.output.find("\x1b[?25h", run.output.rfind("\x1b[?25l")), std::string::npos);
+        for (auto& run : runs) run->type("\x1b");
+        for (size_t i = 0; i < kPrograms; i++) {
+            SCOPED_TRACE(names[i]);
+            ProgramRun& run = *runs[i];
+            int status = run.finish();
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_TRUE(run.modesAsBefore());
+            size_t left = run.output.rfind("\x1b[?1049l");
+            ASSERT_NE(left, std::string::npos);
+            EXPECT_TRUE(run.shown().cursorShown);
+        }
     }
 }
 
@@ -423,8 +520,7 @@ TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_EQ(run.sttyG(), before) << sig;
         if (sig != SIGHUP) { // after a hangup there is no terminal to show a cursor on
-            size_t hidden = run.output.rfind("\x1b[?25l");
-            EXPECT_NE(run.output.find("\x1b[?25h", hidden == std::string::npos ? 0 : hidden), std::string::npos) << sig;
+            EXPECT_TRUE(run.shown().cursorShown) << sig;
         }
     }
 }
@@ -447,7 +543,7 @@ TEST(TerminalEndToEnd, ResizeTo40By10AndBackRepaintsTheWholeScreen) {
     ioctl(run.master, TIOCSWINSZ, &ws);
     ASSERT_TRUE(run.readUntil(kFirstScreen));
     run.settle();
-    size_t clear = run.output.find("\x1b[2J", mark);
+    size_t clear = run.output.find("\x1b[J", mark);
     ASSERT_NE(clear, std::string::npos);
     TermModel after = run.shown(25, clear); // the repaint alone
     for (int row = 0; row < 25; row++) EXPECT_EQ(rowUtf8(after, row), rowUtf8(before, row)) << "row " << row + 1;

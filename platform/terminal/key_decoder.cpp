@@ -122,7 +122,16 @@ KeyDecoder::Parsed KeyDecoder::parseAt(size_t at) const {
     if (b == 3) return {Step::Event, 1, TermEvent{TermEvent::Kind::Break}};
     if (b == 0x1A) return {Step::Event, 1, TermEvent{TermEvent::Kind::Suspend}};
     if (b == 0) return {Step::Skip, 1, {}};
-    if (b >= 0x80) return parseHigh(at);
+    if (b >= 0x80) {
+        // An 8-bit meta digit (Alt-0..Alt-9 as 0xB0..0xB9) that a program in
+        // between (GNU screen) passed on UTF-8 encoded: C2 B0..C2 B9. Typed
+        // rather than pasted, these are the Alt-digits, not "°" or "²".
+        if (utf8_ && b == 0xC2 && at + 1 < buf_.size()) {
+            auto next = uint8_t(buf_[at + 1]);
+            if (next >= 0xB0 && next <= 0xB9) return {Step::Event, 2, keyEvent(altKey(uint8_t(next & 0x7F)))};
+        }
+        return parseHigh(at);
+    }
     return {Step::Event, 1, keyEvent(charKey(b))};
 }
 

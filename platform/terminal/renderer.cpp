@@ -6,6 +6,9 @@ namespace {
 
 // Look bits: character in 0-7, foreground 8-11, background 12-15, then the flags.
 constexpr uint32_t kBlink = 1u << 16, kBold = 1u << 17, kUnderline = 1u << 18, kReverse = 1u << 19;
+// A blank in the terminal's default background, as erasing with no colour
+// set leaves it. No PC cell looks so: a colour cell on it is always sent.
+constexpr uint32_t kDefaultBg = 1u << 20;
 
 constexpr uint8_t kBlank = 0x20;
 
@@ -93,17 +96,31 @@ void Renderer::appendColour(std::string& out, bool background, uint8_t colour) c
     appendNumber(out, base + ansiOf(colour & 7));
 }
 
-// Sends one SGR with only the parameters that change. A blank needs only
-// its background (and, on a monochrome display, reverse and underline).
-void Renderer::setStyle(std::string& out, Style want, bool blank) {
-    if (blank) {
+// The style a blank can be drawn in: in colour only its background shows,
+// so the foreground and blink may stay as they are. On a monochrome
+// display the blank shows reverse and underline, and a bold or blink left
+// over would show too (terminals brighten bold reverse), so it gets
+// exactly its own rendition.
+Renderer::Style Renderer::blankStyle(Style want) const {
+    if (options_.depth != ColourDepth::Mono) {
+        want.fg = current_.fg;
         want.blink = current_.blink;
-        if (options_.depth == ColourDepth::Mono) want.bold = current_.bold;
-        else want.fg = current_.fg;
     }
+    return want;
+}
+
+// Sends one SGR with only the parameters that change, folded into the SGR
+// just before it when nothing came between.
+void Renderer::setStyle(std::string& out, Style want, bool blank) {
+    if (blank) want = blankStyle(want);
     if (styleKnown_ && want == current_) return;
+    bool fold = sgrIn_ == &out && sgrEnd_ == out.size();
     size_t start = out.size();
-    out += "\x1b[";
+    if (fold) {
+        out.back() = ';';
+    } else {
+        out += "\x1b[";
+    }
     size_t first = out.size();
     auto sep = [&] {
         if (out.size() > first) out += ';';
@@ -120,10 +137,28 @@ void Renderer::setStyle(std::string& out, Style want, bool blank) {
     if (want.bg != current_.bg && want.bg != 0xFF) { sep(); appendColour(out, true, want.bg); }
     if (out.size() == first) {
         out.resize(start);
+        if (fold) out += 'm';
     } else {
         out += 'm';
     }
+    sgrIn_ = &out;
+    sgrEnd_ = out.size();
     current_ = want;
+    styleKnown_ = true;
+}
+
+// Every rendition back to the terminal's default: SGR with its parameter
+// left out, which means 0 (and stays 0 when more are folded on: "CSI ; 44 m").
+void Renderer::resetStyle(std::string& out) {
+    if (sgrIn_ == &out && sgrEnd_ == out.size()) {
+        out.back() = ';';
+        out += "0m";
+    } else {
+        out += "\x1b[m";
+    }
+    sgrIn_ = &out;
+    sgrEnd_ = out.size();
+    current_ = Style{};
     styleKnown_ = true;
 }
 
@@ -131,12 +166,13 @@ void Renderer::moveTo(std::string& out, int row, int column) {
     if (row == curRow_ && column == curColumn_) return;
     if (row == curRow_ && curRow_ >= 0 && column == 0) {
         out += '\r';
-    } else if (column == 0 && curRow_ >= 0 && row == curRow_ + 1 && curRow_ != regionBottom_) {
-        // The start of the next row: carriage return and line feed, both
+    } else if (column == 0 && curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row) &&
+               (curColumn_ != 0) + (row - curRow_) <= 3 + numberLength(row + 1)) {
+        // The start of a row a little lower: carriage return and line feeds,
         // exact whatever width the terminal gave the glyphs before them. (A
         // line feed on the region's bottom row would scroll instead.)
         if (curColumn_ != 0) out += '\r';
-        out += '\n';
+        out.append(size_t(row - curRow_), '\n');
     } else if (row == curRow_ && curRow_ >= 0) {
         out += "\x1b[";
         appendNumber(out, column + 1);
@@ -173,6 +209,11 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
         regionBottom_ = bottom;
         curRow_ = curColumn_ = -1; // setting a region homes the cursor
     }
+    // The terminal fills the rows a scroll brings in across its whole
+    // width, in the current background: where it is wider than the screen,
+    // that must be its default background, or the margin takes the colour.
+    const bool plain = styleKnown_ && current_ == Style{};
+    if (termColumns_ > kScreenColumns && !plain) resetStyle(out);
     if (options_.linuxConsole) {
         moveTo(out, h.down ? top : bottom, 0);
         for (int i = 0; i < lines; i++) out += h.down ? "\x1bM" : "\n";
@@ -185,8 +226,10 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
     // The rows a scroll brings in are blank in the current background where
     // the terminal erases that way; otherwise what they show is not known.
     uint32_t fill = kUnknownLook;
-    if (options_.backgroundErase && options_.depth != ColourDepth::Mono && styleKnown_ && current_.bg <= 15 &&
-        !current_.reverse)
+    if (styleKnown_ && current_ == Style{})
+        fill = options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg;
+    else if (options_.backgroundErase && options_.depth != ColourDepth::Mono && styleKnown_ && current_.bg <= 15 &&
+             !current_.reverse)
         fill = kBlank | uint32_t(current_.bg) << 12;
     uint32_t* s = shadow_.data();
     constexpr int W = kScreenColumns;
@@ -255,6 +298,26 @@ void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRo
                     shownRows);
 }
 
+// The style for cell c of a row: a blank that needs an SGR for its
+// background anyway takes the colours of the glyph after it too (up to
+// column `end`), which then needs none.
+void Renderer::setBlankOrGlyphStyle(std::string& out, const uint32_t* want, int c, int end) {
+    Style style = styleOf(want[c]);
+    bool blank = isBlank(want[c]);
+    if (blank && options_.depth != ColourDepth::Mono && (!styleKnown_ || style.bg != current_.bg)) {
+        for (int n = c + 1; n < end; n++) {
+            if (isBlank(want[n])) continue;
+            Style next = styleOf(want[n]);
+            if (next.bg == style.bg) {
+                style = next;
+                blank = false;
+            }
+            break;
+        }
+    }
+    setStyle(out, style, blank);
+}
+
 void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
     uint32_t* shadow = &shadow_[size_t(row) * kScreenColumns];
@@ -279,6 +342,21 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
         if (changed < 2) tail = width;
     }
 
+    // A row that also begins with a run of those blanks: the whole row is
+    // erased first, from its start, and only what lies between is sent.
+    if (tail < width) {
+        int lead = 0, changed = 0;
+        while (lead < tail && erasable(want[lead]) && bgOf(want[lead]) == bgOf(want[width - 1]))
+            changed += want[lead] != shadow[lead], lead++;
+        if (lead >= 6 && changed >= 2) {
+            moveTo(out, row, 0);
+            setBlankOrGlyphStyle(out, want, 0, width);
+            out += "\x1b[K";
+            for (int c = 0; c < width; c++) shadow[c] = want[width - 1];
+            tail = width;
+        }
+    }
+
     // A row whose first change is a few cells in: from the row above, a
     // line feed and those cells again cost less than a cursor move.
     if (curRow_ >= 0 && row == curRow_ + 1 && curRow_ != regionBottom_) {
@@ -289,7 +367,7 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
 
     for (int c = 0; c < tail; c++) {
         if (want[c] == shadow[c]) continue;
-        if (options_.backgroundErase && erasable(want[c])) {
+        if (options_.backgroundErase && !options_.repeat && erasable(want[c])) {
             // A long run of blanks in one background: erased in place, then
             // the cursor moved past it, costs less than the blanks.
             int end = c;
@@ -313,13 +391,8 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
             bool fits = true;
             for (int g = curColumn_; g < c && fits; g++) {
                 Style s = styleOf(want[g]);
-                Style cur = current_;
-                if (isBlank(want[g])) {
-                    s.fg = cur.fg;
-                    s.blink = cur.blink;
-                    s.bold = cur.bold;
-                }
-                fits = styleKnown_ && s == cur;
+                if (isBlank(want[g])) s = blankStyle(s);
+                fits = styleKnown_ && s == current_;
                 cost += int(std::char_traits<char>::length(glyph(want[g])));
             }
             if (fits && cost <= 3 + numberLength(c + 1)) {
@@ -328,9 +401,23 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
             }
         }
         moveTo(out, row, c);
-        setStyle(out, styleOf(want[c]), isBlank(want[c]));
-        out += glyph(want[c]);
+        setBlankOrGlyphStyle(out, want, c, tail);
+        const char* g = glyph(want[c]);
+        out += g;
         shadow[c] = want[c];
+        if (options_.repeat) {
+            // A run of the same glyph: REP repeats it, when that is shorter.
+            int run = 0;
+            while (c + 1 + run < tail && want[c + 1 + run] == want[c]) run++;
+            int length = int(std::char_traits<char>::length(g));
+            if (run * length > 3 + (run > 1 ? numberLength(run) : 0)) {
+                out += "\x1b[";
+                if (run > 1) appendNumber(out, run);
+                out += 'b';
+                for (int e = c + 1; e <= c + run; e++) shadow[e] = want[e];
+                c += run;
+            }
+        }
         curColumn_ = c + 1 < termColumns_ ? c + 1 : -1; // no wrap: the cursor stays at the edge
     }
     if (tail < width) {
@@ -341,21 +428,26 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     }
 }
 
-std::string Renderer::render(const Frame& frame) {
+const std::string& Renderer::render(const Frame& frame) {
     const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
     const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
     const size_t cells = size_t(shownRows) * kScreenColumns;
-    std::vector<uint32_t> want(cells);
+    std::vector<uint32_t>& want = want_;
+    want.resize(cells);
     for (size_t i = 0; i < cells; i++) want[i] = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
 
-    std::string body;
+    std::string& body = body_;
+    body.clear();
+    sgrIn_ = nullptr;
     if (!valid_) {
-        shadow_.assign(cells, kUnknownLook);
-        if (regionTop_ >= 0) body += "\x1b[r";
+        // The clear below leaves blanks in the default background, unless
+        // a background is chosen for it.
+        shadow_.assign(cells, options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg);
+        // Home, then the rendition, then an erase from there to the end.
+        body += regionTop_ >= 0 ? "\x1b[r" : "\x1b[H"; // resetting the region homes the cursor too
         regionTop_ = regionBottom_ = -1;
-        body += "\x1b[0m";
-        current_ = Style{};
-        styleKnown_ = true;
+        curRow_ = curColumn_ = 0;
+        resetStyle(body);
         if (options_.backgroundErase && termColumns_ == kScreenColumns && termRows_ == frame.rows) {
             // Clear in the background most blanks have: those cells are done.
             unsigned count[16] = {};
@@ -370,8 +462,7 @@ std::string Renderer::render(const Frame& frame) {
                 shadow_.assign(cells, blankLook);
             }
         }
-        body += "\x1b[2J";
-        curRow_ = curColumn_ = -1;
+        body += "\x1b[J";
         valid_ = true;
     } else {
         for (size_t i = 0; i < frame.hintCount; i++) applyScroll(body, frame.hints[i], shownRows);
@@ -383,7 +474,8 @@ std::string Renderer::render(const Frame& frame) {
 
     bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
     int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
-    std::string out;
+    std::string& out = out_;
+    out.clear();
     if (body.empty() && showCursor == cursorShown_ &&
         (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn)))
         return out;

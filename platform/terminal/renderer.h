@@ -23,6 +23,7 @@ struct RenderOptions {
     bool backgroundErase = true; // erasing fills with the current background
     bool synchronized = false;   // the terminal holds a frame until it is whole (mode 2026)
     bool linuxConsole = false;   // no scroll-up/down sequences: line feed and reverse index
+    bool repeat = false;         // REP (CSI n b) repeats the glyph before it
 };
 
 // One PC screen as the display shows it.
@@ -50,7 +51,8 @@ public:
     void setSynchronized(bool on) { options_.synchronized = on; }
 
     // The bytes of one frame; empty when the terminal already shows it.
-    std::string render(const Frame& frame);
+    // They stay valid until the next call.
+    const std::string& render(const Frame& frame);
 
     // How a cell looks, as the renderer compares cells: the character
     // (blanks made alike) and the style bits.
@@ -63,7 +65,10 @@ private:
         bool operator==(const Style&) const = default;
     };
     Style styleOf(uint32_t look) const;
+    Style blankStyle(Style want) const;
     void setStyle(std::string& out, Style want, bool blank);
+    void setBlankOrGlyphStyle(std::string& out, const uint32_t* want, int c, int end);
+    void resetStyle(std::string& out);
     void appendColour(std::string& out, bool background, uint8_t colour) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
@@ -71,6 +76,11 @@ private:
     void drawRow(std::string& out, int row, const uint32_t* want);
 
     RenderOptions options_;
+    // The buffers of a frame, kept from frame to frame.
+    std::vector<uint32_t> want_;   // the looks the frame needs, row by row
+    std::string body_, out_;
+    const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
+    size_t sgrEnd_ = 0;                  // where that SGR ends
     int termRows_ = 25, termColumns_ = 80;
     bool valid_ = false;
     std::vector<uint32_t> shadow_; // looks the terminal shows, row by row

@@ -30,15 +30,14 @@ int runOnTerminal(int argc, char** argv, void (*program)()) {
         return 1;
     }
 
-    TerminalTraits traits = terminalTraits(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"),
-                                           std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"),
-                                           std::getenv("STY"), std::getenv("TMUX"));
+    TerminalTraits traits = terminalTraits(TerminalEnvironment::fromProcess());
     TerminalSettings settings;
     settings.render.depth = traits.depth;
     settings.render.utf8 = traits.utf8;
     settings.render.backgroundErase = traits.backgroundErase;
     settings.linuxConsole = traits.linuxConsole;
     settings.render.linuxConsole = traits.linuxConsole;
+    settings.render.repeat = traits.repeat;
     settings.rows = rows;
     settings.columns = columns;
 

@@ -24,14 +24,20 @@ TerminalHost::TerminalHost(const TerminalSettings& settings)
     renderer_.resize(settings.rows, settings.columns);
 }
 
-// The modes the program's screen needs: the alternate screen, no autowrap
-// (so the bottom-right cell can be written), bracketed paste, and Meta sent
-// as an Esc prefix (after asking how it was, to give it back).
-std::string TerminalHost::setupModes() const {
-    std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
-    // Asks too whether frames can be held until whole (synchronized output).
-    if (!settings_.linuxConsole) s += "\x1b[?1036$p\x1b[?1036h\x1b[?2026$p";
-    return s;
+// The modes the program's screen needs: the alternate screen, bracketed
+// paste, no autowrap (so the bottom-right cell can be written), no cursor.
+std::string TerminalHost::setupModes() const { return "\x1b[?1049;2004h\x1b[?7;25l"; }
+
+// What the first frame does not need goes out with the second: Meta sent as
+// an Esc prefix (after asking how it was, to give it back; until then an
+// Alt-digit comes as an 8-bit character, which the decoder reads too), and
+// the question whether frames can be held until whole (synchronized
+// output), whose answer serves the frames after.
+void TerminalHost::addLaterModes(std::string& out) {
+    if (settings_.linuxConsole) return;
+    out += "\x1b[?1036$p\x1b[?1036h";
+    if (!syncAsked_) out += "\x1b[?2026$p";
+    syncAsked_ = true;
 }
 
 std::string TerminalHost::restoreModes() const {
@@ -46,6 +52,7 @@ void TerminalHost::present() {
     std::string out;
     if (!screenStarted_) {
         out = setupModes();
+        framesShown_ = 0;
         session::screenEntered(restoreModes().c_str());
         screenStarted_ = true;
     }
@@ -64,7 +71,9 @@ void TerminalHost::present() {
         f.hints = pc.scrollHints;
         f.hintCount = pc.scrollHintCount;
     }
-    out += renderer_.render(f);
+    const std::string& frame = renderer_.render(f);
+    if (!frame.empty() && framesShown_++ == 1) addLaterModes(out);
+    out += frame;
     pc.scrollHintCount = 0;
     pc.scrollHintsLost = false;
     // The bells rung since the last frame, after it, so that the message they

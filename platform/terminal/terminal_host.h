@@ -47,6 +47,7 @@ private:
     void resume();
     void takeTerminalSize();
     std::string setupModes() const;
+    void addLaterModes(std::string& out);
     std::string restoreModes() const;
 
     TerminalSettings settings_;
@@ -56,6 +57,8 @@ private:
     bool breakPressed_ = false;
     bool metaSendsEscapeWasOff_ = false;
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
+    bool syncAsked_ = false;     // the synchronized-output question has gone out
+    unsigned framesShown_ = 0;   // frames sent since the screen was set up
     unsigned bellsRung_ = 0;     // the bells of the machine already sounded
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
     int64_t partialSinceMs_ = 0; // when the decoder began to wait for more

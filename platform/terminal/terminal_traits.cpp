@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_traits.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -7,7 +8,7 @@ namespace {
 
 bool set(const char* v) { return v && *v; }
 
-bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+bool startsWithNoCase(const char* s, const char* prefix) { return strncasecmp(s, prefix, std::strlen(prefix)) == 0; }
 
 bool containsNoCase(const char* s, const char* part) {
     size_t n = std::strlen(part);
@@ -16,35 +17,68 @@ bool containsNoCase(const char* s, const char* part) {
     return false;
 }
 
-// Terminal families that show colour; a TERM naming colour counts too.
+// Terminal families that show colour, for a TERM with no terminfo entry
+// installed; a TERM naming colour counts too. Case does not matter
+// (Eterm, mlterm and the like).
 bool colourTerm(const char* term) {
-    if (containsNoCase(term, "mono") || startsWith(term, "vt") || std::strcmp(term, "dumb") == 0) return false;
+    if (containsNoCase(term, "mono") || startsWithNoCase(term, "vt") || strcasecmp(term, "dumb") == 0) return false;
     if (containsNoCase(term, "color") || containsNoCase(term, "colour") || containsNoCase(term, "direct"))
         return true;
     static const char* const kFamilies[] = {
         "xterm", "rxvt", "screen", "tmux", "linux", "vte", "gnome", "konsole", "kitty", "alacritty", "foot",
         "st", "putty", "cygwin", "ansi", "wezterm", "contour", "mintty", "iterm", "eterm", "aterm", "cons25",
+        "mlterm", "kterm", "terminator", "termite", "ghostty", "rio",
     };
     for (const char* f : kFamilies)
-        if (startsWith(term, f)) return true;
+        if (startsWithNoCase(term, f)) return true;
     return false;
+}
+
+// REP is used only where it is known to repeat any glyph, box drawing
+// included: xterm and VTE (0.54 on), directly, with an entry that lists
+// `rep`. Not inside GNU screen or tmux, which stand between the program
+// and the terminal (and XTERM_VERSION or VTE_VERSION stays set in them).
+bool repeatKnown(const TerminalEnvironment& env, bool entryHasRep) {
+    if (!entryHasRep || set(env.screenSession) || set(env.tmuxSession)) return false;
+    if (set(env.xtermVersion)) return true;
+    return set(env.vteVersion) && std::atoi(env.vteVersion) >= 5400;
 }
 
 } // namespace
 
-TerminalTraits terminalTraits(const char* term, const char* colorTerm, const char* noColor, const char* lcAll,
-                              const char* lcCtype, const char* lang, const char* screenSession,
-                              const char* tmuxSession) {
+TerminalEnvironment TerminalEnvironment::fromProcess() {
+    TerminalEnvironment e;
+    e.term = std::getenv("TERM");
+    e.colorTerm = std::getenv("COLORTERM");
+    e.noColor = std::getenv("NO_COLOR");
+    e.lcAll = std::getenv("LC_ALL");
+    e.lcCtype = std::getenv("LC_CTYPE");
+    e.lang = std::getenv("LANG");
+    e.screenSession = std::getenv("STY");
+    e.tmuxSession = std::getenv("TMUX");
+    e.xtermVersion = std::getenv("XTERM_VERSION");
+    e.vteVersion = std::getenv("VTE_VERSION");
+    e.terminfo.terminfo = std::getenv("TERMINFO");
+    e.terminfo.home = std::getenv("HOME");
+    e.terminfo.terminfoDirs = std::getenv("TERMINFO_DIRS");
+    return e;
+}
+
+TerminalTraits terminalTraits(const TerminalEnvironment& env) {
     TerminalTraits t;
-    const char* name = term ? term : "";
-    if (set(noColor) || !colourTerm(name)) t.depth = ColourDepth::Mono;
-    else if (set(colorTerm) && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
+    const char* name = env.term ? env.term : "";
+    TerminfoEntry entry;
+    bool described = findTerminfo(name, env.terminfo, entry);
+    bool colour = described ? entry.colors >= 8 : colourTerm(name);
+    if (set(env.noColor) || !colour) t.depth = ColourDepth::Mono;
+    else if (set(env.colorTerm) && (std::strcmp(env.colorTerm, "truecolor") == 0 || std::strcmp(env.colorTerm, "24bit") == 0))
         t.depth = ColourDepth::TrueColour;
     // The first of LC_ALL, LC_CTYPE, LANG that is set names the character set.
-    const char* locale = set(lcAll) ? lcAll : set(lcCtype) ? lcCtype : set(lang) ? lang : "";
+    const char* locale = set(env.lcAll) ? env.lcAll : set(env.lcCtype) ? env.lcCtype : set(env.lang) ? env.lang : "";
     t.utf8 = containsNoCase(locale, "UTF-8") || containsNoCase(locale, "utf8");
     // GNU screen erases in the default background, not the current one.
-    t.backgroundErase = !set(screenSession) && !(startsWith(name, "screen") && !set(tmuxSession));
+    t.backgroundErase = !set(env.screenSession) && !(std::strncmp(name, "screen", 6) == 0 && !set(env.tmuxSession));
     t.linuxConsole = std::strcmp(name, "linux") == 0;
+    t.repeat = described && repeatKnown(env, entry.repeat);
     return t;
 }

@@ -1,18 +1,35 @@
 // What a terminal can show, read from the environment: colour (none, the
-// 16 ANSI colours, exact colours), UTF-8, background-colour erase, and
-// whether it is the Linux console.
+// 16 ANSI colours, exact colours), UTF-8, background-colour erase, whether
+// it is the Linux console, and whether it repeats a character (REP). The
+// terminal's own terminfo description decides colour where one is
+// installed; a list of terminal families where none is.
 #pragma once
 
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/terminfo.h"
 
 struct TerminalTraits {
     ColourDepth depth = ColourDepth::Ansi16;
     bool utf8 = false;
     bool backgroundErase = true;
     bool linuxConsole = false;
+    bool repeat = false;
 };
 
-// Any argument may be null (the variable is unset).
-TerminalTraits terminalTraits(const char* term, const char* colorTerm, const char* noColor, const char* lcAll,
-                              const char* lcCtype, const char* lang, const char* screenSession,
-                              const char* tmuxSession);
+// The variables that decide it; any may be null (unset).
+struct TerminalEnvironment {
+    const char* term = nullptr;
+    const char* colorTerm = nullptr;
+    const char* noColor = nullptr;
+    const char* lcAll = nullptr, *lcCtype = nullptr, *lang = nullptr;
+    const char* screenSession = nullptr; // STY: inside GNU screen
+    const char* tmuxSession = nullptr;   // TMUX: inside tmux
+    const char* xtermVersion = nullptr;  // XTERM_VERSION: xterm itself
+    const char* vteVersion = nullptr;    // VTE_VERSION: a VTE terminal, e.g. 7006
+    TerminfoPaths terminfo;              // TERMINFO, HOME, TERMINFO_DIRS
+
+    // This process's environment.
+    static TerminalEnvironment fromProcess();
+};
+
+TerminalTraits terminalTraits(const TerminalEnvironment& env);

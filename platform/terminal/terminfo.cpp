@@ -1,0 +1,90 @@
+// The compiled terminfo format: a header of six little-endian 16-bit
+// counts, the names, the booleans (then a pad byte to an even offset),
+// the numbers (16-bit, or 32-bit in the extended format), then the string
+// offsets and the string table.
+#include "platform/terminal/terminfo.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLegacyMagic = 0432;   // numbers are 16-bit
+constexpr int kExtendedMagic = 01036; // numbers are 32-bit
+constexpr int kColorsIndex = 13;      // max_colors among the numbers
+constexpr int kRepeatIndex = 121;     // repeat_char among the strings
+constexpr size_t kMaxEntry = 65536;   // larger than any real entry
+
+int16_t short16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+
+// The directory a name's entry lies in: the first character, or its hex
+// code (file systems that fold case use that form).
+bool readEntry(const std::string& dir, const char* term, TerminfoEntry& out) {
+    const char* digits = "0123456789abcdef";
+    const auto first = uint8_t(term[0]);
+    const char hex[3] = {digits[first >> 4], digits[first & 15], 0};
+    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+        std::string path = dir + "/" + sub + "/" + term;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        static uint8_t buf[kMaxEntry];
+        size_t n = 0;
+        for (ssize_t got; n < sizeof buf && (got = ::read(fd, buf + n, sizeof buf - n)) > 0;) n += size_t(got);
+        ::close(fd);
+        if (parseTerminfo(buf, n, out)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool parseTerminfo(const uint8_t* b, size_t n, TerminfoEntry& out) {
+    if (n < 12) return false;
+    int magic = short16(b);
+    if (magic != kLegacyMagic && magic != kExtendedMagic) return false;
+    const size_t numberSize = magic == kExtendedMagic ? 4 : 2;
+    int nameSize = short16(b + 2), bools = short16(b + 4), numbers = short16(b + 6), strings = short16(b + 8),
+        table = short16(b + 10);
+    if (nameSize < 0 || bools < 0 || numbers < 0 || strings < 0 || table < 0) return false;
+    size_t at = 12 + size_t(nameSize) + size_t(bools);
+    if (at % 2) at++;
+    const size_t numbersAt = at, stringsAt = numbersAt + size_t(numbers) * numberSize;
+    const size_t tableAt = stringsAt + size_t(strings) * 2;
+    if (tableAt + size_t(table) > n) return false;
+
+    TerminfoEntry e;
+    if (numbers > kColorsIndex) {
+        const uint8_t* p = b + numbersAt + kColorsIndex * numberSize;
+        int32_t v = numberSize == 4 ? int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                              uint32_t(p[3]) << 24)
+                                    : short16(p);
+        e.colors = v >= 0 ? int(v) : -1; // -1 absent, -2 cancelled
+    }
+    if (strings > kRepeatIndex) {
+        int offset = short16(b + stringsAt + kRepeatIndex * 2);
+        e.repeat = offset >= 0 && offset < table;
+    }
+    out = e;
+    return true;
+}
+
+bool findTerminfo(const char* term, const TerminfoPaths& paths, TerminfoEntry& out) {
+    if (!term || !*term || term[0] == '.' || std::strchr(term, '/') || std::strlen(term) > 255) return false;
+    auto set = [](const char* v) { return v && *v; };
+    if (set(paths.terminfo) && readEntry(paths.terminfo, term, out)) return true;
+    if (set(paths.home) && readEntry(std::string(paths.home) + "/.terminfo", term, out)) return true;
+    if (set(paths.terminfoDirs)) {
+        std::string dirs = paths.terminfoDirs;
+        for (size_t start = 0; start <= dirs.size();) {
+            size_t end = dirs.find(':', start);
+            if (end == std::string::npos) end = dirs.size();
+            if (end > start && readEntry(dirs.substr(start, end - start), term, out)) return true;
+            start = end + 1;
+        }
+    }
+    for (const char* const* d = paths.system; d && *d; d++)
+        if (readEntry(*d, term, out)) return true;
+    return false;
+}

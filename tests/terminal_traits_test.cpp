@@ -1,0 +1,208 @@
+// What the terminal can show, from TERM and its terminfo entry: a table of
+// TERM values, with an entry in a temporary terminfo directory (written in
+// the legacy and the extended format, or compiled by tic where it is
+// installed) and without one, to the colour depth and REP.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/terminal/terminal_traits.h"
+
+namespace {
+
+const char* const kNoSystemDirs[] = {nullptr};
+
+// A compiled entry: the names, no booleans, `colors` (when >= 0) and `rep`.
+std::string compiledEntry(const std::string& names, int colors, bool rep, bool extended) {
+    std::string b;
+    auto put16 = [&](int v) {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    };
+    const int numbers = 14, strings = 122;
+    const std::string table = rep ? std::string("%p1%c\x1b[%p2%{1}%-%db") + '\0' : std::string();
+    put16(extended ? 01036 : 0432);
+    put16(int(names.size()) + 1);
+    put16(1); // one boolean, so that the numbers need the pad byte
+    put16(numbers);
+    put16(strings);
+    put16(int(table.size()));
+    b += names;
+    b += '\0';
+    b += '\0'; // the boolean
+    if (b.size() % 2) b += '\0';
+    for (int i = 0; i < numbers; i++) {
+        int v = i == 13 ? colors : -1;
+        put16(v);
+        if (extended) put16(v < 0 ? 0xFFFF : v >> 16);
+    }
+    for (int i = 0; i < strings; i++) put16(i == 121 && rep ? 0 : -1);
+    return b + table;
+}
+
+struct TerminfoDir {
+    std::string root;
+    TerminfoDir() {
+        char dir[] = "/tmp/ravelin-terminfo-XXXXXX";
+        root = mkdtemp(dir) ? dir : "";
+    }
+    ~TerminfoDir() { std::system(("rm -rf " + root).c_str()); }
+    void add(const std::string& sub, const std::string& name, const std::string& bytes) {
+        std::string dir = root + "/" + sub;
+        mkdir(dir.c_str(), 0755);
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+    void add(const std::string& name, int colors, bool rep, bool extended = false) {
+        add(name.substr(0, 1), name, compiledEntry(name + "|a test terminal", colors, rep, extended));
+    }
+};
+
+TerminalEnvironment environment(const char* term, const std::string& terminfo) {
+    TerminalEnvironment e;
+    e.term = term;
+    e.lang = "C.UTF-8";
+    e.terminfo.terminfo = terminfo.c_str();
+    e.terminfo.system = kNoSystemDirs;
+    return e;
+}
+
+TEST(TerminalTraits, ColourDepthFromTheEntryElseFromTheName) {
+    TerminfoDir dir;
+    dir.add("mlterm", 8, false);
+    dir.add("oddterm", 8, false);           // a name no list knows
+    dir.add("xterm-color", -1, false);      // an entry that says no colour, whatever the name says
+    dir.add("vt520", 16, false);            // and one that says colour
+    dir.add("direct", 16777216, true, true); // the extended format: 32-bit numbers
+    dir.add("e", "eight", compiledEntry("eight|legacy", 8, false, false));
+    dir.add("65", "eterm-x", compiledEntry("eterm-x|in the hex directory", -1, false, false));
+    dir.add("b", "broken", compiledEntry("broken|cut short", 8, false, false).substr(0, 30));
+    struct Case {
+        const char* term;
+        const char* noColor;
+        const char* colorTerm;
+        ColourDepth depth;
+    };
+    const Case cases[] = {
+        // with an entry
+        {"mlterm", nullptr, nullptr, ColourDepth::Ansi16},
+        {"oddterm", nullptr, nullptr, ColourDepth::Ansi16},
+        {"xterm-color", nullptr, nullptr, ColourDepth::Mono},
+        {"vt520", nullptr, nullptr, ColourDepth::Ansi16},
+        {"direct", nullptr, nullptr, ColourDepth::Ansi16},
+        {"direct", nullptr, "truecolor", ColourDepth::TrueColour},
+        {"eight", nullptr, nullptr, ColourDepth::Ansi16},
+        {"eterm-x", nullptr, nullptr, ColourDepth::Mono},
+        {"mlterm", "1", nullptr, ColourDepth::Mono}, // NO_COLOR wins
+        {"mlterm", "", nullptr, ColourDepth::Ansi16}, // set but empty: not set
+        // without one: the families, in any case
+        {"Eterm", nullptr, nullptr, ColourDepth::Ansi16},
+        {"MLTERM", nullptr, nullptr, ColourDepth::Ansi16},
+        {"xterm-256color", nullptr, "24bit", ColourDepth::TrueColour},
+        {"rxvt-unicode", nullptr, nullptr, ColourDepth::Ansi16},
+        {"vt100", nullptr, nullptr, ColourDepth::Mono},
+        {"xterm-mono", nullptr, nullptr, ColourDepth::Mono},
+        {"dumb", nullptr, nullptr, ColourDepth::Mono},
+        {"unknown", nullptr, nullptr, ColourDepth::Mono},
+        {"broken", nullptr, nullptr, ColourDepth::Mono}, // a broken entry counts as none
+        {"../e/eight", nullptr, nullptr, ColourDepth::Mono}, // a path is no name
+        {nullptr, nullptr, nullptr, ColourDepth::Mono},
+        {"", nullptr, nullptr, ColourDepth::Mono},
+    };
+    for (const Case& c : cases) {
+        TerminalEnvironment e = environment(c.term, dir.root);
+        e.noColor = c.noColor;
+        e.colorTerm = c.colorTerm;
+        EXPECT_EQ(int(terminalTraits(e).depth), int(c.depth))
+            << (c.term ? c.term : "(unset)") << " NO_COLOR=" << (c.noColor ? c.noColor : "(unset)");
+    }
+}
+
+// The search path: $TERMINFO, ~/.terminfo, each of $TERMINFO_DIRS, then the
+// system's directories; the first entry found counts.
+TEST(TerminalTraits, TerminfoSearchPath) {
+    TerminfoDir first, home, second, system;
+    mkdir((home.root + "/.terminfo").c_str(), 0755);
+    home.add(".terminfo/h", "hometerm", compiledEntry("hometerm", 8, false, false));
+    second.add("dirsterm", 8, false);
+    system.add("systerm", 8, false);
+    system.add("hometerm", -1, false); // hidden by the one in ~/.terminfo
+    first.add("systerm", -1, false);   // hides the system's
+    const char* systemDirs[] = {system.root.c_str(), nullptr};
+    std::string dirs = "/nonexistent::" + second.root;
+    for (auto [term, found, colors] : {std::tuple{"hometerm", true, 8}, std::tuple{"dirsterm", true, 8},
+                                       std::tuple{"systerm", true, -1}, std::tuple{"noterm", false, -1}}) {
+        TerminfoPaths paths;
+        paths.terminfo = first.root.c_str();
+        paths.home = home.root.c_str();
+        paths.terminfoDirs = dirs.c_str();
+        paths.system = systemDirs;
+        TerminfoEntry entry;
+        EXPECT_EQ(findTerminfo(term, paths, entry), found) << term;
+        EXPECT_EQ(entry.colors, colors) << term;
+    }
+}
+
+// Entries compiled by the real compiler, legacy and extended format both.
+TEST(TerminalTraits, EntriesCompiledByTic) {
+    if (std::system("command -v tic >/dev/null 2>&1") != 0) GTEST_SKIP() << "tic is not installed";
+    TerminfoDir dir;
+    std::string source = dir.root + "/entries.src";
+    std::ofstream(source) << "ticcolour|colour from tic,\n\tcolors#256, pairs#256, rep=%p1%c\\E[%p2%{1}%-%db,\n"
+                             "ticdirect|direct colour from tic,\n\tcolors#0x1000000, pairs#0x10000,\n"
+                             "ticmono|no colour from tic,\n\tcols#80,\n";
+    std::string cmd = "tic -x -o " + dir.root + " " + source + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    TerminfoPaths paths;
+    paths.terminfo = dir.root.c_str();
+    paths.system = kNoSystemDirs;
+    for (auto [term, colors, rep] : {std::tuple{"ticcolour", 256, true}, std::tuple{"ticdirect", 0x1000000, false},
+                                     std::tuple{"ticmono", -1, false}}) {
+        TerminfoEntry entry;
+        ASSERT_TRUE(findTerminfo(term, paths, entry)) << term;
+        EXPECT_EQ(entry.colors, colors) << term;
+        EXPECT_EQ(entry.repeat, rep) << term;
+    }
+}
+
+// REP only for the families known to repeat any glyph, with an entry that
+// has `rep`, and never through GNU screen or tmux.
+TEST(TerminalTraits, RepeatOnlyWhereKnown) {
+    TerminfoDir dir;
+    dir.add("xterm-256color", 256, true);
+    dir.add("xterm-norep", 256, false);
+    struct Case {
+        const char* term;
+        const char* xterm;
+        const char* vte;
+        const char* sty;
+        const char* tmux;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "XTerm(379)", nullptr, nullptr, nullptr, true},
+        {"xterm-256color", nullptr, "7006", nullptr, nullptr, true},
+        {"xterm-256color", nullptr, "5000", nullptr, nullptr, false}, // an older VTE
+        {"xterm-256color", nullptr, nullptr, nullptr, nullptr, false}, // a terminal of unknown family
+        {"xterm-256color", "XTerm(379)", nullptr, "1234.pts-0", nullptr, false},
+        {"xterm-256color", "XTerm(379)", nullptr, nullptr, "/tmp/tmux-0/default,1,0", false},
+        {"xterm-norep", "XTerm(379)", nullptr, nullptr, nullptr, false},
+        {"xterm-unlisted", "XTerm(379)", nullptr, nullptr, nullptr, false}, // no entry
+    };
+    for (const Case& c : cases) {
+        TerminalEnvironment e = environment(c.term, dir.root);
+        e.xtermVersion = c.xterm;
+        e.vteVersion = c.vte;
+        e.screenSession = c.sty;
+        e.tmuxSession = c.tmux;
+        EXPECT_EQ(terminalTraits(e).repeat, c.repeat)
+            << c.term << " xterm " << (c.xterm ? c.xterm : "-") << " vte " << (c.vte ? c.vte : "-")
+            << (c.sty ? " screen" : "") << (c.tmux ? " tmux" : "");
+    }
+}
+
+} // namespace
