@@ -253,6 +253,60 @@ TEST(Renderer, OneRowScrollCostsAboutOneRow) {
     }
 }
 
+// A row the BIOS scroll brings in is blank in the scroll's fill attribute
+// and may stay so: its cells must show that background, on a terminal as
+// wide as the screen and on a wider one, whatever colour was current.
+TEST(Renderer, AScrolledInRowTakesTheFillBackground) {
+    for (int columns : {80, 100}) {
+        for (bool down : {false, true}) {
+            Renderer renderer;
+            renderer.resize(25, columns);
+            TermModel model(25, columns);
+            Screen screen(25);
+            for (int r = 1; r < 24; r++) screen.text(r, "Line " + std::to_string(r), 0x1A);
+            screen.text(24, "Key bar", 0x70); // the last colour sent before the scroll
+            model.feed(renderer.render(screen.frame()));
+            ScrollHint hint = screen.scrollTextRows(down);
+            hint.fillAttr = 0x4E;
+            screen.text(down ? 1 : 23, "", 0x4E); // red blanks, nothing drawn over them
+            model.feed(renderer.render(withHint(screen.frame(), hint)));
+            SCOPED_TRACE(std::to_string(columns) + (down ? " down" : " up"));
+            expectShows(model, screen);
+            expectMargin(model, 25, "after the scroll");
+        }
+    }
+}
+
+// Rows moved with no hint are scrolled only when that costs fewer bytes
+// than sending them: a short row moved is sent again, a page of full rows
+// moved is scrolled.
+TEST(Renderer, MovedRowsAreScrolledOnlyWhenThatSaves) {
+    struct Case {
+        const char* what;
+        std::string row;
+        bool scrolled;
+    };
+    const std::vector<Case> cases = {{"two letters", "ab", false},
+                                     {"full rows", std::string(70, 'x'), true}};
+    for (const Case& c : cases) {
+        Renderer renderer;
+        renderer.resize(25, 80);
+        TermModel model(25, 80);
+        Screen screen(25);
+        int rows = c.scrolled ? 22 : 1; // rows 2..: the moved text
+        for (int r = 2; r < 2 + rows; r++) screen.text(r, c.row + std::to_string(r), 0x1A);
+        model.feed(renderer.render(screen.frame()));
+        std::vector<uint8_t> before = screen.mem;
+        for (int r = 1; r < 24; r++) std::memcpy(&screen.mem[size_t(r) * 160], &before[size_t(r + 1) * 160], 160);
+        screen.text(23, "", 0x1A);
+        std::string bytes = renderer.render(screen.frame());
+        model.feed(bytes);
+        expectShows(model, screen);
+        bool scrolled = std::regex_search(bytes, std::regex("\x1b\\[[0-9]*S"));
+        EXPECT_EQ(scrolled, c.scrolled) << c.what << ": " << testing::PrintToString(bytes);
+    }
+}
+
 // Scrolls one after another keep the region set and send it once; rows
 // drawn after them, the ones across the region's bottom included, land
 // where they belong.

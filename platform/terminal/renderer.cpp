@@ -246,6 +246,11 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
     }
 }
 
+// What a region scroll costs beyond the rows it saves, in bytes: setting the
+// region (ESC [ t ; b r, up to 8) and the scroll itself (ESC [ n S, 3 or 4).
+// A move that saves less is sent as rows.
+constexpr int kRegionScrollCost = 12;
+
 // Rows the terminal shows that the new screen has a few rows higher or
 // lower (a page turned by less than a page) are moved there with one
 // region scroll instead of being sent again, when that saves bytes.
@@ -282,7 +287,7 @@ void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRo
             int lost = 0;
             for (int r = top; r <= bottom; r++)
                 if (sameRow(r, r)) lost += weight(r);
-            int gain = saved - lost - 12;
+            int gain = saved - lost - kRegionScrollCost;
             if (gain > bestGain) {
                 bestGain = gain;
                 bestTop = top;
