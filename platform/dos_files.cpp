@@ -2,11 +2,15 @@
 // typed: relative to the machine's file root, or as an absolute path. The
 // device names "LPT1" and "PRN" open the printer. As on DOS a directory
 // cannot be opened as a file, and a full disk shortens a write without an
-// error code.
+// error code. On Windows a device name is the device in any folder and
+// with any extension, as DOS and Windows take it ("lpt1.txt" is the printer).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +20,16 @@
 
 namespace {
 
+#ifdef _WIN32
+// Windows: files are binary and not inherited; its opens do not block and
+// it has no write signals.
+constexpr int kHostFlags = O_BINARY | O_NOINHERIT, kNoBlock = 0;
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr int kHostFlags = O_CLOEXEC, kNoBlock = O_NONBLOCK;
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 bool sameLetters(const char* a, const char* b) {
     for (; *a && *b; a++, b++) {
         char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
@@ -24,7 +38,24 @@ bool sameLetters(const char* a, const char* b) {
     return *b == 0 && (*a == 0 || (a[0] == ':' && a[1] == 0));
 }
 
-bool isPrinterName(const char* name) { return sameLetters(name, "LPT1") || sameLetters(name, "PRN"); }
+bool isPrinterName(const char* name) {
+#ifdef _WIN32
+    // The last part of the path, up to its extension.
+    for (const char* at = name; *at; at++)
+        if (*at == '/' || *at == '\\' || *at == ':') name = at[1] ? at + 1 : name;
+    char base[8] = {};
+    for (size_t i = 0; i + 1 < sizeof base && name[i] && name[i] != '.'; i++) base[i] = name[i];
+    name = base;
+#endif
+    return sameLetters(name, "LPT1") || sameLetters(name, "PRN");
+}
+
+bool isAbsolute(const char* name) {
+#ifdef _WIN32
+    if (name[0] == '\\' || (name[0] && name[1] == ':')) return true;
+#endif
+    return name[0] == '/';
+}
 
 uint16_t dosError(int err) {
     switch (err) {
@@ -38,7 +69,7 @@ uint16_t dosError(int err) {
 // The host path of a name: the file root in front of a relative name.
 bool hostPath(const char* name, char* out, size_t size) {
     const char* root = pc.config.fileRoot ? pc.config.fileRoot : "";
-    size_t rootLength = name[0] == '/' ? 0 : std::strlen(root);
+    size_t rootLength = isAbsolute(name) ? 0 : std::strlen(root);
     size_t nameLength = std::strlen(name);
     if (rootLength + 1 + nameLength + 1 > size) return false;
     out[0] = 0;
@@ -78,8 +109,10 @@ bool isCharDevice(int fd) {
 // A write to a pipe whose reader has gone, or beyond the file-size limit,
 // comes back as an error instead of ending the program.
 void ignoreWriteSignals() {
+#ifndef _WIN32
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 } // namespace
@@ -88,14 +121,14 @@ uint16_t dosOpen(const char* name, uint16_t& handle) {
     handle = 0;
     if (isPrinterName(name)) {
         // The printer device always exists; reading it gives nothing.
-        int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        int fd = open(kNullDevice, O_RDONLY | kHostFlags);
         if (fd < 0) return dosError(errno);
         return take(fd, true, true, -1, handle);
     }
     char path[2048];
     if (!hostPath(name, path, sizeof path)) return kDosPathNotFound;
     if (!name[0]) return kDosFileNotFound;
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(path, O_RDONLY | kHostFlags | kNoBlock);
     if (fd < 0) return dosError(errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -118,7 +151,7 @@ uint16_t dosCreate(const char* name, uint16_t& handle) {
     if (!hostPath(name, path, sizeof path)) return kDosPathNotFound;
     if (!name[0]) return kDosFileNotFound;
     // Without blocking: a pipe with no reader cannot hold the program.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | kHostFlags | kNoBlock, 0666);
     if (fd < 0) return dosError(errno);
     return take(fd, isCharDevice(fd), false, -1, handle);
 }

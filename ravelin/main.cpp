@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ravelin/commands.h"
+#include "ravelin/diagnostic.h"
+#include "ravelin/targets.h"
 #include "ravelin/template_image.h"
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 constexpr int kUsageError = 2;
 
 const char* const kUsage =
-    "usage: ravelin build [--cp437] [--colours BAR,TEXT,STYLE] SOURCE -o PROGRAM\n"
+    "usage: ravelin build [--target T] [--cp437] [--colours BAR,TEXT,STYLE] SOURCE -o PROGRAM\n"
     "       ravelin info [--cp437] PROGRAM|SOURCE\n"
     "       ravelin --help | --version\n";
 
@@ -24,6 +26,10 @@ const char* const kHelp =
     "  info     print the figures of the record of PROGRAM, or of the record\n"
     "           SOURCE would make, and check that it is well-formed\n"
     "\n"
+    "  --target T       the system PROGRAM runs on: linux-x86_64, linux-arm64 or\n"
+    "                   windows (default: this machine's); the templates of other\n"
+    "                   systems are in ../lib/ravelin beside ravelin, or in\n"
+    "                   $RAVELIN_TEMPLATE_DIR\n"
     "  --cp437          SOURCE holds the text's bytes as the record holds them\n"
     "                   (CR, LF and CR LF end lines); without it SOURCE is the\n"
     "                   readable UTF-8 form\n"
@@ -76,6 +82,7 @@ bool parseColours(const std::string& s, uint8_t colours[3]) {
 
 int build(const std::vector<std::string>& args) {
     BuildOptions o;
+    const Target* target = &nativeTarget();
     bool haveProgram = false;
     std::vector<std::string> sources;
     bool options = true;
@@ -85,6 +92,16 @@ int build(const std::vector<std::string>& args) {
             options = false;
         } else if (options && a == "--cp437") {
             o.rawSource = true;
+        } else if (options && (a == "--target" || a.rfind("--target=", 0) == 0)) {
+            std::string name;
+            if (a == "--target") {
+                if (++i == args.size()) return usageError("--target needs a system: " + targetNames());
+                name = args[i];
+            } else {
+                name = a.substr(9);
+            }
+            target = findTarget(name);
+            if (!target) return usageError("unknown target " + name + "; targets: " + targetNames());
         } else if (options && (a == "--colours" || a.rfind("--colours=", 0) == 0)) {
             std::string value;
             if (a == "--colours") {
@@ -114,7 +131,14 @@ int build(const std::vector<std::string>& args) {
     if (sources.size() != 1) return usageError("build takes one SOURCE");
     if (!haveProgram || o.program.empty()) return usageError("build needs -o PROGRAM");
     o.source = sources[0];
-    return buildCommand(o, templateImage());
+    std::string image, path, error;
+    if (!loadTemplate(*target, templateImage(), image, path, error)) {
+        std::fprintf(stderr, "%s\n",
+                     formatDiagnostic({path, 1, 1, false, "no template for " + std::string(target->name) + ": " +
+                                                              error}).c_str());
+        return 1;
+    }
+    return buildCommand(o, image);
 }
 
 int info(const std::vector<std::string>& args) {

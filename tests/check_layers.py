@@ -24,7 +24,8 @@ import tempfile
 # each other.
 RANK = {"document": 0, "screen": 1, "viewer": 2, "search": 3, "print": 3, "program": 4}
 SYSTEM_SERVICES = "platform/pc.h"
-MEETING_POINT = "program/main.cpp"
+# A program's main, one per front end the programs are made for.
+MEETING_POINTS = {"program/main.cpp", "program/windows_main.cpp"}
 # The test machine is a front end too: only what wires it to the system
 # (document_runs.cpp) may include the system's code.
 TEST_MACHINE = "tests/machine/test_machine"
@@ -62,7 +63,7 @@ def rule_broken(path, header):
     source, target = path.split("/")[0], header.split("/")[0]
     if source in RANK:
         if target == "platform":
-            if header == SYSTEM_SERVICES or (path == MEETING_POINT and header.startswith("platform/")):
+            if header == SYSTEM_SERVICES or (path in MEETING_POINTS and header.startswith("platform/")):
                 return None
             return "the system reaches the stand-in PC only through " + SYSTEM_SERVICES
         if target in RANK:
@@ -104,7 +105,7 @@ def check(root):
         if why:
             problems.append('%s:%d: includes "%s": %s' % (path, number, header, why))
         a, b = folder(path), folder(header)
-        if a != b and path != MEETING_POINT:
+        if a != b and path not in MEETING_POINTS:
             edges.setdefault(a, set()).add(b)
             first.setdefault((a, b), "%s:%d" % (path, number))
     for cycle in cycles(edges):
