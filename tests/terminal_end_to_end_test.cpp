@@ -556,11 +556,27 @@ TEST(TerminalEndToEnd, EscCancelsAJobToABusyPrinter) {
 
 } // namespace
 
+// The letters and digits of a terminal's output, past its control
+// sequences: wine's console draws each blank as a move.
+std::string lettersAndDigits(const std::string& output) {
+    std::string out;
+    for (size_t i = 0; i < output.size(); i++) {
+        if (output[i] == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+            for (i += 2; i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7E); i++) {
+            }
+            continue;
+        }
+        if (std::isalnum(uint8_t(output[i]))) out += output[i];
+    }
+    return out;
+}
+
 // The Windows program under wine, on the pseudo-terminal wine's console
 // draws on: the keys of a reading (pages, Ctrl-PgDn, help, find, a link),
 // a print to a file, a file named as the printer device ("lpt1.txt", which
 // Windows takes as the printer whatever its folder) going to the printer
-// RAVELIN_LPT1 names, and the exit codes of Esc and Ctrl-C. Run by ctest
+// RAVELIN_LPT1 names, the exit codes of Esc and Ctrl-C, and the refusals
+// of a small console and a bad colour. Run by ctest
 // with RAVELIN_TEST_RUNNER set to wine and the program folder of the
 // Windows programs.
 TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
@@ -643,6 +659,21 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 255);
         EXPECT_NE(run.output.find("^C"), std::string::npos);
+    }
+    // A console below 80 x 24 is refused; a bad colour says so at the cursor.
+    for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}}) {
+        ProgramRun run(columns, rows, nullptr, nullptr, tour.c_str());
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << columns << " x " << rows;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << columns << " x " << rows;
+        EXPECT_NE(lettersAndDigits(run.output).find("itmustbeatleast80x24"), std::string::npos) << run.output;
+    }
+    {
+        ProgramRun run(80, 25, "19", nullptr, tour.c_str());
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(lettersAndDigits(run.output).find("Validcolours018"), std::string::npos) << run.output;
     }
     for (const char* name : {"/out.txt", "/printed"}) std::remove((std::string(dir) + name).c_str());
     rmdir(dir);
