@@ -20,7 +20,7 @@ function(ravelin_cross_template target toolchain compiler template built tests)
     return()
   endif()
   set(dir ${CMAKE_BINARY_DIR}/cross/${target})
-  if(NOT BUILD_TESTING)
+  if(DEFINED BUILD_TESTING AND NOT BUILD_TESTING)
     set(tests OFF)
   endif()
   ExternalProject_Add(template-${target}

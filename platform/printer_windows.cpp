@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,15 +22,6 @@ constexpr uint8_t kReady = 0x90;
 constexpr uint8_t kNoPrinter = 0x08;
 constexpr uint8_t kPaperOut = 0x38; // out of paper, selected, error
 
-void copyText(char* to, size_t size, const char* from) {
-    size_t n = 0;
-    while (n + 1 < size && from[n]) {
-        to[n] = from[n];
-        n++;
-    }
-    to[n] = 0;
-}
-
 // The spooler job that is open: the printer, and the descriptor the DOS
 // handle holds for it (the null device, so that closing it is harmless).
 struct SpoolJob {
@@ -40,7 +32,7 @@ SpoolJob job;
 
 bool parentExists(const char* path) {
     char dir[1024];
-    copyText(dir, sizeof dir, path);
+    std::snprintf(dir, sizeof dir, "%s", path);
     char* cut = nullptr;
     for (char* at = dir; *at; at++)
         if (*at == '/' || *at == '\\') cut = at;
@@ -103,7 +95,7 @@ PrinterDestination printerDestination() {
     if (!setting) setting = std::getenv("RAVELIN_LPT1");
     if (setting && *setting) {
         d.kind = PrinterDestination::Path;
-        copyText(d.text, sizeof d.text, setting);
+        std::snprintf(d.text, sizeof d.text, "%s", setting);
         return d;
     }
     DWORD size = sizeof d.text;

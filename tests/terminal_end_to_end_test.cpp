@@ -652,8 +652,12 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     struct stat st;
     EXPECT_NE(stat((std::string(dir) + "/lpt1.txt").c_str(), &st), 0);
     {
+        // No RAVELIN_LPT1: the spooler's default printer, and wine here has none.
         ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
         ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("ppw");
+        ASSERT_TRUE(run.readUntil("PRINTER NOT READY"));
+        run.settle();
         run.type("\x03");
         int status = run.finish();
         ASSERT_TRUE(WIFEXITED(status));
