@@ -3,11 +3,16 @@
 // device names "LPT1" and "PRN" open the printer. As on DOS a directory
 // cannot be opened as a file, any existing file opens for reading, and a
 // full disk shortens a write without an error code. A terminal is no file
-// of the machine's: its screen is the front end's.
+// of the machine's: its screen is the front end's. On Windows a device name
+// is the device in any folder and with any extension, as DOS and Windows
+// take it ("lpt1.txt" is the printer).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +22,16 @@
 
 namespace {
 
+#ifdef _WIN32
+// Windows: files are binary and not inherited; its opens do not block and
+// it has no write signals.
+constexpr int kHostFlags = O_BINARY | O_NOINHERIT, kNoBlock = 0, kNoCtty = 0;
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr int kHostFlags = O_CLOEXEC, kNoBlock = O_NONBLOCK, kNoCtty = O_NOCTTY;
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 bool sameLetters(const char* a, const char* b) {
     for (; *a && *b; a++, b++) {
         char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
@@ -25,7 +40,24 @@ bool sameLetters(const char* a, const char* b) {
     return *b == 0 && (*a == 0 || (a[0] == ':' && a[1] == 0));
 }
 
-bool isPrinterName(const char* name) { return sameLetters(name, "LPT1") || sameLetters(name, "PRN"); }
+bool isPrinterName(const char* name) {
+#ifdef _WIN32
+    // The last part of the path, up to its extension.
+    for (const char* at = name; *at; at++)
+        if (*at == '/' || *at == '\\' || *at == ':') name = at[1] ? at + 1 : name;
+    char base[8] = {};
+    for (size_t i = 0; i + 1 < sizeof base && name[i] && name[i] != '.'; i++) base[i] = name[i];
+    name = base;
+#endif
+    return sameLetters(name, "LPT1") || sameLetters(name, "PRN");
+}
+
+bool isAbsolute(const char* name) {
+#ifdef _WIN32
+    if (name[0] == '\\' || (name[0] && name[1] == ':')) return true;
+#endif
+    return name[0] == '/';
+}
 
 uint16_t dosError(int err) {
     switch (err) {
@@ -39,7 +71,7 @@ uint16_t dosError(int err) {
 // The host path of a name: the file root in front of a relative name.
 bool hostPath(const char* name, char* out, size_t size) {
     const char* root = pc.config.fileRoot ? pc.config.fileRoot : "";
-    size_t rootLength = name[0] == '/' ? 0 : std::strlen(root);
+    size_t rootLength = isAbsolute(name) ? 0 : std::strlen(root);
     size_t nameLength = std::strlen(name);
     if (rootLength + 1 + nameLength + 1 > size) return false;
     out[0] = 0;
@@ -102,6 +134,11 @@ bool isTerminal(int fd) { return isatty(fd) == 1; }
 // and opening it for reading succeeds there. A handle that only names it
 // stands for it (nothing reads through a handle opened for reading).
 int openUnreadable(const char* path) {
+#ifndef O_PATH
+    (void)path; // no handle that only names a file: the answer stays
+    errno = EACCES;
+    return -1;
+#else
     int fd = open(path, O_PATH | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
@@ -110,6 +147,7 @@ int openUnreadable(const char* path) {
         errno = EACCES;
     }
     return fd;
+#endif
 }
 
 // Opens for writing, emptied, or made when missing. A missing name is made
@@ -117,7 +155,7 @@ int openUnreadable(const char* path) {
 // to make that target (O_EXCL), since the file made would be one the reader
 // never named.
 int openForWriting(const char* path) {
-    constexpr int kFlags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    constexpr int kFlags = O_WRONLY | O_TRUNC | kHostFlags | kNoCtty | kNoBlock;
     int fd = open(path, kFlags);
     if (fd < 0 && errno == ENOENT) {
         fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
@@ -130,8 +168,10 @@ int openForWriting(const char* path) {
 // A write to a pipe whose reader has gone, or beyond the file-size limit,
 // comes back as an error instead of ending the program.
 void ignoreWriteSignals() {
+#ifndef _WIN32
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 } // namespace
@@ -141,14 +181,14 @@ uint16_t dosOpen(const char* name, uint16_t& handle) {
     if (injectOpenFault()) return pc.config.faults.openError;
     if (isPrinterName(name)) {
         // The printer device always exists; reading it gives nothing.
-        int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        int fd = open(kNullDevice, O_RDONLY | kHostFlags);
         if (fd < 0) return dosError(errno);
         return take(fd, true, true, -1, handle);
     }
     char path[2048];
     if (!hostPath(name, path, sizeof path)) return kDosPathNotFound;
     if (!name[0]) return kDosFileNotFound;
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = open(path, O_RDONLY | kHostFlags | kNoBlock | kNoCtty);
     if (fd < 0 && errno == EACCES) fd = openUnreadable(path);
     if (fd < 0) return dosError(errno);
     struct stat st;

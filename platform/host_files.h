@@ -9,7 +9,8 @@
 // Where "LPT1" goes, resolved afresh for every status test and every job.
 struct PrinterDestination {
     enum Kind : uint8_t { None, Path, Command } kind = None;
-    char text[1024] = {}; // the path, or the command after the '|'
+    // The path, or the command after the '|' (on Windows, the spooler's printer).
+    char text[1024] = {};
 };
 
 PrinterDestination printerDestination();

@@ -1,5 +1,5 @@
-// The first parallel printer, "LPT1": where it goes on this host, the BIOS
-// status byte it answers, and the opening of one job's stream.
+// The first parallel printer, "LPT1", on a POSIX host: where it goes, the
+// status it answers, and the opening of one job's stream.
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/lp.h>
@@ -112,14 +112,6 @@ uint64_t nowMs() {
 
 } // namespace
 
-uint8_t biosPrinterStatus(int raw, bool usb) {
-    // The BIOS inverts the acknowledge and error lines of the port. A USB
-    // printer reports no busy line: it takes data when it is selected,
-    // has paper and no error, and so answers as a port that is not busy.
-    uint8_t lines = usb ? uint8_t((raw & 0x38) | 0x80) : uint8_t(raw & 0xF8);
-    return uint8_t(lines ^ (usb ? 0x08 : 0x48));
-}
-
 PrinterDestination printerDestination() {
     if (pc.config.printer) return fromSetting(pc.config.printer);
     const char* env = std::getenv("RAVELIN_LPT1");
@@ -147,21 +139,6 @@ uint8_t printerStatusByte() {
     if (S_ISDIR(st.st_mode)) return kNoPrinter;
     if (S_ISCHR(st.st_mode)) return deviceStatus(d.text, st.st_rdev);
     return access(d.text, W_OK) == 0 ? kReady : kNoPrinter;
-}
-
-void int17(Regs& r) {
-    pc.emptyKeyChecks = 0;
-    pc.host->observe(PcEvent{PcEventKind::Int17, 0, 0, r});
-    uint8_t status = r.dx == 0 ? printerStatusByte() : kNoPrinter;
-    switch (r.ah()) {
-    case 0x00: // print the character in AL: not used; the printer is reached as a DOS device
-    case 0x01: // initialise
-    case 0x02: // read status
-        r.setAh(status);
-        break;
-    default:
-        break;
-    }
 }
 
 int openPrinter(int& pid) {

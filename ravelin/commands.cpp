@@ -105,7 +105,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
         const uint8_t colours[3] = {record.barColour, record.textColour, record.styleColour};
         figures = figuresOf(text, colours);
         std::printf("file: %s\nkind: %s\n", path.c_str(), kind);
-    } else if (bytes.compare(0, 4, "\x7f" "ELF") == 0) {
+    } else if (bytes.compare(0, 4, "\x7f" "ELF") == 0 || bytes.compare(0, 2, "MZ") == 0) {
         return refuse(path, "this program " + why);
     } else {
         DocumentText text = readSource(bytes, path, rawSource, ds);

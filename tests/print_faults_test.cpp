@@ -66,7 +66,7 @@ TEST(PrintFaults, PrinterNotReady) {
         EXPECT_EQ(m->bells(), 1u);
         ASSERT_EQ(m->delays, std::vector<uint32_t>{2000});
         EXPECT_EQ(m->bottomRowAtDelay[0].substr(0, 24), "   PRINTER NOT READY    ");
-        EXPECT_FALSE(m->fileExists("lpt1"));
+        EXPECT_FALSE(m->fileExists("printed"));
         EXPECT_EQ(m->keysLeft(), 0u);
     }
 }

@@ -209,7 +209,7 @@ TEST(PrintJob, AFileGetsTheTextAlone) {
     j.keys({k('P'), k('F'), k('W'), k('N'), Enter}).run(numberedLines(130, kPrinterOrFile));
     ASSERT_TRUE(j.result.waiting());
     EXPECT_EQ(j.m.fileBytes("OUTFILE"), lines(1, 130));
-    EXPECT_FALSE(j.m.fileExists("lpt1"));
+    EXPECT_FALSE(j.m.fileExists("printed"));
 }
 
 TEST(PrintJob, PauseAfterEachPage) {
@@ -247,7 +247,7 @@ TEST(PrintJob, EscAtTheQuestions) {
         Job j;
         j.keys(w).run(numberedLines(5, kPrinterOrFile));
         ASSERT_TRUE(j.result.waiting());
-        EXPECT_FALSE(j.m.fileExists("lpt1"));
+        EXPECT_FALSE(j.m.fileExists("printed"));
         EXPECT_FALSE(j.m.fileExists("OUTFILE"));
         EXPECT_FALSE(j.m.fileExists("x"));
         EXPECT_TRUE(j.m.delays.empty());

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +27,19 @@
 #include "tests/term_model.h"
 
 namespace {
+
+// The programs under test: those of this build, or another system's in
+// RAVELIN_TEST_PROGRAM_DIR, each run through RAVELIN_TEST_RUNNER (an
+// emulator: qemu-aarch64-static, wine) when that is set.
+std::string programDir() {
+    const char* dir = std::getenv("RAVELIN_TEST_PROGRAM_DIR");
+    return dir && *dir ? dir : PROGRAM_DIR;
+}
+
+const char* runner() {
+    const char* r = std::getenv("RAVELIN_TEST_RUNNER");
+    return r && *r ? r : nullptr;
+}
 
 struct ProgramRun {
     pid_t pid = -1;
@@ -37,8 +52,10 @@ struct ProgramRun {
     int columns, rows;
 
     ProgramRun(int columns_, int rows_, const char* arg = nullptr, const char* noColor = nullptr,
-               const char* program = SAMPLE_PROGRAM, const char* printer = nullptr, const char* extraVar = nullptr)
+               const char* program = nullptr, const char* printer = nullptr, const char* extraVar = nullptr)
         : columns(columns_), rows(rows_) {
+        const std::string sample = programDir() + "/sample";
+        if (!program) program = sample.c_str();
         winsize ws{};
         ws.ws_col = uint16_t(columns);
         ws.ws_row = uint16_t(rows);
@@ -50,13 +67,21 @@ struct ProgramRun {
             close(gate[1]);
             char go;
             if (read(gate[0], &go, 1) != 1) _exit(126);
-            const char* argv[] = {program, arg, nullptr};
+            std::vector<const char*> argv;
+            if (runner()) argv.push_back(runner());
+            argv.insert(argv.end(), {program, arg, nullptr});
             std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
             std::string printerVar = std::string("RAVELIN_LPT1=") + (printer ? printer : "");
-            const char* envp[] = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar.c_str(),
-                                  extraVar ? extraVar : "RAVELIN_TEST=1", printer ? printerVar.c_str() : nullptr,
-                                  nullptr};
-            execve(program, const_cast<char**>(argv), const_cast<char**>(envp));
+            std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar};
+            if (extraVar) env.push_back(extraVar);
+            if (printer) env.push_back(printerVar);
+            // What a runner needs of the test's own environment (wine: its prefix).
+            for (const char* name : {"PATH", "HOME", "WINEPREFIX", "WINEDEBUG"})
+                if (runner() && std::getenv(name)) env.push_back(std::string(name) + "=" + std::getenv(name));
+            std::vector<const char*> envp;
+            for (const std::string& e : env) envp.push_back(e.c_str());
+            envp.push_back(nullptr);
+            execve(argv[0], const_cast<char**>(argv.data()), const_cast<char**>(envp.data()));
             _exit(127);
         }
         close(gate[0]);
@@ -74,7 +99,7 @@ struct ProgramRun {
     }
     // Reads output until `text` shows (true) or a second passes.
     bool readUntil(const std::string& text) {
-        for (int i = 0; i < 100 && output.find(text) == std::string::npos; i++) {
+        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text) == std::string::npos; i++) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
                 char buf[8192];
@@ -89,7 +114,7 @@ struct ProgramRun {
     // Waits for the program's end; gives its wait status.
     int finish() {
         int status = 0;
-        for (int i = 0; i < 300; i++) {
+        for (int i = 0; i < (runner() ? 1000 : 300); i++) {
             drain(10);
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
@@ -111,8 +136,9 @@ struct ProgramRun {
             output.append(buf, size_t(n));
         }
     }
-    // Reads until the program has been quiet for 50 ms.
-    void settle() { drain(50); }
+    // Reads until the program has been quiet for 50 ms (300 under an
+    // emulator, which takes longer to answer a key).
+    void settle() { drain(runner() ? 300 : 50); }
     // What a terminal of `rows` rows (by default the run's) shows after the
     // output since `from`.
     TermModel shown(int shownRows = 0, size_t from = 0) const {
@@ -283,7 +309,10 @@ std::string asShown(const std::string& line) {
                 continue;
             }
             size_t close = line.find('}', i);
+            bool link = line.compare(i, close - i + 1, "{link}") == 0;
             i = close;
+            // A link marker's line number is not shown.
+            while (link && i + 1 < line.size() && std::isdigit(uint8_t(line[i + 1]))) i++;
             continue;
         }
         out += line[i] == '\t' ? std::string(8, ' ') : std::string(1, line[i]);
@@ -397,7 +426,7 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
         for (const char* name : names) {
             docs.push_back(readDocument(name));
             ASSERT_FALSE(docs.back().lines.empty()) << name;
-            std::string program = std::string(PROGRAM_DIR) + "/" + name;
+            std::string program = programDir() + "/" + name;
             runs.push_back(std::make_unique<ProgramRun>(size.columns, size.rows, nullptr, nullptr, program.c_str(),
                                                         nullptr, size.extraVar));
         }
@@ -701,3 +730,130 @@ TEST(TerminalEndToEnd, AnUnfinishedPasteDoesNotLockTheKeys) {
 }
 
 } // namespace
+
+// The letters and digits of a terminal's output, past its control
+// sequences: wine's console draws each blank as a move.
+std::string lettersAndDigits(const std::string& output) {
+    std::string out;
+    for (size_t i = 0; i < output.size(); i++) {
+        if (output[i] == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+            for (i += 2; i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7E); i++) {
+            }
+            continue;
+        }
+        if (std::isalnum(uint8_t(output[i]))) out += output[i];
+    }
+    return out;
+}
+
+// The Windows program under wine, on the pseudo-terminal wine's console
+// draws on: the keys of a reading (pages, Ctrl-PgDn, help, find, a link),
+// a print to a file, a file named as the printer device ("lpt1.txt", which
+// Windows takes as the printer whatever its folder) going to the printer
+// RAVELIN_LPT1 names, the exit codes of Esc and Ctrl-C, and the refusals
+// of a small console and a bad colour. Run by ctest
+// with RAVELIN_TEST_RUNNER set to wine and the program folder of the
+// Windows programs.
+TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    char dir[] = "/tmp/rw-XXXXXX"; // short: a file name field holds 28 characters
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string printer = std::string(dir) + "/printed";
+    std::string windowsDir = std::string("Z:") + dir; // wine's drive for the root
+    std::replace(windowsDir.begin(), windowsDir.end(), '/', '\\');
+    const std::string tour = programDir() + "/tour.exe";
+    Document d = readDocument("../examples/tour");
+    {
+        ProgramRun run(80, 25, nullptr, nullptr, tour.c_str(), printer.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.settle();
+        TermModel first = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(first, 0)), trimmed(d.title));
+        expectPage(first, d, 1, "first screen");
+        expectStatus(first, false, 23, "first screen");
+
+        const struct {
+            const char* keys;
+            size_t top;
+            const char* what;
+        } steps[] = {
+            {"\x1b[6~", 23, "PgDn"}, {"\x1b[B", 24, "Down"}, {"\x1b[5~", 2, "PgUp"},
+            {"\x1b[6;5~", d.lines.size() - 22, "Ctrl-PgDn"}, {"\x1b[H", 1, "Home"},
+            {"1", 18, "the link of digit 1"}, {"\x1b" "0", 1, "Alt-0"},
+        };
+        for (const auto& step : steps) {
+            run.type(step.keys);
+            run.settle();
+            TermModel m = run.shown();
+            expectPage(m, d, step.top, step.what);
+        }
+
+        run.type("\x1bOP");
+        ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
+        run.type(" ");
+        run.settle();
+        run.type("fcolours\r");
+        run.settle();
+        TermModel found = run.shown();
+        bool shows = false;
+        for (int row = 1; row <= 23; row++) shows |= rowUtf8(found, row).find("Colours") != std::string::npos;
+        EXPECT_TRUE(shows) << "find colours";
+
+        // The whole text to a file, without printer codes.
+        run.type("pfwn");
+        ASSERT_TRUE(run.readUntil("OUTFILE"));
+        run.settle();
+        run.type(windowsDir + "\\out.txt\r");
+        run.settle();
+        // Then to a file named as the printer device.
+        run.type("pfwn");
+        run.settle();
+        ASSERT_TRUE(run.readUntil("OUTFILE"));
+        run.type(windowsDir + "\\lpt1.txt\r");
+        ASSERT_TRUE(run.readUntil("Overwrite")); // a device always exists
+        run.type("y");
+        run.settle();
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    std::ifstream out(std::string(dir) + "/out.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Moving through a document\r\n"), std::string::npos);
+    std::ifstream lpt(printer, std::ios::binary);
+    std::string printed((std::istreambuf_iterator<char>(lpt)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed, text) << "lpt1.txt is the printer";
+    struct stat st;
+    EXPECT_NE(stat((std::string(dir) + "/lpt1.txt").c_str(), &st), 0);
+    {
+        // No RAVELIN_LPT1: the spooler's default printer, and wine here has none.
+        ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("ppw");
+        ASSERT_TRUE(run.readUntil("PRINTER NOT READY"));
+        run.settle();
+        run.type("\x03");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 255);
+        EXPECT_NE(run.output.find("^C"), std::string::npos);
+    }
+    // A console below 80 x 24 is refused; a bad colour says so at the cursor.
+    for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}}) {
+        ProgramRun run(columns, rows, nullptr, nullptr, tour.c_str());
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << columns << " x " << rows;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << columns << " x " << rows;
+        EXPECT_NE(lettersAndDigits(run.output).find("itmustbeatleast80x24"), std::string::npos) << run.output;
+    }
+    {
+        ProgramRun run(80, 25, "19", nullptr, tour.c_str());
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(lettersAndDigits(run.output).find("Validcolours018"), std::string::npos) << run.output;
+    }
+    for (const char* name : {"/out.txt", "/printed"}) std::remove((std::string(dir) + name).c_str());
+    rmdir(dir);
+}

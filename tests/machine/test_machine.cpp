@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 
 namespace {
@@ -47,9 +48,20 @@ TestMachine& TestMachine::ctrlBreak() {
 }
 
 ScratchDir::ScratchDir() {
+#ifdef _WIN32
+    // No mkdtemp: a random name, made only when it is new.
+    static std::random_device seed;
+    for (int tries = 0; path_.empty(); tries++) {
+        if (tries == 100) std::abort();
+        auto candidate = std::filesystem::temp_directory_path() / ("ravelin-test-" + std::to_string(seed()));
+        std::error_code failed;
+        if (std::filesystem::create_directory(candidate, failed)) path_ = candidate.string();
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "ravelin-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
+#endif
 }
 
 ScratchDir::~ScratchDir() {
@@ -85,7 +97,7 @@ TestMachine& TestMachine::typeAfterWrites(size_t n, uint16_t word) {
 
 RunResult TestMachine::runProcedure(const std::function<void()>& body) {
     config.commandTail = commandLine.c_str();
-    printerSetting_ = printer.empty() ? path("lpt1") : printer;
+    printerSetting_ = printer.empty() ? path("printed") : printer;
     config.printer = printerFromEnvironment ? nullptr : printerSetting_.c_str();
     config.fileRoot = dir().c_str();
     writes_ = 0;

@@ -53,7 +53,7 @@ public:
     PcConfig config;
     std::string commandLine;
     bool recordEvents = false;
-    // "LPT1": empty, the file "lpt1" in the machine's directory; otherwise a
+    // "LPT1": empty, the file "printed" in the machine's directory; otherwise a
     // path or "|command" as RAVELIN_LPT1 takes them.
     std::string printer;
     bool printerFromEnvironment = false; // "LPT1" as the environment says
@@ -61,7 +61,7 @@ public:
     // The machine's directory, where relative file names are opened.
     const std::string& dir() const { return dir_->path(); }
     std::string path(const std::string& name) const { return dir() + "/" + name; }
-    std::string printerBytes() const { return fileBytes("lpt1"); }
+    std::string printerBytes() const { return fileBytes("printed"); }
     std::string fileBytes(const std::string& name) const; // a relative name is in dir()
     bool fileExists(const std::string& name) const;
     void writeFile(const std::string& name, const std::string& bytes) const;

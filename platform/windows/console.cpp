@@ -1,0 +1,54 @@
+// The program in a Windows console: the refusals, the stand-in PC set up
+// to match the console's window, and the run.
+#include "platform/windows/console.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/windows/console_host.h"
+
+int runOnConsole(int argc, char** argv, void (*program)()) {
+    const char* name = argc > 0 ? argv[0] : "viewer";
+    ConsoleState state;
+    state.input = GetStdHandle(STD_INPUT_HANDLE);
+    state.output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!GetConsoleScreenBufferInfo(state.output, &state.info) || !GetConsoleMode(state.output, &state.outputMode)) {
+        std::fprintf(stderr, "%s: standard output is not a console\n", name);
+        return 1;
+    }
+    if (!GetConsoleMode(state.input, &state.inputMode)) {
+        // Standard input redirected: the keys come from the console itself.
+        state.input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (state.input == INVALID_HANDLE_VALUE || !GetConsoleMode(state.input, &state.inputMode)) {
+            std::fprintf(stderr, "%s: no console to read keys from\n", name);
+            return 1;
+        }
+    }
+    GetConsoleCursorInfo(state.output, &state.cursor);
+    int columns = state.info.srWindow.Right - state.info.srWindow.Left + 1;
+    int rows = state.info.srWindow.Bottom - state.info.srWindow.Top + 1;
+    if (rows < 24 || columns < 80) {
+        std::fprintf(stderr, "%s: the console is %d x %d; it must be at least 80 x 24\n", name, columns, rows);
+        return 1;
+    }
+
+    static std::string tail; // the command tail, as DOS passes it: the words joined by blanks
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    PcConfig config;
+    config.adapter = PcAdapter::VgaColour;
+    config.videoMode = 3;
+    config.rows = uint8_t(rows > kVideoRows ? kVideoRows : rows);
+    config.commandTail = tail.c_str();
+
+    static ConsoleHost* host = new ConsoleHost(state);
+    pcReset(config, host);
+    program(); // ends through the host's exit
+    pcExit(0);
+}
