@@ -3,6 +3,9 @@
 # document of SOURCE, in the readable form (or the record's own bytes with
 # CP437). INSTALL puts the program in the install's bin directory.
 function(add_document_program name source)
+  if(RAVELIN_SMALL_INNER)
+    return() # the small build makes only ravelin and the template
+  endif()
   cmake_parse_arguments(ARG "CP437;INSTALL" "" "COLOURS" ${ARGN})
   if(NOT ARG_COLOURS)
     set(ARG_COLOURS 0x9B 0x1A 0x1E)
@@ -17,7 +20,7 @@ function(add_document_program name source)
   add_custom_command(
     OUTPUT ${program}
     COMMAND ravelin build ${form} --colours ${colours} ${source} -o ${program}
-    DEPENDS ravelin ${source}
+    DEPENDS ravelin $<TARGET_FILE:ravelin> ${source}
     COMMENT "ravelin build ${name}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${program})

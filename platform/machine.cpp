@@ -9,6 +9,9 @@ Pc pc;
 
 namespace {
 
+uint8_t monoMemory[kVideoBytes];
+uint8_t colourMemory[kVideoBytes];
+
 void fillScreen(uint8_t* mem) {
     for (size_t i = 0; i < kVideoBytes; i += 2) {
         mem[i] = ' ';
@@ -25,6 +28,8 @@ void notify(PcEventKind kind, uint32_t value = 0) {
 void pcReset(const PcConfig& config, PcHost* host) {
     pc.config = config;
     pc.host = host;
+    pc.mono = monoMemory;
+    pc.colour = colourMemory;
     fillScreen(pc.mono);
     fillScreen(pc.colour);
     pc.videoMode = config.videoMode;

@@ -1,11 +1,11 @@
 // ravelin: makes a self-displaying document from a text file.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ravelin/commands.h"
 #include "ravelin/template_image.h"
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ const char* const kHelp =
     "2 bad command line.\n";
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "ravelin: %s\n%s", message.c_str(), kUsage);
+    writeErr("ravelin: " + message + "\n" + kUsage);
     return kUsageError;
 }
 
@@ -139,11 +139,11 @@ int main(int argc, char** argv) {
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "--help" || command == "-h") {
-        std::printf("%s\n%s", kUsage, kHelp);
+        writeOut(std::string(kUsage) + "\n" + kHelp);
         return 0;
     }
     if (command == "--version") {
-        std::printf("ravelin %s\n", RAVELIN_VERSION);
+        writeOut("ravelin " RAVELIN_VERSION "\n");
         return 0;
     }
     if (command == "build") return build(args);

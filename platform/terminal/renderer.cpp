@@ -341,14 +341,18 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     }
 }
 
-std::string Renderer::render(const Frame& frame) {
+const std::string& Renderer::render(const Frame& frame) {
     const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
     const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
     const size_t cells = size_t(shownRows) * kScreenColumns;
-    std::vector<uint32_t> want(cells);
+    // The frame's buffers are members, kept from frame to frame: a frame
+    // then allocates nothing once the first has sized them.
+    std::vector<uint32_t>& want = want_;
+    want.resize(cells);
     for (size_t i = 0; i < cells; i++) want[i] = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
 
-    std::string body;
+    std::string& body = body_;
+    body.clear();
     if (!valid_) {
         shadow_.assign(cells, kUnknownLook);
         if (regionTop_ >= 0) body += "\x1b[r";
@@ -383,7 +387,8 @@ std::string Renderer::render(const Frame& frame) {
 
     bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
     int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
-    std::string out;
+    std::string& out = out_;
+    out.clear();
     if (body.empty() && showCursor == cursorShown_ &&
         (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn)))
         return out;

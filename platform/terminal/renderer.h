@@ -50,7 +50,8 @@ public:
     void setSynchronized(bool on) { options_.synchronized = on; }
 
     // The bytes of one frame; empty when the terminal already shows it.
-    std::string render(const Frame& frame);
+    // They are the renderer's own, good until the next frame.
+    const std::string& render(const Frame& frame);
 
     // How a cell looks, as the renderer compares cells: the character
     // (blanks made alike) and the style bits.
@@ -80,6 +81,8 @@ private:
     int regionTop_ = -1, regionBottom_ = -1; // the scroll region left set, -1 none
     bool cursorShown_ = false;     // the terminal shows its cursor (the set-up hides it)
     int cursorShape_ = -1;         // the DECSCUSR shape sent, -1 none
+    std::vector<uint32_t> want_;   // the frame's looks, row by row
+    std::string body_, out_;       // the frame's bytes, and with the cursor around them
 };
 
 // The look no cell has: marks a shadow cell whose contents are unknown.
