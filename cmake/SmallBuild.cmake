@@ -27,6 +27,9 @@ function(ravelin_small_program target)
 endfunction()
 
 if(RAVELIN_SMALL_INNER)
+  # The toolchain file's digest is passed only so that a change of the file
+  # configures this build again.
+  message(VERBOSE "small build, toolchain ${RAVELIN_TOOLCHAIN_DIGEST}")
   add_library(ravelin_runtime STATIC ${PROJECT_SOURCE_DIR}/runtime/small_runtime.cpp)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
   return()
@@ -91,6 +94,9 @@ file(CREATE_LINK /usr/include/${small_gnu_triple}/asm ${small_kernel}/asm SYMBOL
 # nothing changed); `ravelin` lands in BUILD/bin, the template in
 # BUILD/small/template.
 include(ExternalProject)
+set(small_toolchain ${PROJECT_SOURCE_DIR}/cmake/musl-toolchain.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${small_toolchain})
+file(MD5 ${small_toolchain} small_toolchain_digest)
 set(small_dir ${CMAKE_BINARY_DIR}/small)
 set(RAVELIN_SMALL_RAVELIN ${CMAKE_BINARY_DIR}/bin/ravelin)
 set(RAVELIN_SMALL_TEMPLATE ${small_dir}/template/viewer_template)
@@ -99,7 +105,8 @@ ExternalProject_Add(ravelin_small
   BINARY_DIR ${small_dir}
   PREFIX ${CMAKE_BINARY_DIR}/small-stamp
   CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/musl-toolchain.cmake
+    -DCMAKE_TOOLCHAIN_FILE=${small_toolchain}
+    -DRAVELIN_TOOLCHAIN_DIGEST=${small_toolchain_digest}
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=OFF
     -DRAVELIN_SMALL_INNER=ON

@@ -24,12 +24,15 @@ set(CMAKE_CXX_COMPILER_TARGET "${RAVELIN_TARGET}")
 # The C++ headers come from libc++, configured here for musl; the out-of-line
 # parts of libc++ (its extern templates) are instantiated in each program
 # instead, since no libc++ library is linked.
-set(CMAKE_CXX_FLAGS_INIT
+# Set, not only initialised, so that a change here reaches an existing build
+# (SmallBuild.cmake configures it again when this file changes).
+set(CMAKE_CXX_FLAGS
   "-nostdlibinc -isystem ${RAVELIN_LIBCXX_INCLUDE} -isystem ${RAVELIN_MUSL_INCLUDE} -isystem ${RAVELIN_KERNEL_INCLUDE} \
 -D_LIBCPP_HAS_MUSL_LIBC -D_LIBCPP_DISABLE_EXTERN_TEMPLATE \
--fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-unwind-tables -fno-asynchronous-unwind-tables -fno-stack-protector -Wno-unused-command-line-argument")
+-fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-unwind-tables -fno-asynchronous-unwind-tables \
+-fno-stack-protector -Wno-unused-command-line-argument" CACHE STRING "flags of the small build" FORCE)
 # Smallest code, across the whole program (CMake's own -O3 is kept out).
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG" CACHE STRING "flags of the small build")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG" CACHE STRING "flags of the small build" FORCE)
 
 # Linking: lld, musl's start files around the objects, musl's libc.a last.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -static -nostdlib")
