@@ -21,7 +21,7 @@ endif()
 function(ravelin_small_program target)
   if(RAVELIN_SMALL_INNER)
     target_link_libraries(${target} PRIVATE ravelin_runtime)
-    target_link_options(${target} PRIVATE -Wl,--icf=all -Wl,--build-id=none
+    target_link_options(${target} PRIVATE -Wl,--icf=safe -Wl,--build-id=none
                         "-Wl,-Map=${CMAKE_BINARY_DIR}/maps/${target}.map")
   endif()
 endfunction()
