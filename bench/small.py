@@ -13,6 +13,7 @@ The glibc build is made when missing:
     cmake -S . -B build-glibc -DRAVELIN_SMALL=OFF -DBUILD_TESTING=OFF && cmake --build build-glibc -j
 
 Usage: bench/small.py [NAME] [ROUNDS]   (defaults: banklist, 4)
+       bench/small.py --all   (size and peak memory of every small program, paged through once)
 """
 import os, statistics, subprocess, sys
 
@@ -20,6 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run import Session  # the pseudo-terminal runner of bench/run.py
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAMS = ["banklist", "instruct", "instant", "philosophy", "reportreq", "helpkeys", "intro", "tactics",
+            "agencies", "sample", "tour"]
 PAGES = 12  # PgDn steps: more than the largest document's pages
 
 
@@ -50,7 +53,20 @@ def ensure_glibc_build(path):
     subprocess.run(["cmake", "--build", build, "-j"], check=True, stdout=subprocess.DEVNULL)
 
 
+def all_programs():
+    worst = 0
+    print(f"{'program':<12}{'bytes':>8}{'peak KiB':>10}")
+    for name in PROGRAMS:
+        program = os.path.join(ROOT, "build/bin", name)
+        peak = run_once(program)[2]
+        worst = max(worst, peak)
+        print(f"{name:<12}{os.path.getsize(program):>8}{peak:>10}")
+    print(f"largest peak: {worst} KiB")
+
+
 def main():
+    if sys.argv[1:] == ["--all"]:
+        return all_programs()
     name = sys.argv[1] if len(sys.argv) > 1 else "banklist"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 4
     small = os.path.join(ROOT, "build/bin", name)
