@@ -6,8 +6,10 @@ largest document, from build/bin and build-glibc/bin) in turn, ROUNDS times
 each, in pseudo-terminals of 80 x 25 (as bench/run.py does), paging through
 the whole document: PgDn to the end, PgUp back, End, Home, Down x20. Prints
 file size, peak memory (VmHWM, read before Esc), start-up to the first full
-screen and key-to-screen, each with the ratio small / glibc, and checks that
-both wrote the same bytes at every step.
+screen, key-to-screen and the processor time of the whole run (user and
+system, from wait4: the program's own work, free of the scheduling noise of
+the pseudo-terminal round trips), each with the ratio small / glibc, and
+checks that both wrote the same bytes at every step.
 
 The glibc build is made when missing:
     cmake -S . -B build-glibc -DRAVELIN_SMALL=OFF -DBUILD_TESTING=OFF && cmake --build build-glibc -j
@@ -39,8 +41,14 @@ def run_once(program):
         n, t = s.key(key)
         counts.append(n)
         times.append(t)
-    _, peak_kib = s.end(b"\x1b")
-    return first_time, statistics.median(times), peak_kib, counts
+    peak_kib = 0
+    for line in open(f"/proc/{s.pid}/status"):
+        if line.startswith("VmHWM:"):
+            peak_kib = int(line.split()[1])
+    os.write(s.fd, b"\x1b")
+    _, _, usage = os.wait4(s.pid, 0)
+    cpu = usage.ru_utime + usage.ru_stime  # the whole run's processor time, start to exit
+    return first_time, statistics.median(times), peak_kib, counts, cpu
 
 
 def ensure_glibc_build(path):
@@ -93,6 +101,7 @@ def main():
     row("peak memory (KiB)", 2, 1, ".0f")
     row("start-up (ms)", 0, 1000, ".2f")
     row("key-to-screen (ms)", 1, 1000, ".3f")
+    row("processor time (ms)", 4, 1000, ".2f")
     if not same_bytes:
         sys.exit("the two builds wrote different bytes")
 
