@@ -26,10 +26,10 @@ function(ravelin_small_program target)
   endif()
 endfunction()
 
-# The per-frame work (the renderer and the host that feeds it) runs over
-# every cell of the screen on every key: it is optimized for speed as well as
-# size (-Os), the rest for size alone (-Oz), which costs a sixth more
-# processor time there. Set at the end of the top folder, once every target
+# The per-frame work (the renderer, the host that feeds it, the screen
+# writes and the line drawing) runs over every cell of the screen on every
+# key: it is optimized for speed as well as size (-Os, 2.4 KB more), the rest
+# for size alone (-Oz, which costs a sixth more processor time there). Set at the end of the top folder, once every target
 # is known, in the folder of each target that compiles one of the files.
 set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp platform/terminal/terminal_host.cpp
     screen/screen.cpp viewer/page.cpp)
