@@ -5,6 +5,9 @@
 # web target is built (cmake/Web.cmake), the same document is also written
 # as a page, web/NAME.html.
 function(add_document_program name source)
+  if(RAVELIN_SMALL_INNER)
+    return() # the small build makes only ravelin and the template
+  endif()
   cmake_parse_arguments(ARG "CP437;INSTALL" "" "COLOURS" ${ARGN})
   # Without COLOURS, ravelin's own default colours.
   set(colours)
@@ -21,7 +24,7 @@ function(add_document_program name source)
   add_custom_command(
     OUTPUT ${program}
     COMMAND ravelin build ${form} ${colours} ${source} -o ${program}
-    DEPENDS ravelin ${source}
+    DEPENDS ravelin $<TARGET_FILE:ravelin> ${source}
     COMMENT "ravelin build ${name}"
     VERBATIM)
   set(outputs ${program})

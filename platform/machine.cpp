@@ -9,6 +9,9 @@ Pc pc;
 
 namespace {
 
+uint8_t monoMemory[kVideoBytes];
+uint8_t colourMemory[kVideoBytes];
+
 // Blanks in 0x07, the cells copied in doubling runs: a machine is reset for
 // every program run, so this is kept cheap.
 void fillScreen(uint8_t* mem) {
@@ -29,6 +32,8 @@ void pcReset(const PcConfig& config, PcHost* host) {
     if (!host) std::abort();
     pc.config = config;
     pc.host = host;
+    pc.mono = monoMemory;
+    pc.colour = colourMemory;
     fillScreen(pc.mono);
     fillScreen(pc.colour);
     pc.videoMode = config.videoMode;

@@ -125,8 +125,11 @@ struct Pc {
     PcConfig config{};
     PcHost* host = nullptr;
 
-    uint8_t mono[kVideoBytes];
-    uint8_t colour[kVideoBytes];
+    // Video memory of both segments (kVideoBytes each), kept beside the
+    // record in zero-filled storage: as members, their 64 KiB would sit in
+    // the program file with the record's initial values.
+    uint8_t* mono = nullptr;
+    uint8_t* colour = nullptr;
 
     // BIOS video state.
     uint8_t videoMode = 3;

@@ -1,6 +1,5 @@
 #include "ravelin/commands.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "ravelin/diagnostic.h"
@@ -10,6 +9,7 @@
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
 #include "ravelin/source_form.h"
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ void report(const Diagnostics& ds) {
     size_t shown = 0;
     for (const Diagnostic& d : ds) {
         if (shown++ == kShown) {
-            std::fprintf(stderr, "ravelin: %zu more not shown\n", ds.size() - kShown);
+            writeErr("ravelin: " + decimal((long long)(ds.size() - kShown)) + " more not shown\n");
             break;
         }
-        std::fprintf(stderr, "%s\n", formatDiagnostic(d).c_str());
+        writeErr(formatDiagnostic(d) + "\n");
     }
 }
 
@@ -104,7 +104,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
         if (!hasErrors(ds)) checkText(DocumentText{text, placesInText(text)}, path, ds);
         const uint8_t colours[3] = {record.barColour, record.textColour, record.styleColour};
         figures = figuresOf(text, colours);
-        std::printf("file: %s\nkind: %s\n", path.c_str(), kind);
+        writeOut("file: " + path + "\nkind: " + kind + "\n");
     } else if (bytes.compare(0, 4, "\x7f" "ELF") == 0 || bytes.compare(0, 2, "MZ") == 0) {
         return refuse(path, "this program " + why);
     } else {
@@ -114,11 +114,9 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
             return 1;
         }
         figures = figuresOf(text.bytes, kDefaultColours);
-        std::printf("file: %s\nkind: %s source\n", path.c_str(), rawSource ? "cp437" : "readable");
+        writeOut("file: " + path + "\nkind: " + (rawSource ? "cp437" : "readable") + " source\n");
     }
-    std::printf("%s", formatFigures(figures).c_str());
-    std::printf("well-formed: %s\n", hasErrors(ds) ? "no" : "yes");
-    std::fflush(stdout);
+    writeOut(formatFigures(figures) + "well-formed: " + (hasErrors(ds) ? "no" : "yes") + "\n");
     report(ds);
     return hasErrors(ds) ? 1 : 0;
 }

@@ -1,7 +1,9 @@
 #include "ravelin/diagnostic.h"
 
+#include "ravelin/text_out.h"
+
 std::string formatDiagnostic(const Diagnostic& d) {
-    return d.file + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) +
+    return d.file + ":" + decimal(d.line) + ":" + decimal(d.column) +
            (d.warning ? ": warning: " : ": error: ") + d.message;
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/control_codes.h"
 #include "document/document_image.h"
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
     const std::string& b = text.bytes;
     if (b.size() > kTextSize) {
         out.push_back(at(file, text.places[kTextSize],
-                         "the text is " + std::to_string(b.size()) +
+                         "the text is " + decimal(b.size()) +
                              " bytes with its final line end and blank; a record holds 10000"));
     }
     bool header = !b.empty() && isHeaderFlag(uint8_t(b[0]));
@@ -87,12 +88,12 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
             if (bodyLine >= kFirstUnreachableLine) {
                 out.push_back(at(file, text.places[i],
                                  "no Alt-digit reaches this link marker: it is in body line " +
-                                     std::to_string(bodyLine) + ", and only lines 1 to 99 count",
+                                     decimal(bodyLine) + ", and only lines 1 to 99 count",
                                  true));
             } else if (links > kAltKeys) {
                 out.push_back(at(file, text.places[i],
                                  "no Alt-digit reaches this link marker: it is the " +
-                                     std::to_string(links) + "th, and Alt-1 to Alt-9 reach the first nine",
+                                     decimal(links) + "th, and Alt-1 to Alt-9 reach the first nine",
                                  true));
             }
         }

@@ -1,10 +1,10 @@
 #include "ravelin/figures.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "document/control_codes.h"
 #include "ravelin/document_text.h"
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -18,9 +18,7 @@ void addOnce(std::vector<uint8_t>& set, uint8_t ch) {
 }
 
 std::string hexByte(uint8_t b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", b);
-    return buf;
+    return "0x" + hexDigits(b, 2);
 }
 
 // The words with a blank between them, or "none".
@@ -112,7 +110,7 @@ std::string formatFigures(const RecordFigures& f) {
         s += value;
         s += '\n';
     };
-    auto num = [](unsigned n) { return std::to_string(n); };
+    auto num = [](unsigned n) { return decimal(n); };
 
     line("text-length", num(f.textLength));
     line("header-flag", f.headerFlag ? std::string(1, f.headerFlag) : "none");
@@ -129,9 +127,9 @@ std::string formatFigures(const RecordFigures& f) {
     line("link-markers", num(unsigned(f.links.size())));
     for (size_t k = 0; k < f.links.size(); k++) {
         const LinkFigure& l = f.links[k];
-        line("link", num(unsigned(k + 1)) + " line " + std::to_string(l.bodyLine) + " target " +
+        line("link", num(unsigned(k + 1)) + " line " + decimal(l.bodyLine) + " target " +
                          (l.target.empty() ? "none" : l.target) + " key " +
-                         (l.altKey ? "Alt-" + std::to_string(l.altKey) : "none"));
+                         (l.altKey ? "Alt-" + decimal(l.altKey) : "none"));
     }
     line("colours", hexByte(f.colours[0]) + " " + hexByte(f.colours[1]) + " " + hexByte(f.colours[2]));
     return s;

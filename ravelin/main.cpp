@@ -1,5 +1,4 @@
 // ravelin: makes a self-displaying document from a text file.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "ravelin/diagnostic.h"
 #include "ravelin/targets.h"
 #include "ravelin/template_image.h"
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ const char* const kHelp =
     "2 bad command line.\n";
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "ravelin: %s\n%s", message.c_str(), kUsage);
+    writeErr("ravelin: " + message + "\n" + kUsage);
     return kUsageError;
 }
 
@@ -133,9 +133,8 @@ int build(const std::vector<std::string>& args) {
     o.source = sources[0];
     std::string image, path, error;
     if (!loadTemplate(*target, templateImage(), image, path, error)) {
-        std::fprintf(stderr, "%s\n",
-                     formatDiagnostic({path, 1, 1, false, "no template for " + std::string(target->name) + ": " +
-                                                              error}).c_str());
+        writeErr(formatDiagnostic({path, 1, 1, false, "no template for " + std::string(target->name) + ": " + error}) +
+                 "\n");
         return 1;
     }
     o.form = target->form;
@@ -164,11 +163,11 @@ int main(int argc, char** argv) {
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "--help" || command == "-h") {
-        std::printf("%s\n%s", kUsage, kHelp);
+        writeOut(std::string(kUsage) + "\n" + kHelp);
         return 0;
     }
     if (command == "--version") {
-        std::printf("ravelin %s\n", RAVELIN_VERSION);
+        writeOut("ravelin " RAVELIN_VERSION "\n");
         return 0;
     }
     if (command == "build") return build(args);

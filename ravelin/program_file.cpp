@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ bool readWholeFile(const std::string& path, size_t limit, const char* largest, s
     }
     ::close(fd);
     if (ok && bytes.size() > limit) {
-        error = "over " + std::to_string(limit) + " bytes, " + largest;
+        error = "over " + decimal((long long)limit) + " bytes, " + largest;
         ok = false;
     }
     if (!ok) bytes.clear();

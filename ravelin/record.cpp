@@ -4,6 +4,7 @@
 
 #include "document/control_codes.h"
 #include "ravelin/document_text.h"
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why) {
         if (at + kMarkerSize > end) others++;
     }
     if (others) {
-        why = "holds the record's marker " + std::to_string(others + 1) +
+        why = "holds the record's marker " + decimal(others + 1) +
               " times: the record is not known for sure";
         return std::nullopt;
     }
@@ -60,7 +61,7 @@ void checkRecord(const DocumentImage& record, const std::string& file, Diagnosti
         refuse(1, 1, "the record's marker is damaged");
     unsigned length = textLengthOf(record);
     if (length < 2 || length > kTextSize) {
-        refuse(1, 1, "the record's text length is " + std::to_string(length) + "; it must be 2 to 10000");
+        refuse(1, 1, "the record's text length is " + decimal(length) + "; it must be 2 to 10000");
         return;
     }
     std::string text = recordText(record);
@@ -72,7 +73,7 @@ void checkRecord(const DocumentImage& record, const std::string& file, Diagnosti
         if (record.text[i] != ' ') {
             refuse(places.back().line, places.back().column,
                    "the record holds bytes other than blanks after its text (at position " +
-                       std::to_string(i + 1) + ")");
+                       decimal(i + 1) + ")");
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "ravelin/record_block.h"
 
 #include <cstring>
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::st
         }
     }
     if (raw.size() < kColoursSize || raw.size() > sizeof(DocumentImage)) {
-        why = "holds a record block of " + std::to_string(raw.size()) + " bytes; a record has at most " +
-              std::to_string(sizeof(DocumentImage));
+        why = "holds a record block of " + decimal((long long)raw.size()) + " bytes; a record has at most " +
+              decimal((long long)sizeof(DocumentImage));
         return std::nullopt;
     }
     DocumentImage record;

@@ -1,9 +1,9 @@
 #include "ravelin/source_form.h"
 
-#include <cstdio>
 
 #include "document/control_codes.h"
 #include "platform/cp437.h"
+#include "ravelin/text_out.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ bool isRecordControl(uint8_t code) {
 }
 
 std::string hex(unsigned value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
+    return hexDigits(value, digits);
 }
 
 std::string utf8(char32_t cp) {

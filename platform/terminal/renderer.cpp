@@ -437,6 +437,8 @@ const std::string& Renderer::render(const Frame& frame) {
     const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
     const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
     const size_t cells = size_t(shownRows) * kScreenColumns;
+    // The frame's buffers are members, kept from frame to frame: a frame
+    // then allocates nothing once the first has sized them.
     std::vector<uint32_t>& want = want_;
     want.resize(cells);
     for (size_t i = 0; i < cells; i++) want[i] = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);

@@ -99,10 +99,12 @@ void fatalSignal(int sig) {
     raise(sig);
 }
 
+#if __cpp_exceptions
 void onTerminate() {
     restore();
     std::abort();
 }
+#endif
 
 void restoreAtExit() { restore(); }
 
@@ -189,7 +191,11 @@ void installSignalHandlers() {
     signal(SIGTTOU, SIG_IGN);
 
     std::atexit(restoreAtExit);
+#if __cpp_exceptions
+    // Without exceptions (the small build) nothing reaches std::terminate
+    // but abort, which SIGABRT's handler above covers.
     std::set_terminate(onTerminate);
+#endif
 }
 
 void stopProcess() {

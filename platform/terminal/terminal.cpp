@@ -2,9 +2,9 @@
 // (colour, UTF-8), the stand-in PC set up to match, and the run.
 #include "platform/terminal/terminal.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -14,19 +14,50 @@
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_traits.h"
 
+namespace {
+
+// A refusal on standard error, "NAME: " and the parts, written with write:
+// the program carries no printf.
+void refuse(const char* name, std::initializer_list<const char*> parts) {
+    char line[512];
+    size_t n = 0;
+    auto add = [&](const char* s) {
+        while (*s && n < sizeof line - 1) line[n++] = *s++;
+    };
+    add(name);
+    add(": ");
+    for (const char* p : parts) add(p);
+    line[n++] = '\n';
+    ssize_t ignored = write(STDERR_FILENO, line, n);
+    (void)ignored;
+}
+
+// n in decimal, in buf (at least 12 bytes).
+const char* decimal(int n, char* buf) {
+    char* p = buf + 11;
+    *p = 0;
+    unsigned v = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do *--p = char('0' + v % 10); while (v /= 10);
+    if (n < 0) *--p = '-';
+    return p;
+}
+
+} // namespace
+
 int runOnTerminal(int argc, char** argv, void (*program)()) {
     const char* name = argc > 0 ? argv[0] : "viewer";
     if (!isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s: standard output is not a terminal\n", name);
+        refuse(name, {"standard output is not a terminal"});
         return 1;
     }
     int rows = 0, columns = 0;
     if (!session::open() || !session::size(rows, columns)) {
-        std::fprintf(stderr, "%s: no terminal to read keys from\n", name);
+        refuse(name, {"no terminal to read keys from"});
         return 1;
     }
     if (rows < 24 || columns < 80) {
-        std::fprintf(stderr, "%s: the terminal is %d x %d; it must be at least 80 x 24\n", name, columns, rows);
+        char c[12], r[12];
+        refuse(name, {"the terminal is ", decimal(columns, c), " x ", decimal(rows, r), "; it must be at least 80 x 24"});
         return 1;
     }
 

@@ -1,0 +1,166 @@
+# The small build: the template viewer and `ravelin` are built by clang
+# against musl, statically, at -Oz with LTO, without exceptions, RTTI or a
+# compiled C++ library (cmake/musl-toolchain.cmake), in a build of their own
+# in BUILD/small; everything else (the tests, the benchmarks) is built by the
+# host's compiler as usual and runs the small programs.
+#
+# RAVELIN_SMALL (on by default, off for the sanitizer and fuzz builds) picks
+# it; off, the programs are linked statically against the host's C library
+# as before (about 900 KB each). RAVELIN_TARGET names the musl triple.
+# When the toolchain is missing, configuring stops and names the Debian
+# packages (bash .ci/setup installs them).
+
+option(RAVELIN_SMALL "Build the programs and ravelin with clang against musl (small static files)" ON)
+set(RAVELIN_TARGET "x86_64-linux-musl" CACHE STRING "the musl target triple of the small build")
+# The checked builds, and the builds of the other systems' templates (their
+# own toolchains) and of the web page, are not small builds.
+if(RAVELIN_SANITIZE OR RAVELIN_FUZZ OR RAVELIN_TEMPLATE_ONLY OR EMSCRIPTEN)
+  set(RAVELIN_SMALL OFF)
+endif()
+
+# Inside the small build: every program gets the small runtime and a map
+# file, BUILD/small/maps/NAME.map, that says where its bytes go.
+function(ravelin_small_program target)
+  if(RAVELIN_SMALL_INNER)
+    target_link_libraries(${target} PRIVATE ravelin_runtime)
+    target_link_options(${target} PRIVATE -Wl,--icf=safe -Wl,--build-id=none
+                        "-Wl,-Map=${CMAKE_BINARY_DIR}/maps/${target}.map")
+  endif()
+endfunction()
+
+# The per-frame work (the renderer, the host that feeds it, the screen
+# writes and the line drawing) runs over every cell of the screen on every
+# key: it is optimized for speed as well as size (-Os, 2.4 KB more), the rest
+# for size alone (-Oz, which costs a sixth more processor time there). Set at the end of the top folder, once every target
+# is known, in the folder of each target that compiles one of the files.
+set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp platform/terminal/terminal_host.cpp
+    screen/screen.cpp viewer/page.cpp)
+function(ravelin_small_fast_sources)
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(sources ${target} SOURCES)
+      foreach(fast ${RAVELIN_SMALL_FAST_SOURCES})
+        foreach(source ${sources})
+          get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+          if(path STREQUAL "${PROJECT_SOURCE_DIR}/${fast}")
+            set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Os)
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
+
+if(RAVELIN_SMALL_INNER)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ravelin_small_fast_sources)
+  # The toolchain file's digest is passed only so that a change of the file
+  # configures this build again.
+  message(VERBOSE "small build, toolchain ${RAVELIN_TOOLCHAIN_DIGEST}")
+  add_library(ravelin_runtime STATIC ${PROJECT_SOURCE_DIR}/runtime/small_runtime.cpp)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
+  return()
+endif()
+if(NOT RAVELIN_SMALL)
+  return()
+endif()
+
+# Finds the toolchain: a clang, its lld and llvm-ar, the libc++ headers of
+# the same LLVM, musl's headers and libraries for the target.
+set(small_missing)
+find_program(RAVELIN_CLANG NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
+if(RAVELIN_CLANG)
+  execute_process(COMMAND ${RAVELIN_CLANG} -print-resource-dir
+                  OUTPUT_VARIABLE small_resource OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # .../llvm-N/lib/clang/VERSION: the LLVM folder is three up.
+  get_filename_component(small_llvm "${small_resource}/../../.." ABSOLUTE)
+else()
+  list(APPEND small_missing clang)
+endif()
+find_program(RAVELIN_LLD NAMES ld.lld HINTS ${small_llvm}/bin)
+if(NOT RAVELIN_LLD)
+  list(APPEND small_missing lld)
+endif()
+find_program(RAVELIN_LLVM_AR NAMES llvm-ar HINTS ${small_llvm}/bin)
+find_program(RAVELIN_LLVM_RANLIB NAMES llvm-ranlib HINTS ${small_llvm}/bin)
+if(NOT RAVELIN_LLVM_AR OR NOT RAVELIN_LLVM_RANLIB)
+  list(APPEND small_missing llvm)
+endif()
+find_path(RAVELIN_LIBCXX_INCLUDE NAMES __config_site __config
+          HINTS ${small_llvm}/include/c++/v1 NO_DEFAULT_PATH)
+if(NOT RAVELIN_LIBCXX_INCLUDE)
+  list(APPEND small_missing libc++-dev)
+endif()
+find_path(RAVELIN_MUSL_INCLUDE NAMES stdio.h PATHS /usr/include/${RAVELIN_TARGET} /usr/lib/musl/include NO_DEFAULT_PATH)
+find_path(RAVELIN_MUSL_LIB NAMES libc.a PATHS /usr/lib/${RAVELIN_TARGET} /usr/lib/musl/lib NO_DEFAULT_PATH)
+if(NOT RAVELIN_MUSL_INCLUDE OR NOT RAVELIN_MUSL_LIB OR NOT EXISTS ${RAVELIN_MUSL_LIB}/crt1.o)
+  list(APPEND small_missing musl-dev)
+endif()
+# The kernel's headers (linux-libc-dev), seen through a folder of their own
+# so that no other header of the host's C library is.
+string(REGEX MATCH "^[^-]+" small_arch "${RAVELIN_TARGET}")
+set(small_gnu_triple ${small_arch}-linux-gnu)
+if(NOT EXISTS /usr/include/linux/lp.h OR NOT EXISTS /usr/include/${small_gnu_triple}/asm)
+  list(APPEND small_missing linux-libc-dev)
+endif()
+if(small_missing)
+  list(JOIN small_missing " " small_packages)
+  message(FATAL_ERROR
+    "The small programs need clang with lld and libc++'s headers and musl for ${RAVELIN_TARGET}; "
+    "missing: ${small_packages}.\n"
+    "Debian: apt-get install clang lld llvm libc++-dev musl-dev linux-libc-dev (or: bash .ci/setup).\n"
+    "Configure with -DRAVELIN_SMALL=OFF for the large programs linked against the host's C library.")
+endif()
+set(small_kernel ${CMAKE_BINARY_DIR}/small-kernel-include)
+file(MAKE_DIRECTORY ${small_kernel})
+file(CREATE_LINK /usr/include/linux ${small_kernel}/linux SYMBOLIC)
+file(CREATE_LINK /usr/include/asm-generic ${small_kernel}/asm-generic SYMBOLIC)
+file(CREATE_LINK /usr/include/${small_gnu_triple}/asm ${small_kernel}/asm SYMBOLIC)
+
+# The small build itself, run on every build (a few milliseconds when
+# nothing changed); `ravelin` lands in BUILD/bin, the template in
+# BUILD/small/template.
+include(ExternalProject)
+set(small_toolchain ${PROJECT_SOURCE_DIR}/cmake/musl-toolchain.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${small_toolchain})
+file(MD5 ${small_toolchain} small_toolchain_digest)
+set(small_dir ${CMAKE_BINARY_DIR}/small)
+set(RAVELIN_SMALL_RAVELIN ${CMAKE_BINARY_DIR}/bin/ravelin)
+set(RAVELIN_SMALL_TEMPLATE ${small_dir}/template/viewer_template)
+ExternalProject_Add(ravelin_small
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${small_dir}
+  PREFIX ${CMAKE_BINARY_DIR}/small-stamp
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${small_toolchain}
+    -DRAVELIN_TOOLCHAIN_DIGEST=${small_toolchain_digest}
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_TESTING=OFF
+    -DRAVELIN_SMALL_INNER=ON
+    -DRAVELIN_SMALL_BIN=${CMAKE_BINARY_DIR}/bin
+    -DRAVELIN_WERROR=${RAVELIN_WERROR}
+    -DRAVELIN_TARGET=${RAVELIN_TARGET}
+    -DRAVELIN_CLANG=${RAVELIN_CLANG}
+    -DRAVELIN_LLVM_AR=${RAVELIN_LLVM_AR}
+    -DRAVELIN_LLVM_RANLIB=${RAVELIN_LLVM_RANLIB}
+    -DRAVELIN_LIBCXX_INCLUDE=${RAVELIN_LIBCXX_INCLUDE}
+    -DRAVELIN_MUSL_INCLUDE=${RAVELIN_MUSL_INCLUDE}
+    -DRAVELIN_MUSL_LIB=${RAVELIN_MUSL_LIB}
+    -DRAVELIN_KERNEL_INCLUDE=${small_kernel}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${RAVELIN_SMALL_RAVELIN} ${RAVELIN_SMALL_TEMPLATE})
+
+# ravelin/CMakeLists.txt calls this in place of building the two programs.
+function(ravelin_small_imports)
+  add_executable(ravelin IMPORTED GLOBAL)
+  set_target_properties(ravelin PROPERTIES IMPORTED_LOCATION ${RAVELIN_SMALL_RAVELIN})
+  add_dependencies(ravelin ravelin_small)
+  add_executable(viewer_template IMPORTED GLOBAL)
+  set_target_properties(viewer_template PROPERTIES IMPORTED_LOCATION ${RAVELIN_SMALL_TEMPLATE})
+  add_dependencies(viewer_template ravelin_small)
+endfunction()

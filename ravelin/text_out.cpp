@@ -1,0 +1,40 @@
+#include "ravelin/text_out.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+void writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+} // namespace
+
+std::string decimal(long long n) {
+    char buf[24];
+    char* p = buf + sizeof buf;
+    unsigned long long v = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
+    do *--p = char('0' + v % 10); while (v /= 10);
+    if (n < 0) *--p = '-';
+    return std::string(p, size_t(buf + sizeof buf - p));
+}
+
+std::string hexDigits(unsigned value, int digits) {
+    std::string s;
+    do {
+        s.insert(s.begin(), "0123456789ABCDEF"[value & 15]);
+        value >>= 4;
+    } while (value);
+    if (int(s.size()) < digits) s.insert(0, size_t(digits) - s.size(), '0');
+    return s;
+}
+
+void writeOut(const std::string& text) { writeAll(STDOUT_FILENO, text); }
+void writeErr(const std::string& text) { writeAll(STDERR_FILENO, text); }

@@ -1,0 +1,15 @@
+// Numbers as text and text written out, without the printf family: the
+// small build carries no formatted output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// n in decimal.
+std::string decimal(long long n);
+// value in upper-case hexadecimal, at least digits wide, zeros in front.
+std::string hexDigits(unsigned value, int digits);
+// All of text to standard output or standard error (what is lost is lost:
+// there is nowhere else to say it).
+void writeOut(const std::string& text);
+void writeErr(const std::string& text);
