@@ -33,7 +33,15 @@ def musl_part(member):
 
 def linked_targets(small_dir, name):
     """The program's own target and the libraries its link line names."""
-    link = open(glob.glob(os.path.join(small_dir, "**", name + ".dir", "link.txt"), recursive=True)[0]).read()
+    found = glob.glob(os.path.join(small_dir, "**", name + ".dir", "link.txt"), recursive=True)
+    if found:  # Makefiles
+        link = open(found[0]).read()
+    else:  # Ninja: the link statement of the target and its variables
+        text = open(os.path.join(small_dir, "build.ninja")).read()
+        m = re.search(r"^build [^\n]*\b%s: CXX_EXECUTABLE_LINKER[^\n]*\n((?:  [^\n]*\n)*)" % re.escape(name), text, re.M)
+        if not m:
+            sys.exit("no link line of %s in %s" % (name, small_dir))
+        link = m.group(0)
     return {name} | set(re.findall(r"lib([A-Za-z0-9_]+)\.a\b", link))
 
 
