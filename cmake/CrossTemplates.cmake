@@ -55,7 +55,8 @@ function(ravelin_small_template target triple template packages)
   endif()
   ravelin_small_musl(${triple} musl_args missing)
   if(missing)
-    message(STATUS "Template ${template}: not the small build, no musl for ${triple} (Debian: apt-get install ${packages})")
+    message(STATUS "Template ${template}: not the small build, no musl for ${triple} (Debian: ${packages}); "
+                   "built by its own toolchain instead")
     return()
   endif()
   set(dir ${CMAKE_BINARY_DIR}/cross/${target}-small)
@@ -79,7 +80,7 @@ if(NOT RAVELIN_SANITIZE AND NOT RAVELIN_FUZZ)
     viewer-windows.exe viewer_template.exe ON g++-mingw-w64-x86-64-posix)
   if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64")
     ravelin_small_template(linux-arm64 aarch64-linux-musl viewer-linux-arm64
-      "musl-dev:arm64 (after dpkg --add-architecture arm64 and apt-get update) linux-libc-dev-arm64-cross")
+      "dpkg --add-architecture arm64 && apt-get update && apt-get install musl-dev:arm64 linux-libc-dev-arm64-cross")
     if(NOT "linux-arm64" IN_LIST RAVELIN_SMALL_CROSS_TARGETS)
       ravelin_cross_template(linux-arm64 toolchain-linux-arm64.cmake aarch64-linux-gnu-g++
         viewer-linux-arm64 viewer_template OFF g++-aarch64-linux-gnu)

@@ -6,7 +6,9 @@
 #
 # RAVELIN_SMALL (on by default, off for the sanitizer and fuzz builds) picks
 # it; off, the programs are linked statically against the host's C library
-# as before (about 900 KB each). RAVELIN_TARGET names the musl triple.
+# as before (about 900 KB each). RAVELIN_TARGET names the musl triple;
+# cmake/CrossTemplates.cmake makes the arm64 template with a second small
+# build (ravelin_small_project) for aarch64-linux-musl.
 # When the toolchain is missing, configuring stops and names the Debian
 # packages (bash .ci/setup installs them).
 
