@@ -6,7 +6,9 @@
 #
 # RAVELIN_SMALL (on by default, off for the sanitizer and fuzz builds) picks
 # it; off, the programs are linked statically against the host's C library
-# as before (about 900 KB each). RAVELIN_TARGET names the musl triple.
+# as before (about 900 KB each). RAVELIN_TARGET names the musl triple;
+# cmake/CrossTemplates.cmake makes the arm64 template with a second small
+# build (ravelin_small_project) for aarch64-linux-musl.
 # When the toolchain is missing, configuring stops and names the Debian
 # packages (bash .ci/setup installs them).
 
@@ -57,7 +59,11 @@ function(ravelin_small_fast_sources)
 endfunction()
 
 if(RAVELIN_SMALL_INNER)
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ravelin_small_fast_sources)
+  # On arm64 the size comes first (its program is to be no larger than the
+  # x86-64 one): -Oz throughout, 1.6 KB less than with these at -Os.
+  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ravelin_small_fast_sources)
+  endif()
   # The toolchain file's digest is passed only so that a change of the file
   # configures this build again.
   message(VERBOSE "small build, toolchain ${RAVELIN_TOOLCHAIN_DIGEST}")
@@ -65,12 +71,82 @@ if(RAVELIN_SMALL_INNER)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
   return()
 endif()
+# ravelin_small_musl(TRIPLE ARGS MISSING): finds musl's headers and
+# libraries for the musl TRIPLE and the kernel's headers for its processor;
+# sets ARGS to the inner build's -D arguments for them and MISSING to the
+# Debian packages that are not there. The kernel's headers are seen through
+# a folder of their own, so that no other header of a glibc is: the host's
+# (linux-libc-dev) for the host's processor, a cross compiler's
+# (/usr/aarch64-linux-gnu/include, linux-libc-dev-arm64-cross) for another.
+function(ravelin_small_musl triple args_var missing_var)
+  string(REGEX MATCH "^[^-]+" arch "${triple}")
+  set(gnu ${arch}-linux-gnu)
+  set(missing)
+  find_path(RAVELIN_MUSL_INCLUDE_${arch} NAMES stdio.h
+            PATHS /usr/include/${triple} /usr/lib/musl/include NO_DEFAULT_PATH)
+  find_path(RAVELIN_MUSL_LIB_${arch} NAMES libc.a crt1.o
+            PATHS /usr/lib/${triple} /usr/lib/musl/lib NO_DEFAULT_PATH)
+  set(include ${RAVELIN_MUSL_INCLUDE_${arch}})
+  set(lib ${RAVELIN_MUSL_LIB_${arch}})
+  if(NOT include OR NOT lib OR NOT EXISTS ${lib}/crt1.o OR NOT EXISTS ${include}/bits/alltypes.h)
+    list(APPEND missing musl-dev)
+  endif()
+  find_path(RAVELIN_KERNEL_ASM_${arch} NAMES asm/ioctls.h
+            PATHS /usr/include/${gnu} /usr/${gnu}/include NO_DEFAULT_PATH)
+  find_path(RAVELIN_KERNEL_LINUX_${arch} NAMES linux/lp.h asm-generic/ioctls.h
+            PATHS /usr/${gnu}/include /usr/include NO_DEFAULT_PATH)
+  set(asm ${RAVELIN_KERNEL_ASM_${arch}})
+  set(linux ${RAVELIN_KERNEL_LINUX_${arch}})
+  if(NOT asm OR NOT linux)
+    list(APPEND missing linux-libc-dev)
+  endif()
+  set(${missing_var} ${missing} PARENT_SCOPE)
+  if(missing)
+    return()
+  endif()
+  set(kernel ${CMAKE_BINARY_DIR}/small-kernel-include/${arch})
+  file(MAKE_DIRECTORY ${kernel})
+  file(CREATE_LINK ${linux}/linux ${kernel}/linux SYMBOLIC)
+  file(CREATE_LINK ${linux}/asm-generic ${kernel}/asm-generic SYMBOLIC)
+  file(CREATE_LINK ${asm}/asm ${kernel}/asm SYMBOLIC)
+  set(${args_var} -DRAVELIN_TARGET=${triple} -DRAVELIN_MUSL_INCLUDE=${include}
+      -DRAVELIN_MUSL_LIB=${lib} -DRAVELIN_KERNEL_INCLUDE=${kernel} PARENT_SCOPE)
+endfunction()
+
+# ravelin_small_project(NAME DIR TRIPLE MUSL_ARGS EXTERNALPROJECT_ARGS...):
+# a small build of this source tree for TRIPLE in DIR, run on every build
+# (a few milliseconds when nothing changed). The toolchain file's digest is
+# passed only so that a change of the file configures the build again.
+function(ravelin_small_project name dir musl_args)
+  set(toolchain ${PROJECT_SOURCE_DIR}/cmake/musl-toolchain.cmake)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${toolchain})
+  file(MD5 ${toolchain} digest)
+  ExternalProject_Add(${name}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${dir}
+    PREFIX ${dir}-stamp
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${toolchain}
+      -DRAVELIN_TOOLCHAIN_DIGEST=${digest}
+      -DCMAKE_BUILD_TYPE=Release
+      -DRAVELIN_SMALL_INNER=ON
+      -DRAVELIN_WERROR=${RAVELIN_WERROR}
+      -DRAVELIN_CLANG=${RAVELIN_CLANG}
+      -DRAVELIN_LLVM_AR=${RAVELIN_LLVM_AR}
+      -DRAVELIN_LLVM_RANLIB=${RAVELIN_LLVM_RANLIB}
+      -DRAVELIN_LIBCXX_INCLUDE=${RAVELIN_LIBCXX_INCLUDE}
+      ${musl_args}
+    BUILD_ALWAYS ON
+    ${ARGN})
+endfunction()
+
 if(NOT RAVELIN_SMALL)
   return()
 endif()
 
 # Finds the toolchain: a clang, its lld and llvm-ar, the libc++ headers of
-# the same LLVM, musl's headers and libraries for the target.
+# the same LLVM (for every target), musl's headers and libraries and the
+# kernel's headers for RAVELIN_TARGET.
 set(small_missing)
 find_program(RAVELIN_CLANG NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
 if(RAVELIN_CLANG)
@@ -95,18 +171,8 @@ find_path(RAVELIN_LIBCXX_INCLUDE NAMES __config_site __config
 if(NOT RAVELIN_LIBCXX_INCLUDE)
   list(APPEND small_missing libc++-dev)
 endif()
-find_path(RAVELIN_MUSL_INCLUDE NAMES stdio.h PATHS /usr/include/${RAVELIN_TARGET} /usr/lib/musl/include NO_DEFAULT_PATH)
-find_path(RAVELIN_MUSL_LIB NAMES libc.a PATHS /usr/lib/${RAVELIN_TARGET} /usr/lib/musl/lib NO_DEFAULT_PATH)
-if(NOT RAVELIN_MUSL_INCLUDE OR NOT RAVELIN_MUSL_LIB OR NOT EXISTS ${RAVELIN_MUSL_LIB}/crt1.o)
-  list(APPEND small_missing musl-dev)
-endif()
-# The kernel's headers (linux-libc-dev), seen through a folder of their own
-# so that no other header of the host's C library is.
-string(REGEX MATCH "^[^-]+" small_arch "${RAVELIN_TARGET}")
-set(small_gnu_triple ${small_arch}-linux-gnu)
-if(NOT EXISTS /usr/include/linux/lp.h OR NOT EXISTS /usr/include/${small_gnu_triple}/asm)
-  list(APPEND small_missing linux-libc-dev)
-endif()
+ravelin_small_musl(${RAVELIN_TARGET} small_musl_args small_musl_missing)
+list(APPEND small_missing ${small_musl_missing})
 if(small_missing)
   list(JOIN small_missing " " small_packages)
   message(FATAL_ERROR
@@ -115,44 +181,16 @@ if(small_missing)
     "Debian: apt-get install clang lld llvm libc++-dev musl-dev linux-libc-dev (or: bash .ci/setup).\n"
     "Configure with -DRAVELIN_SMALL=OFF for the large programs linked against the host's C library.")
 endif()
-set(small_kernel ${CMAKE_BINARY_DIR}/small-kernel-include)
-file(MAKE_DIRECTORY ${small_kernel})
-file(CREATE_LINK /usr/include/linux ${small_kernel}/linux SYMBOLIC)
-file(CREATE_LINK /usr/include/asm-generic ${small_kernel}/asm-generic SYMBOLIC)
-file(CREATE_LINK /usr/include/${small_gnu_triple}/asm ${small_kernel}/asm SYMBOLIC)
 
-# The small build itself, run on every build (a few milliseconds when
-# nothing changed); `ravelin` lands in BUILD/bin, the template in
-# BUILD/small/template.
+# The small build of this machine's programs: `ravelin` lands in BUILD/bin,
+# the template in BUILD/small/template.
 include(ExternalProject)
-set(small_toolchain ${PROJECT_SOURCE_DIR}/cmake/musl-toolchain.cmake)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${small_toolchain})
-file(MD5 ${small_toolchain} small_toolchain_digest)
 set(small_dir ${CMAKE_BINARY_DIR}/small)
 set(RAVELIN_SMALL_RAVELIN ${CMAKE_BINARY_DIR}/bin/ravelin)
 set(RAVELIN_SMALL_TEMPLATE ${small_dir}/template/viewer_template)
-ExternalProject_Add(ravelin_small
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${small_dir}
-  PREFIX ${CMAKE_BINARY_DIR}/small-stamp
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${small_toolchain}
-    -DRAVELIN_TOOLCHAIN_DIGEST=${small_toolchain_digest}
-    -DCMAKE_BUILD_TYPE=Release
-    -DBUILD_TESTING=OFF
-    -DRAVELIN_SMALL_INNER=ON
-    -DRAVELIN_SMALL_BIN=${CMAKE_BINARY_DIR}/bin
-    -DRAVELIN_WERROR=${RAVELIN_WERROR}
-    -DRAVELIN_TARGET=${RAVELIN_TARGET}
-    -DRAVELIN_CLANG=${RAVELIN_CLANG}
-    -DRAVELIN_LLVM_AR=${RAVELIN_LLVM_AR}
-    -DRAVELIN_LLVM_RANLIB=${RAVELIN_LLVM_RANLIB}
-    -DRAVELIN_LIBCXX_INCLUDE=${RAVELIN_LIBCXX_INCLUDE}
-    -DRAVELIN_MUSL_INCLUDE=${RAVELIN_MUSL_INCLUDE}
-    -DRAVELIN_MUSL_LIB=${RAVELIN_MUSL_LIB}
-    -DRAVELIN_KERNEL_INCLUDE=${small_kernel}
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
+ravelin_small_project(ravelin_small ${small_dir} "${small_musl_args}"
+  CMAKE_ARGS -DBUILD_TESTING=OFF -DRAVELIN_SMALL_BIN=${CMAKE_BINARY_DIR}/bin
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E true
   BUILD_BYPRODUCTS ${RAVELIN_SMALL_RAVELIN} ${RAVELIN_SMALL_TEMPLATE})
 
 # ravelin/CMakeLists.txt calls this in place of building the two programs.

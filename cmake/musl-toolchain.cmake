@@ -19,6 +19,16 @@ if(NOT RAVELIN_TARGET)
 endif()
 string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${RAVELIN_TARGET}")
 
+# arm64: the machine outliner (repeated instruction runs become shared
+# calls, which -Oz alone does not ask of the link-time build), the tiny code model
+# (an address is one ADR, not ADRP and ADD: the whole program, its zeroed
+# data included, is well within the model's 1 MiB, and the linker refuses
+# it otherwise) and no frame pointer (as on x86-64): 3.2 KB less together.
+set(small_target_flags "")
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(small_target_flags "-moutline -mcmodel=tiny -fomit-frame-pointer")
+endif()
+
 set(CMAKE_CXX_COMPILER "${RAVELIN_CLANG}")
 set(CMAKE_CXX_COMPILER_TARGET "${RAVELIN_TARGET}")
 # The C++ headers come from libc++, configured here for musl; the out-of-line
@@ -30,7 +40,7 @@ set(CMAKE_CXX_FLAGS
   "-nostdlibinc -isystem ${RAVELIN_LIBCXX_INCLUDE} -isystem ${RAVELIN_MUSL_INCLUDE} -isystem ${RAVELIN_KERNEL_INCLUDE} \
 -D_LIBCPP_HAS_MUSL_LIBC -D_LIBCPP_DISABLE_EXTERN_TEMPLATE \
 -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-unwind-tables -fno-asynchronous-unwind-tables \
--fno-stack-protector -Wno-unused-command-line-argument" CACHE STRING "flags of the small build" FORCE)
+-fno-stack-protector -Wno-unused-command-line-argument ${small_target_flags}" CACHE STRING "flags of the small build" FORCE)
 # Smallest code, across the whole program (CMake's own -O3 is kept out).
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG" CACHE STRING "flags of the small build" FORCE)
 

@@ -4,6 +4,7 @@
 // refused; ravelin info reads the record of each.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -87,6 +88,23 @@ TEST(RavelinTargets, TemplateDirectoryUnknownTargetAndMissingTemplate) {
         EXPECT_NE(r.err.find("linux-x86_64, linux-arm64, windows"), std::string::npos) << args << ": " << r.err;
     }
     EXPECT_FALSE(fileExists(dir + "/bad"));
+}
+
+// The arm64 template from the small build (clang, musl, as this machine's
+// programs) is an arm64 program and no larger than this machine's template.
+TEST(RavelinTargets, SmallArm64TemplateIsNoLargerThanTheNativeOne) {
+    const std::string small = "," SMALL_CROSS_TARGETS ",";
+    if (small.find(",linux-arm64,") == std::string::npos)
+        GTEST_SKIP() << "the arm64 template is not built by the small build";
+    std::string arm64 = readFile(kLibDir + "/viewer-linux-arm64");
+    std::string native = readFile(TEMPLATE_FILE);
+    ASSERT_GT(arm64.size(), 20u);
+    ASSERT_GT(native.size(), 20u);
+    // e_machine, the ELF header's processor: 183 is AArch64.
+    auto machine = [](const std::string& elf) { return uint8_t(elf[18]) | uint8_t(elf[19]) << 8; };
+    EXPECT_EQ(machine(arm64), 183);
+    EXPECT_NE(machine(native), 183);
+    EXPECT_LE(arm64.size(), native.size()) << "arm64 " << arm64.size() << " bytes, native " << native.size();
 }
 
 } // namespace
