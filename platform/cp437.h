@@ -53,4 +53,21 @@ constexpr int code(char32_t glyph) {
     return -1;
 }
 
+// The code a typed character stands for, or -1: the printable ASCII
+// characters and the glyphs of 0x80..0xFF. The glyphs of 0x01..0x1F and 0x7F
+// are not given back: typed control characters are keys of their own.
+constexpr int typedCode(char32_t ch) {
+    if (ch >= 0x20 && ch < 0x7F) return int(ch);
+    for (int c = 0x80; c < 0x100; c++)
+        if (kGlyphs[c] == ch) return c;
+    return -1;
+}
+
+// The glyph a front end shows for code: code 0 and the no-break space 0xFF
+// are plain blanks on a screen.
+constexpr char32_t shownGlyph(uint8_t code) {
+    char32_t g = kGlyphs[code];
+    return g == 0 || g == 0xA0 ? U' ' : g;
+}
+
 } // namespace cp437

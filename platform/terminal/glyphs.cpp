@@ -14,7 +14,6 @@ struct Utf8Glyph {
 
 constexpr Utf8Glyph encode(char32_t cp) {
     Utf8Glyph g{};
-    if (cp == 0 || cp == 0xA0) cp = ' ';
     if (cp < 0x80) {
         g.bytes[0] = char(cp);
     } else if (cp < 0x800) {
@@ -34,7 +33,7 @@ struct Utf8Table {
 
 constexpr Utf8Table makeUtf8Table() {
     Utf8Table t{};
-    for (int code = 0; code < 256; code++) t.glyph[code] = encode(cp437::glyph(uint8_t(code)));
+    for (int code = 0; code < 256; code++) t.glyph[code] = encode(cp437::shownGlyph(uint8_t(code)));
     return t;
 }
 
@@ -57,9 +56,4 @@ const char* glyphUtf8(uint8_t code) { return kUtf8.glyph[code].bytes; }
 
 char glyphAscii(uint8_t code) { return kAscii[code]; }
 
-int cp437FromUnicode(uint32_t codePoint) {
-    if (codePoint >= 0x20 && codePoint < 0x7F) return int(codePoint);
-    for (int code = 0x80; code < 0x100; code++)
-        if (cp437::glyph(uint8_t(code)) == codePoint) return code;
-    return -1;
-}
+int cp437FromUnicode(uint32_t codePoint) { return cp437::typedCode(char32_t(codePoint)); }

@@ -1,6 +1,6 @@
 #include "platform/windows/console_keys.h"
 
-#include "platform/terminal/glyphs.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ ConsoleKey consoleKey(uint16_t virtualKey, uint16_t character, uint16_t scanCode
     if (character == 0) return ConsoleKey{};
     // A control character (Ctrl-letter) is its own code; anything else the
     // PC code whose glyph it is.
-    int code = character < 0x20 ? int(character) : cp437FromUnicode(character);
+    int code = character < 0x20 ? int(character) : cp437::typedCode(character);
     if (code <= 0) return ConsoleKey{};
     return key(uint16_t(scan << 8 | code));
 }

@@ -1,14 +1,11 @@
 #include "platform/windows/console_screen.h"
 
+#include "platform/cp437.h"
 #include "platform/pc.h"
-#include "platform/terminal/glyphs.h"
 
-uint16_t consoleGlyph(uint8_t code) {
-    const auto* s = reinterpret_cast<const unsigned char*>(glyphUtf8(code));
-    if (s[0] < 0x80) return s[0];
-    if (s[0] < 0xE0) return uint16_t((s[0] & 0x1F) << 6 | (s[1] & 0x3F));
-    return uint16_t((s[0] & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
-}
+// Every glyph of the PC's character set is in Unicode's first plane: one
+// UTF-16 unit each.
+uint16_t consoleGlyph(uint8_t code) { return uint16_t(cp437::shownGlyph(code)); }
 
 void consoleCells(const uint8_t* cells, int rows, int width, bool blink, uint16_t outsideAttr, ConsoleCell* out) {
     static uint16_t glyphs[256];
