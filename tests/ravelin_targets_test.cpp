@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ravelin/record.h"
 #include "tests/ravelin_test_support.h"
@@ -105,6 +106,32 @@ TEST(RavelinTargets, SmallArm64TemplateIsNoLargerThanTheNativeOne) {
     EXPECT_EQ(machine(arm64), 183);
     EXPECT_NE(machine(native), 183);
     EXPECT_LE(arm64.size(), native.size()) << "arm64 " << arm64.size() << " bytes, native " << native.size();
+}
+
+// The sizes the programs are held to: each document program at most
+// 80 KiB and ravelin, which carries the template, at most 160 KiB (the small
+// build); a Windows program at most 450 KiB.
+TEST(RavelinTargets, ProgramsKeepTheirSizeLimits) {
+    struct Limit {
+        std::string file;
+        size_t bytes;
+        bool built;
+    };
+    const std::string cross = "," CROSS_TARGETS ",";
+    std::vector<Limit> limits = {{kLibDir + "/viewer-windows.exe", 450 * 1024, cross.find(",windows,") != std::string::npos}};
+    for (const char* name : {"banklist", "instruct", "instant", "philosophy", "reportreq", "helpkeys", "intro",
+                             "tactics", "agencies", "sample", "tour"})
+        limits.push_back({std::string(PROGRAM_DIR) + "/" + name, 80 * 1024, SMALL_BUILD});
+    limits.push_back({RAVELIN_BINARY, 160 * 1024, SMALL_BUILD});
+    size_t checked = 0;
+    for (const Limit& l : limits) {
+        if (!l.built) continue;
+        std::string bytes = readFile(l.file);
+        ASSERT_FALSE(bytes.empty()) << l.file;
+        EXPECT_LE(bytes.size(), l.bytes) << l.file;
+        checked++;
+    }
+    if (checked == 0) GTEST_SKIP() << "neither the small build nor the Windows template is built";
 }
 
 } // namespace
