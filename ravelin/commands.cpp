@@ -4,6 +4,7 @@
 
 #include "ravelin/diagnostic.h"
 #include "ravelin/document_text.h"
+#include "ravelin/edition_record.h"
 #include "ravelin/figures.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
@@ -87,27 +88,16 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
     Diagnostics ds;
     RecordFigures figures;
     std::string why;
-    // A page's record is in its record block; a program's in its image.
-    std::optional<DocumentImage> pageRecord;
-    const char* kind = "program";
-    if (bytes.find(kRecordBlockStart) != std::string::npos) {
-        std::optional<std::pair<size_t, size_t>> block = findRecordBlock(bytes, why);
-        if (block) pageRecord = decodeRecordBlock(std::string_view(bytes).substr(block->first, block->second - block->first), why);
-        if (!pageRecord) return refuse(path, "this page " + why);
-        kind = "page";
-    }
-    std::optional<size_t> offset = pageRecord ? std::optional<size_t>(0) : findRecord(bytes, why);
-    if (offset) {
-        DocumentImage record = pageRecord ? *pageRecord : recordAt(bytes, *offset);
-        checkRecord(record, path, ds);
-        std::string text = recordText(record);
-        if (!hasErrors(ds)) checkText(DocumentText{text, placesInText(text)}, path, ds);
-        const uint8_t colours[3] = {record.barColour, record.textColour, record.styleColour};
-        figures = figuresOf(text, colours);
-        writeOut("file: " + path + "\nkind: " + kind + "\n");
-    } else if (bytes.compare(0, 4, "\x7f" "ELF") == 0 || bytes.compare(0, 2, "MZ") == 0) {
-        return refuse(path, "this program " + why);
-    } else {
+    EditionRecord edition;
+    switch (readEditionRecord(bytes, path, edition, ds, why)) {
+    case EditionLookup::Damaged:
+        return refuse(path, why);
+    case EditionLookup::Found:
+        if (!hasErrors(ds)) checkText(DocumentText{edition.text, placesInText(edition.text)}, path, ds);
+        figures = figuresOf(edition.text, edition.colours);
+        writeOut("file: " + path + "\nkind: " + edition.kind + "\n");
+        break;
+    case EditionLookup::NotAnEdition: {
         DocumentText text = readSource(bytes, path, rawSource, ds);
         if (hasErrors(ds)) {
             report(ds);
@@ -115,6 +105,8 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
         }
         figures = figuresOf(text.bytes, kDefaultColours);
         writeOut("file: " + path + "\nkind: " + (rawSource ? "cp437" : "readable") + " source\n");
+        break;
+    }
     }
     writeOut(formatFigures(figures) + "well-formed: " + (hasErrors(ds) ? "no" : "yes") + "\n");
     report(ds);

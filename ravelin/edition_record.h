@@ -1,0 +1,25 @@
+// The record an edition carries: a program of any system, or a page. One
+// lookup for every command that reads an edition's record back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ravelin/diagnostic.h"
+
+struct EditionRecord {
+    const char* kind = "program"; // "program" or "page"
+    std::string text;             // the record's text in use
+    uint8_t colours[3] = {0, 0, 0}; // bar, text, style
+};
+
+enum class EditionLookup {
+    Found,        // `record` is filled; `faults` holds what is not well-formed in it
+    NotAnEdition, // the bytes are no program and no page: a source, perhaps
+    Damaged,      // a program or page whose record cannot be known; `why` says why
+};
+
+// The record of the edition whose bytes are `bytes`, `file` naming it in the
+// faults.
+EditionLookup readEditionRecord(const std::string& bytes, const std::string& file, EditionRecord& record,
+                                Diagnostics& faults, std::string& why);
