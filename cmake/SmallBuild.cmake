@@ -67,7 +67,9 @@ if(RAVELIN_SMALL_INNER)
   # The toolchain file's digest is passed only so that a change of the file
   # configures this build again.
   message(VERBOSE "small build, toolchain ${RAVELIN_TOOLCHAIN_DIGEST}")
-  add_library(ravelin_runtime STATIC ${PROJECT_SOURCE_DIR}/runtime/small_runtime.cpp)
+  add_library(ravelin_runtime STATIC ${PROJECT_SOURCE_DIR}/runtime/small_runtime.cpp
+              ${PROJECT_SOURCE_DIR}/runtime/block_allocator.cpp)
+  target_include_directories(ravelin_runtime PRIVATE ${PROJECT_SOURCE_DIR})
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
   return()
 endif()

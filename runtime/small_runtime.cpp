@@ -1,12 +1,43 @@
-// The C++ runtime of the small programs, in place of a compiled C++
-// library: operator new and delete over malloc and free. The programs are
-// built without exceptions, so a failed allocation cannot be thrown: it is
-// said on standard error and ends the program (abort, which the terminal
-// front end's signal handling turns into a restored terminal).
+// The runtime of the small programs, in place of a compiled C++ library
+// and of the C library's allocator: malloc and its kin over the block
+// allocator (runtime/block_allocator.h, 7 KB smaller than musl's), and
+// operator new and delete over them. The programs are built without
+// exceptions, so a failed allocation cannot be thrown: it is said on
+// standard error and ends the program (abort, which the terminal front
+// end's signal handling turns into a restored terminal).
+#include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <new>
+
+#include "runtime/block_allocator.h"
+
+// musl takes these in place of its own malloc when a program defines them.
+extern "C" {
+void* malloc(size_t n) {
+    void* p = block_allocator::allocate(n);
+    if (!p) errno = ENOMEM;
+    return p;
+}
+void free(void* p) { block_allocator::release(p); }
+void* calloc(size_t count, size_t size) {
+    void* p = block_allocator::allocateZeroed(count, size);
+    if (!p) errno = ENOMEM;
+    return p;
+}
+void* realloc(void* p, size_t n) {
+    void* q = block_allocator::reallocate(p, n);
+    if (!q) errno = ENOMEM;
+    return q;
+}
+void* aligned_alloc(size_t alignment, size_t n) {
+    void* p = block_allocator::allocateAligned(alignment, n);
+    if (!p) errno = ENOMEM;
+    return p;
+}
+size_t malloc_usable_size(void* p) { return p ? block_allocator::capacity(p) : 0; }
+}
 
 namespace {
 
