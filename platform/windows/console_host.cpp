@@ -107,7 +107,8 @@ void ConsoleHost::present() {
     int rows = height_ < pc.rows ? height_ : pc.rows;
     size_t cells = size_t(width_) * size_t(rows);
     frame_.resize(cells);
-    consoleCells(pcVideo(pcActiveSegment()), rows, width_, pcBlinkShown(), saved_.info.wAttributes, frame_.data());
+    consoleCells(pcVideo(pcActiveSegment()), rows, width_, pcBlinkShown(), pc.videoMode == 7, saved_.info.wAttributes,
+                 frame_.data());
     if (repaintAll_ || shown_.size() != cells) {
         // Rows below the PC's screen keep the console's own colours.
         DWORD n = 0;
