@@ -130,7 +130,7 @@ def self_test():
         ("print/p.cpp", '#include "search/find.h"\n'): "search/ is not below print/",
         ("print/p.h", '#include "platform/text_file.h"\n'): "only through platform/pc.h",
         ("platform/terminal/t.cpp", '#include "program/program.h"\n'): "do not include the system's code",
-        ("program/viewer.cpp", '#include "platform/terminal/terminal.h"\n'): "only through platform/pc.h",
+        ("program/key_loop.cpp", '#include "platform/terminal/terminal.h"\n'): "only through platform/pc.h",
         ("tests/machine/test_machine.cpp", '#include "program/program.h"\n'): "not the system",
         ("ravelin/r.cpp", '#include "fuzz/f.h"\n'): "folders include each other: fuzz -> ravelin -> fuzz",
     }

@@ -13,7 +13,7 @@
 #include "ravelin/source_form.h"
 #include "tests/machine/test_machine.h"
 #include "tests/ravelin_test_support.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 
