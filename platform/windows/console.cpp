@@ -45,6 +45,7 @@ int runOnConsole(int argc, char** argv, void (*program)()) {
     // NO_COLOR set and not empty: a VGA with a monochrome display, as on a terminal.
     const char* noColor = std::getenv("NO_COLOR");
     bool mono = noColor && *noColor;
+    state.mono = mono;
     PcConfig config;
     config.adapter = mono ? PcAdapter::VgaMono : PcAdapter::VgaColour;
     config.videoMode = mono ? 7 : 3;

@@ -19,6 +19,7 @@ struct ConsoleState {
     DWORD outputMode = 0;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     CONSOLE_CURSOR_INFO cursor{};
+    bool mono = false; // drawn as a monochrome display shows it
 };
 
 class ConsoleHost : public PcHost {
@@ -46,7 +47,6 @@ private:
     int width_ = 80, height_ = 25;         // the console window, in cells
     bool repaintAll_ = true;
     bool breakPressed_ = false;
-    unsigned bellsRung_ = 0;
     ULONGLONG lastPollMs_ = 0;
     std::vector<ConsoleCell> shown_;       // the cells last written
     std::vector<ConsoleCell> frame_;
