@@ -98,9 +98,10 @@ struct ProgramRun {
         }
         if (master >= 0) close(master);
     }
-    // Reads output until `text` shows (true) or a second passes.
-    bool readUntil(const std::string& text) {
-        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text) == std::string::npos; i++) {
+    // Reads output until `text` shows after `from` (true) or a second passes
+    // (twenty under an emulator).
+    bool readUntil(const std::string& text, size_t from = 0) {
+        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text, from) == std::string::npos; i++) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
                 char buf[8192];
@@ -109,7 +110,7 @@ struct ProgramRun {
                 output.append(buf, size_t(n));
             }
         }
-        return output.find(text) != std::string::npos;
+        return output.find(text, from) != std::string::npos;
     }
     void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
     // Waits for the program's end; gives its wait status.
@@ -900,4 +901,33 @@ TEST(WindowsEndToEnd, NoColourIsMonochrome) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+// A file job to the console, under any of the names that open it, or to the
+// host's terminal through wine's drive: "File not found", no question about
+// overwriting, and none of the document's text reaches the screen raw.
+TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = programDir() + "/tour.exe";
+    ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    size_t start = run.output.size();
+    for (const char* name : {"CON", "CONOUT$", "CONIN$", "con.txt", "\\\\.\\CONOUT$", "Z:\\dev\\tty"}) {
+        size_t from = run.output.size();
+        run.type("pfwn");
+        ASSERT_TRUE(run.readUntil("OUTFILE", from)) << name;
+        run.settle();
+        run.type(std::string(name) + "\r");
+        EXPECT_TRUE(run.readUntil("File not found", from)) << name;
+        usleep(2000000); // the message stands for two seconds
+        run.settle();
+    }
+    std::string after = run.output.substr(start);
+    EXPECT_EQ(after.find("Overwrite"), std::string::npos);
+    EXPECT_EQ(after.find("Thank you for taking the tour"), std::string::npos) << "the text went to the console";
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
