@@ -167,23 +167,48 @@ struct ProgramRun {
 
 const char kFirstScreen[] = "Esc: quit";
 
+// Where the last sequence that sets ('h') or resets ('l') a private mode,
+// alone or in a list, begins in `bytes`; npos when none does.
+size_t lastPrivateMode(const std::string& bytes, int mode, char final) {
+    const std::regex re("\x1b\\[\\?([0-9]+;)*" + std::to_string(mode) + "(;[0-9]+)*" + final);
+    size_t at = std::string::npos;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), re); it != std::sregex_iterator(); ++it)
+        at = size_t(it->position());
+    return at;
+}
+bool privateMode(const std::string& bytes, int mode, char final) {
+    return lastPrivateMode(bytes, mode, final) != std::string::npos;
+}
+
+// Esc gives the terminal back, and costs no more bytes than less's way out
+// ("\r ESC[K ESC[?1l ESC> ESC[?1049l ESC[23;0;0t", 28): the blanked last
+// screen is not drawn on an alternate screen about to be left.
 TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
-    ProgramRun run(80, 25);
-    ASSERT_TRUE(run.readUntil(kFirstScreen));
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("\x1b\\[\\?([0-9]+;)*1049(;[0-9]+)*h"))); // the alternate screen
-    termios raw{};
-    tcgetattr(run.master, &raw);
-    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    run.type("\x1b[6~"); // PgDn
-    ASSERT_TRUE(run.readUntil("45"));
-    run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(run.modesAsBefore());
-    std::string tail = run.output.substr(run.output.rfind("\x1b[J"));
-    for (const char* mode : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?7h", "\x1b[0m", "\x1b[?2004l"})
-        EXPECT_NE(tail.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
+    for (auto [columns, rows] : {std::pair{80, 25}, std::pair{132, 50}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        ProgramRun run(columns, rows);
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        EXPECT_TRUE(privateMode(run.output, 1049, 'h')); // the alternate screen
+        termios raw{};
+        tcgetattr(run.master, &raw);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        run.type("\x1bOB"); // Down: a scroll region is set
+        run.settle();
+        const size_t before = run.output.size();
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(run.modesAsBefore());
+        const std::string tail = run.output.substr(before);
+        EXPECT_LE(tail.size(), 28u) << testing::PrintToString(tail);
+        for (int mode : {1049, 2004}) EXPECT_TRUE(privateMode(tail, mode, 'l')) << mode;
+        for (int mode : {25, 7}) EXPECT_TRUE(privateMode(tail, mode, 'h')) << mode;
+        EXPECT_TRUE(std::regex_search(tail, std::regex("\x1b\\[0?m"))) << "colours";
+        EXPECT_NE(tail.find("\x1b[r"), std::string::npos) << "scroll region";
+        // What the alternate screen shows is left as it was: no frame came.
+        EXPECT_EQ(tail.find("\x1b[K"), std::string::npos);
+    }
 }
 
 TEST(TerminalEndToEnd, CtrlCEndsWithCaretCAfterTheRestore) {
@@ -194,7 +219,7 @@ TEST(TerminalEndToEnd, CtrlCEndsWithCaretCAfterTheRestore) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_TRUE(run.modesAsBefore());
-    size_t left = run.output.rfind("\x1b[?1049l");
+    size_t left = lastPrivateMode(run.output, 1049, 'l');
     ASSERT_NE(left, std::string::npos);
     EXPECT_NE(run.output.find("^C\r\n", left), std::string::npos) << testing::PrintToString(run.output.substr(left));
 }
@@ -209,7 +234,7 @@ TEST(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_TRUE(run.modesAsBefore()) << sig;
         if (sig != SIGHUP) {
-            EXPECT_NE(run.output.find("\x1b[?1049l"), std::string::npos) << sig;
+            EXPECT_TRUE(privateMode(run.output, 1049, 'l')) << sig;
         }
     }
 }
@@ -527,7 +552,7 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
             EXPECT_TRUE(run.modesAsBefore());
-            size_t left = run.output.rfind("\x1b[?1049l");
+            size_t left = lastPrivateMode(run.output, 1049, 'l');
             ASSERT_NE(left, std::string::npos);
             EXPECT_TRUE(run.shown().cursorShown);
         }
@@ -708,7 +733,7 @@ TEST(TerminalEndToEnd, ASignalEndsTheProgramWhileTheTerminalDoesNotRead) {
         if (sig != SIGHUP) {
             // What the terminal reads last: the restore, after a CAN that
             // ends any sequence the cut left open.
-            size_t left = run.output.rfind("\x1b[?1049l");
+            size_t left = lastPrivateMode(run.output, 1049, 'l');
             ASSERT_NE(left, std::string::npos) << sig;
             EXPECT_NE(run.output.rfind('\x18', left), std::string::npos) << sig;
         }

@@ -70,18 +70,21 @@ size_t writeBounded(const char* p, size_t n, int budgetMs) {
 }
 
 // The screen's modes given back. A frame cut short may end inside an
-// escape sequence: CAN (0x18) ends it first. When the terminal does not
+// escape sequence, and inside a synchronized update: CAN (0x18) ends the
+// one and ESC [ ? 2026 l the other first. When the terminal does not
 // take them in time, the output it has not read yet is dropped, so that
 // the restore is the next thing it reads.
 void sendRestore() {
-    constexpr char kCancel = 0x18;
+    constexpr char kCancel[] = "\x18\x1b[?2026l";
+    constexpr size_t kCancelLength = sizeof kCancel - 1;
     constexpr int kBudgetMs = 200;
     bool cut = writing;
-    if ((!cut || writeBounded(&kCancel, 1, kBudgetMs) == 1) &&
+    if ((!cut || writeBounded(kCancel, kCancelLength, kBudgetMs) == kCancelLength) &&
         writeBounded(restoreBytes, restoreLength, kBudgetMs) == restoreLength)
         return;
     tcflush(STDOUT_FILENO, TCOFLUSH);
-    if (writeBounded(&kCancel, 1, kBudgetMs) == 1) writeBounded(restoreBytes, restoreLength, kBudgetMs);
+    if (writeBounded(kCancel, kCancelLength, kBudgetMs) == kCancelLength)
+        writeBounded(restoreBytes, restoreLength, kBudgetMs);
 }
 
 void reportSignal(int sig) {

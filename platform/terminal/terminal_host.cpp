@@ -41,11 +41,12 @@ void TerminalHost::addLaterModes(std::string& out) {
     syncAsked_ = true;
 }
 
+// The modes are set and reset several to a sequence, and the cursor's shape
+// given back only once one was sent: the way out costs what less's does.
 std::string TerminalHost::restoreModes() const {
-    std::string s = "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?2004l";
-    s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-    if (metaSendsEscapeWasOff_) s += "\x1b[?1036l";
-    s += "\x1b[?25h\x1b[?1049l";
+    std::string s = "\x1b[m\x1b[r\x1b[?7;25h";
+    if (shapeSent_) s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    s += metaSendsEscapeWasOff_ ? "\x1b[?1036;2004;1049l" : "\x1b[?2004;1049l";
     return s;
 }
 
@@ -70,6 +71,10 @@ void TerminalHost::present() {
     f.hints = scrolls.hints;
     f.hintCount = scrolls.count;
     const std::string& frame = renderer_.render(f);
+    if (renderer_.cursorShapeSent() && !shapeSent_) {
+        shapeSent_ = true;
+        session::screenEntered(restoreModes().c_str());
+    }
     if (!frame.empty() && framesShown_++ == 1) addLaterModes(out);
     out += frame;
     // The bells rung since the last frame, after it, so that the message they
@@ -239,7 +244,10 @@ void TerminalHost::exit(int code) {
         session::writeAll(text.data(), text.size());
         _exit(code);
     }
-    present();
+    // The last frame (the blanked screen) would be drawn on the alternate
+    // screen just before it is left: the reader never sees it. The Linux
+    // console has no alternate screen, so there it is drawn.
+    if (settings_.linuxConsole) present();
     session::restore();
     _exit(code);
 }

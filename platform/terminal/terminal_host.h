@@ -57,6 +57,7 @@ private:
     bool breakPressed_ = false;
     bool metaSendsEscapeWasOff_ = false;
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
+    bool shapeSent_ = false;     // the restore gives the cursor's shape back
     bool syncAsked_ = false;     // the synchronized-output question has gone out
     unsigned framesShown_ = 0;   // frames sent since the screen was set up
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
