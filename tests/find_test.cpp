@@ -72,6 +72,15 @@ TEST(Find, SinglePassCases) {
         {"AB", "A\rB", -1},           // so does a line end
         {"X", "Xyz", 0},              // the very first character of the body
         {"AB", "xaxb\x03" "a\x04" "b", 7},
+        // The PC's letters with both cases, in either direction: müller in
+        // MÜLLER, ÉÇA in éça, ñåæö in ÑÅÆÖ, Ä in ä.
+        {"m\x81ller", "Herr M\x9A" "LLER", 10},
+        {"\x90\x80" "A", "x \x82\x87" "a", 4},
+        {"\xA4\x86\x91\x94", "\xA5\x8F\x92\x99", 3},
+        {"\x8E", "\x84", 0},
+        {"\x83", "A", -1},           // â has no capital of its own: compared exactly
+        {"\x81", "U", -1},           // nor is ü a U
+        {"\xE5", "\xE4", -1},        // σ and Σ are symbols here
     };
     for (const Case& c : cases) {
         WatchingMachine m;
