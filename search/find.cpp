@@ -125,8 +125,15 @@ void highlightMatch(ViewerState& s, uint8_t attr) {
     const uint16_t lineAboveTop = uint16_t(s.lineNo - (screenRows - 2));
     const uint8_t row = uint8_t(m - lineAboveTop + 1);
 
-    // The page shows 80 columns of a line; what lies beyond is not on screen.
+    // A highlight in the colour the match already has would show nothing
+    // (the document's own colours give text and highlight the same one):
+    // then the whole match takes the monochrome highlight.
     uint8_t count = 0;
+    for (unsigned c = column; count < s.findLength && c <= 80; c++, count++)
+        if (attrAt(uint8_t(c), row) == attr) attr = makeAttr(0, 7);
+
+    // The page shows 80 columns of a line; what lies beyond is not on screen.
+    count = 0;
     for (uint16_t q = first; count < s.findLength; q++) {
         uint8_t c = s.text[q];
         if (isStyleCode(c)) continue;

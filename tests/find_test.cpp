@@ -2,6 +2,7 @@
 // around the match, the highlight and the not-found message.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,29 @@ TEST(Find, HighlightOnAMonochromeDisplay) {
     EXPECT_EQ(m.cell(1, 3).ch, 'b');
     EXPECT_EQ(m.cell(1, 3).attr, kMonoHighlight);
     EXPECT_NE(m.cell(3, 3).attr, kMonoHighlight);
+}
+
+// With the document's own colours the text is light green on blue, the
+// highlight's colour: there the whole match, styled letters too, takes the
+// monochrome highlight. A match wholly in the style colour keeps the usual
+// one. Attributes of columns 1..16 of the match's row: t text (0x1A, as the
+// usual highlight), s style, m monochrome highlight.
+TEST(Find, HighlightThatWouldNotShowTakesTheMonochromeOne) {
+    struct Case {
+        std::string body, attrs;
+    } cases[] = {
+        {"say hello there", "ttttmmmmmttttttt"},
+        {"say he\x06llo\x05 there", "ttttmmmmmttttttt"}, // partly styled
+        {"say \x06hello there", "tttttttttsssssss"},   // all styled: the highlight shows
+    };
+    const std::map<char, uint8_t> attr = {{'t', 0x1A}, {'s', 0x1E}, {'m', kMonoHighlight}};
+    for (const Case& c : cases) {
+        WatchingMachine m;
+        find(m, "hello").run(makeRecord(kHeader + "one\r" + c.body + "\r ", kDefaultColours[0], kDefaultColours[1],
+                                        kDefaultColours[2]));
+        for (int col = 1; col <= 16; col++)
+            EXPECT_EQ(m.rowAttr(3, col), attr.at(c.attrs[size_t(col - 1)])) << c.body << " column " << col;
+    }
 }
 
 TEST(Find, PromptFieldAndNotFoundMessage) {
