@@ -24,6 +24,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/ravelin_test_support.h"
 #include "tests/term_model.h"
 
 namespace {
@@ -317,6 +318,46 @@ TEST(TerminalEndToEnd, NoColorDrawsWithoutColours) {
     EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
 }
 
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Find with an accented word typed as UTF-8: "müller" finds "MÜLLER" on
+// line 30, which the find brings to row 12. `target` is ravelin's target
+// for the program, built for the test.
+void expectAccentedFind(const char* target, const std::string& suffix) {
+    const std::string dir = scratchDirectory();
+    std::string source = "f\tAccents\n";
+    for (int i = 1; i <= 40; i++)
+        source += i == 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + std::to_string(i) + "\n";
+    writeFile(dir + "/accents.txt", source);
+    const std::string program = dir + "/accents" + suffix;
+    CommandRun built = runRavelin(std::string("build --target ") + target + " " + dir + "/accents.txt -o " + program);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+
+    ProgramRun run(80, 25, nullptr, nullptr, program.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    run.type("f");
+    ASSERT_TRUE(run.readUntil("Find:"));
+    run.settle();
+    run.type("m\u00fcller\r");
+    run.settle();
+    TermModel m = run.shown();
+    EXPECT_EQ(trimmed(rowUtf8(m, 11)), "Herr M\u00dcLLER und Frau \u00d1and\u00fa");
+    EXPECT_EQ(trimmed(rowUtf8(m, 1)), "Line 20");
+    EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos);
+    // And the other way round: capitals typed find "Ñand".
+    run.type("f\u00d1AND\r");
+    run.settle();
+    EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos);
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+}
+
+TEST(TerminalEndToEnd, FindsAnAccentedWordTypedAsUtf8) { expectAccentedFind("linux-x86_64", ""); }
+
 // A document source as the reader sees it: the title row, and each body
 // line with its tokens gone and each Tab as 8 blanks, cut at 80 columns.
 struct Document {
@@ -359,11 +400,6 @@ Document readDocument(const std::string& name) {
     d.title = asShown(line.substr(1));
     while (std::getline(in, line)) d.lines.push_back(asShown(line));
     return d;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 std::string upper(std::string s) {
@@ -779,6 +815,11 @@ std::string lettersAndDigits(const std::string& output) {
 // of a small console and a bad colour. Run by ctest
 // with RAVELIN_TEST_RUNNER set to wine and the program folder of the
 // Windows programs.
+TEST(WindowsEndToEnd, FindsAnAccentedWordTypedAsUtf8) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    expectAccentedFind("windows", ".exe");
+}
+
 TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
     char dir[] = "/tmp/rw-XXXXXX"; // short: a file name field holds 28 characters
