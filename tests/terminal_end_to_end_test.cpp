@@ -16,6 +16,7 @@
 #include <sstream>
 #include <poll.h>
 #include <pty.h>
+#include <set>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -98,9 +99,10 @@ struct ProgramRun {
         }
         if (master >= 0) close(master);
     }
-    // Reads output until `text` shows (true) or a second passes.
-    bool readUntil(const std::string& text) {
-        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text) == std::string::npos; i++) {
+    // Reads output until `text` shows after `from` (true) or a second passes
+    // (twenty under an emulator).
+    bool readUntil(const std::string& text, size_t from = 0) {
+        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text, from) == std::string::npos; i++) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
                 char buf[8192];
@@ -109,7 +111,7 @@ struct ProgramRun {
                 output.append(buf, size_t(n));
             }
         }
-        return output.find(text) != std::string::npos;
+        return output.find(text, from) != std::string::npos;
     }
     void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
     // Waits for the program's end; gives its wait status.
@@ -922,4 +924,76 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     }
     for (const char* name : {"/out.txt", "/printed"}) std::remove((std::string(dir) + name).c_str());
     rmdir(dir);
+}
+
+// NO_COLOR set and not empty: the Windows program answers as a monochrome
+// display and draws scheme 0 in the console's own colours (wine's console is
+// light grey on black, which it sends as the default colours): the bars
+// reversed, the help window intense, no colour anywhere. Set but empty, the
+// document keeps its colours.
+TEST(WindowsEndToEnd, NoColourIsMonochrome) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = programDir() + "/tour.exe";
+    auto grey = [](const TermModel::Cell& c) {
+        return (c.fg == -1 || c.fg == 0 || c.fg == 7 || c.fg == 15) && (c.bg == -1 || c.bg == 0 || c.bg == 7);
+    };
+    for (const char* noColor : {"1", ""}) {
+        ProgramRun run(80, 25, nullptr, noColor, tour.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.settle();
+        TermModel first = run.shown();
+        size_t coloured = 0;
+        for (const TermModel::Cell& c : first.cells) coloured += grey(c) ? 0 : 1;
+        if (*noColor) {
+            EXPECT_EQ(coloured, 0u) << "NO_COLOR=1";
+            for (int row : {0, 24})
+                for (int c = 0; c < 80; c++)
+                    EXPECT_TRUE(first.at(row, c).fg == 0 && first.at(row, c).bg == 7) << "row " << row << " col " << c;
+            run.type("\x1bOP");
+            ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
+            run.settle();
+            TermModel help = run.shown();
+            size_t at = rowUtf8(help, 3).find("- Help -");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(help.at(3, 40).fg, 15) << "the help window: 0x0F, intense";
+            for (const TermModel::Cell& c : help.cells) EXPECT_TRUE(grey(c)) << "a colour in the help window";
+            run.type(" "); // any key leaves help
+            run.settle();
+        } else {
+            EXPECT_GT(coloured, 1000u) << "NO_COLOR empty: the document's colours";
+        }
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// A file job to the console, under any of the names that open it, or to the
+// host's terminal through wine's drive: "File not found", no question about
+// overwriting, and none of the document's text reaches the screen raw.
+TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = programDir() + "/tour.exe";
+    ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    size_t start = run.output.size();
+    for (const char* name : {"CON", "CONOUT$", "CONIN$", "con.txt", "\\\\.\\CONOUT$", "Z:\\dev\\tty"}) {
+        size_t from = run.output.size();
+        run.type("pfwn");
+        ASSERT_TRUE(run.readUntil("OUTFILE", from)) << name;
+        run.settle();
+        run.type(std::string(name) + "\r");
+        EXPECT_TRUE(run.readUntil("File not found", from)) << name;
+        usleep(2000000); // the message stands for two seconds
+        run.settle();
+    }
+    std::string after = run.output.substr(start);
+    EXPECT_EQ(after.find("Overwrite"), std::string::npos);
+    EXPECT_EQ(after.find("Thank you for taking the tour"), std::string::npos) << "the text went to the console";
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
