@@ -729,6 +729,32 @@ TEST(TerminalEndToEnd, AnUnfinishedPasteDoesNotLockTheKeys) {
     EXPECT_TRUE(run.modesAsBefore());
 }
 
+// Alt with Backspace, Enter or a letter beyond ASCII, as an Esc-prefixed
+// Meta key: none of them is Esc. They do not end the program, and in the
+// find field they leave it open (Enter then finds what was typed).
+TEST(TerminalEndToEnd, AltWithBackspaceEnterOrAnAccentedLetterIsNoEsc) {
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    for (const char* alt : {"\x1b\x7f", "\x1b\r", "\x1b\xc3\xa9"}) {
+        run.type(alt);
+        usleep(60000); // more than the Esc wait: each comes on its own
+    }
+    run.type("f");
+    ASSERT_TRUE(run.readUntil("Find:"));
+    run.type("qqj");
+    for (const char* alt : {"\x1b\x7f", "\x1b\r", "\x1b\xc3\xa9"}) {
+        run.type(alt);
+        usleep(60000);
+    }
+    run.output.clear();
+    run.type("\r");
+    EXPECT_TRUE(run.readUntil("NOT FOUND")) << testing::PrintToString(run.output);
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 } // namespace
 
 // The letters and digits of a terminal's output, past its control
