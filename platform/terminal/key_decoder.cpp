@@ -3,9 +3,9 @@
 // (introducer, first number, final) in the key table.
 #include "platform/terminal/key_decoder.h"
 
-#include "platform/keyboard_scans.h"
-#include "platform/terminal/glyphs.h"
-#include "platform/terminal/key_table.h"
+#include "platform/common/glyphs.h"
+#include "platform/common/key_table.h"
+#include "platform/common/keyboard_scans.h"
 
 namespace {
 
