@@ -11,7 +11,7 @@ namespace {
 
 struct Decoded {
     std::vector<uint16_t> keys;
-    int breaks = 0, suspends = 0;
+    int breaks = 0, suspends = 0, attributes = 0;
     std::vector<std::pair<int, int>> reports;
     std::vector<bool> pasted;
 };
@@ -27,6 +27,7 @@ void drain(KeyDecoder& d, Decoded& out, bool expired) {
         case TermEvent::Kind::Break: out.breaks++; break;
         case TermEvent::Kind::Suspend: out.suspends++; break;
         case TermEvent::Kind::ModeReport: out.reports.emplace_back(e.mode, e.value); break;
+        case TermEvent::Kind::Attributes: out.attributes++; break;
         }
     }
 }
@@ -181,10 +182,13 @@ TEST(KeyDecoder, RandomBytesAreAllConsumed) {
     }
 }
 
-TEST(KeyDecoder, ModeReportsAreAnswersNotKeys) {
-    Decoded d = decode("\x1b[?1036;2$y\x1b[?2026;1$y");
-    EXPECT_TRUE(d.keys.empty());
-    EXPECT_EQ(d.reports, (std::vector<std::pair<int, int>>{{1036, 2}, {2026, 1}}));
+TEST(KeyDecoder, ModeReportsAndDeviceAttributesAreAnswersNotKeys) {
+    for (size_t step : {size_t(0), size_t(1)}) {
+        Decoded d = decode("\x1b[?1036;2$y\x1b[?2026;1$y\x1b[?62;22c\x1b[?6c\x1b[>1;2c", step);
+        EXPECT_TRUE(d.keys.empty());
+        EXPECT_EQ(d.reports, (std::vector<std::pair<int, int>>{{1036, 2}, {2026, 1}}));
+        EXPECT_EQ(d.attributes, 2); // the secondary attributes answer is no answer to DA1
+    }
 }
 
 TEST(KeyDecoder, PasteIsMarkedAndKeepsOnlyText) {

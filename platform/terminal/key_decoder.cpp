@@ -204,7 +204,14 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
             e.value = p.n[1] < 0 ? 0 : p.n[1];
             return {Step::Event, length, e};
         }
-        return skip; // device attributes and other answers
+        // The device attributes answer, CSI ? ... c: the terminal has
+        // answered every question asked before it.
+        if (p.privateMark == '?' && final == 'c' && !interStart) {
+            TermEvent e;
+            e.kind = TermEvent::Kind::Attributes;
+            return {Step::Event, length, e};
+        }
+        return skip; // other answers
     }
     if (interStart) return skip;
     if (final == '~' && (p.n[0] == 200 || p.n[0] == 201))
