@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -790,6 +791,120 @@ TEST(TerminalEndToEnd, AnUnfinishedPasteDoesNotLockTheKeys) {
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(run.modesAsBefore());
+}
+
+// Alt with Backspace, Enter or a letter beyond ASCII, as an Esc-prefixed
+// Meta key: none of them is Esc. They do not end the program, and in the
+// find field they leave it open (Enter then finds what was typed).
+TEST(TerminalEndToEnd, AltWithBackspaceEnterOrAnAccentedLetterIsNoEsc) {
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    for (const char* alt : {"\x1b\x7f", "\x1b\r", "\x1b\xc3\xa9"}) {
+        run.type(alt);
+        usleep(60000); // more than the Esc wait: each comes on its own
+    }
+    run.type("f");
+    ASSERT_TRUE(run.readUntil("Find:"));
+    run.type("qqj");
+    for (const char* alt : {"\x1b\x7f", "\x1b\r", "\x1b\xc3\xa9"}) {
+        run.type(alt);
+        usleep(60000);
+    }
+    run.output.clear();
+    run.type("\r");
+    EXPECT_TRUE(run.readUntil("NOT FOUND")) << testing::PrintToString(run.output);
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A terminal that answers each question some time after it sees it, as a
+// slow link or a busy terminal does: mode questions (CSI ? n $ p) as reset
+// modes, the device attributes question (CSI c) as a VT220 would.
+struct LateAnswers {
+    ProgramRun& run;
+    int delayMs;
+    size_t scanned = 0;
+    std::vector<std::pair<int64_t, std::string>> due;
+
+    static int64_t nowMs() {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+    void look() {
+        static const std::regex question("\x1b\\[(\\?([0-9]+)\\$p|c)");
+        std::string fresh = run.output.substr(scanned);
+        for (std::sregex_iterator it(fresh.begin(), fresh.end(), question), end; it != end; ++it) {
+            std::string answer = (*it)[2].matched ? "\x1b[?" + (*it)[2].str() + ";2$y" : "\x1b[?62;22c";
+            due.emplace_back(nowMs() + delayMs, answer);
+        }
+        // A question cut by the read is looked at again with the rest.
+        size_t lastEsc = fresh.rfind('\x1b');
+        scanned += lastEsc != std::string::npos && fresh.size() - lastEsc < 12 ? lastEsc : fresh.size();
+    }
+    // Reads the program's output and sends the answers whose time has come,
+    // for `ms` milliseconds.
+    void runFor(int ms) {
+        for (int64_t end = nowMs() + ms; nowMs() < end;) {
+            run.drain(2);
+            look();
+            while (!due.empty() && due.front().first <= nowMs()) {
+                run.type(due.front().second);
+                due.erase(due.begin());
+            }
+        }
+    }
+};
+
+// No answer from the terminal may be left for what reads it after the
+// program (a shell would take it as typed): no question goes out with the
+// last frame, and the answers to those asked are read before the terminal
+// is given back, whether the program ends by Esc at once, by Esc or Ctrl-C
+// while answers are on their way, or by a signal. The test holds the
+// terminal open after the program, as a shell would, and reads what is left.
+TEST(TerminalEndToEnd, NoAnswerIsLeftForTheShell) {
+    enum class End { EscAtOnce, EscWhileAnswersCome, CtrlCWhileAnswersCome, SignalWhileAnswersCome };
+    for (End end : {End::EscAtOnce, End::EscWhileAnswersCome, End::CtrlCWhileAnswersCome, End::SignalWhileAnswersCome}) {
+        SCOPED_TRACE(int(end));
+        ProgramRun run(80, 25);
+        int shell = open(ptsname(run.master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(shell, 0);
+        LateAnswers terminal{run, 40, 0, {}};
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        if (end != End::EscAtOnce) {
+            run.type("\x1b[6~"); // PgDn: the second frame, which asks
+            ASSERT_TRUE(run.readUntil("$p"));
+            terminal.look();
+        }
+        if (end == End::SignalWhileAnswersCome) kill(run.pid, SIGTERM);
+        else run.type(end == End::CtrlCWhileAnswersCome ? "\x03" : "\x1b");
+        int status = -1;
+        for (int i = 0; i < 300 && run.pid > 0; i++) {
+            terminal.runFor(10);
+            if (waitpid(run.pid, &status, WNOHANG) == run.pid) run.pid = -1;
+        }
+        ASSERT_EQ(run.pid, -1) << "the program did not end";
+        terminal.runFor(200); // answers still on their way come now
+        EXPECT_TRUE(terminal.due.empty());
+        termios t{};
+        tcgetattr(shell, &t);
+        t.c_lflag &= ~tcflag_t(ICANON | ECHO);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(shell, TCSANOW, &t);
+        char left[256];
+        ssize_t n = read(shell, left, sizeof left);
+        EXPECT_LE(n, 0) << testing::PrintToString(std::string(left, size_t(n > 0 ? n : 0)));
+        // And nothing asked after the screen was given back.
+        size_t restored = run.output.rfind("\x1b[?1049l");
+        ASSERT_NE(restored, std::string::npos);
+        std::string after = run.output.substr(restored);
+        EXPECT_EQ(after.find("$p"), std::string::npos);
+        EXPECT_EQ(after.find("\x1b[c"), std::string::npos);
+        close(shell);
+    }
 }
 
 } // namespace

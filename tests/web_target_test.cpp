@@ -25,7 +25,7 @@ DocumentImage recordOf(const std::string& text) {
 // `ravelin info` without its first line (which names the file).
 std::string figuresOf(const CommandRun& r) { return r.out.substr(r.out.find('\n') + 1); }
 
-const char kTemplatePage[] = "<html><body><script type=\"application/x-ravelin-record\" id=\"ravelin-record\">"
+const char kTemplatePage[] = "<!DOCTYPE html><html><body><script type=\"application/x-ravelin-record\" id=\"ravelin-record\">"
                              "</script><script>run()</script></body></html>";
 
 } // namespace

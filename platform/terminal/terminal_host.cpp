@@ -33,12 +33,16 @@ std::string TerminalHost::setupModes() const { return "\x1b[?1049;2004h\x1b[?7;2
 // an Esc prefix (after asking how it was, to give it back; until then an
 // Alt-digit comes as an 8-bit character, which the decoder reads too), and
 // the question whether frames can be held until whole (synchronized
-// output), whose answer serves the frames after.
+// output), whose answer serves the frames after. The device attributes
+// question goes last: every terminal answers it, and in order, so its answer
+// says that no other is still to come.
 void TerminalHost::addLaterModes(std::string& out) {
     if (settings_.linuxConsole) return;
     out += "\x1b[?1036$p\x1b[?1036h";
     if (!syncAsked_) out += "\x1b[?2026$p";
+    out += "\x1b[c";
     syncAsked_ = true;
+    session::questionsAsked();
 }
 
 // The modes are set and reset several to a sequence, and the cursor's shape
@@ -75,7 +79,7 @@ void TerminalHost::present() {
         shapeSent_ = true;
         session::screenEntered(restoreModes().c_str());
     }
-    if (!frame.empty() && framesShown_++ == 1) addLaterModes(out);
+    if (!frame.empty() && framesShown_++ == 1 && !leaving_) addLaterModes(out);
     out += frame;
     // The bells rung since the last frame, after it, so that the message they
     // go with is on screen when they sound; a burst sounds once.
@@ -146,9 +150,32 @@ bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
     return true;
 }
 
-void TerminalHost::takeEvents(bool expired) {
+// The answers to the questions asked, read before the terminal is given
+// back (a bounded wait: a terminal that never answers costs 100 ms). Keys
+// typed meanwhile are dropped, as the restore drops them.
+void TerminalHost::awaitAnswers() {
+    constexpr int kAnswerWaitMs = 100;
+    int64_t end = nowMs() + kAnswerWaitMs;
+    for (int64_t left = kAnswerWaitMs; session::answersDue() && left > 0; left = end - nowMs()) {
+        pollfd in{session::inputFd(), POLLIN, 0};
+        int n = poll(&in, 1, int(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char buf[512];
+        ssize_t got = read(session::inputFd(), buf, sizeof buf);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) break;
+        decoder_.feed(buf, size_t(got));
+        takeEvents(false, true);
+    }
+    session::answersCame();
+}
+
+void TerminalHost::takeEvents(bool expired, bool answersOnly) {
     TermEvent e;
     while (decoder_.next(e, expired)) {
+        if (answersOnly && e.kind != TermEvent::Kind::ModeReport && e.kind != TermEvent::Kind::Attributes)
+            continue;
         switch (e.kind) {
         case TermEvent::Kind::Key:
             // A paste is typed only where the cursor shows: an open input
@@ -168,6 +195,9 @@ void TerminalHost::takeEvents(bool expired) {
                 metaSendsEscapeWasOff_ = true;
                 session::screenEntered(restoreModes().c_str());
             }
+            break;
+        case TermEvent::Kind::Attributes:
+            session::answersCame();
             break;
         }
     }
@@ -198,6 +228,7 @@ void TerminalHost::handleSignals() {
 }
 
 void TerminalHost::suspend() {
+    awaitAnswers();
     session::restore();
     ownStop_ = true;
     session::stopProcess();
@@ -224,8 +255,10 @@ void TerminalHost::takeTerminalSize() {
 }
 
 void TerminalHost::exit(int code) {
+    leaving_ = true;
     if (breakPressed_ && code == 255) {
         // Ctrl-Break: the terminal's own screen back, then "^C" at its cursor.
+        awaitAnswers();
         session::restore();
         session::writeAll("^C\n", 3); // the terminal's own modes make the line end
         _exit(code);
@@ -248,6 +281,7 @@ void TerminalHost::exit(int code) {
     // screen just before it is left: the reader never sees it. The Linux
     // console has no alternate screen, so there it is drawn.
     if (settings_.linuxConsole) present();
+    awaitAnswers();
     session::restore();
     _exit(code);
 }

@@ -41,7 +41,8 @@ private:
     // Waits up to timeoutMs (-1: no limit) for input or a signal and
     // handles what came. True when something came.
     bool pump(int timeoutMs, bool expireEsc = true);
-    void takeEvents(bool expired);
+    void takeEvents(bool expired, bool answersOnly = false);
+    void awaitAnswers();
     void handleSignals();
     void suspend();
     void resume();
@@ -59,6 +60,7 @@ private:
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
     bool shapeSent_ = false;     // the restore gives the cursor's shape back
     bool syncAsked_ = false;     // the synchronized-output question has gone out
+    bool leaving_ = false;       // the last frame: no more questions
     unsigned framesShown_ = 0;   // frames sent since the screen was set up
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
     int64_t partialSinceMs_ = 0; // when the decoder began to wait for more
