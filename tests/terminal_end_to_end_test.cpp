@@ -243,21 +243,6 @@ TEST(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
     }
 }
 
-TEST(TerminalEndToEnd, ResizeRepaintsWhatFits) {
-    ProgramRun run(80, 25);
-    ASSERT_TRUE(run.readUntil(kFirstScreen));
-    winsize ws{};
-    ws.ws_col = 60;
-    ws.ws_row = 20;
-    ioctl(run.master, TIOCSWINSZ, &ws);
-    run.output.clear();
-    ASSERT_TRUE(run.readUntil("\x1b[J"));
-    ASSERT_TRUE(run.readUntil("Sample document of the viewer"));
-    EXPECT_EQ(run.output.find("\x1b[21;"), std::string::npos); // nothing below row 20
-    run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
-}
-
 TEST(TerminalEndToEnd, TooSmallTerminalIsRefused) {
     for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}}) {
         ProgramRun run(columns, rows);
@@ -453,6 +438,81 @@ void expectMargin(TermModel& m, const std::string& what) {
                 ADD_FAILURE() << what << ": row " << r + 1 << " column " << c + 1 << " has background " << cell.bg;
         }
     EXPECT_EQ(m.outside, 0) << what;
+}
+
+// A resize while the program runs: the page laid out for the new height
+// with its top line kept, the key bar and status on the last row; a notice
+// below 80 x 24; inside a prompt and the help window the old screen stays,
+// cut to what fits, until it ends. One run, steps in order.
+TEST(TerminalEndToEnd, ResizeRelaysThePage) {
+    const Document d = readDocument("sample");
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.type("\x1b[6~"); // PgDn: lines 23 to 45
+    run.settle();
+    size_t mark = 0;
+    auto resize = [&](int columns, int rows) {
+        run.settle();
+        mark = run.output.size();
+        winsize ws{};
+        ws.ws_col = uint16_t(columns);
+        ws.ws_row = uint16_t(rows);
+        ioctl(run.master, TIOCSWINSZ, &ws);
+        run.columns = columns;
+        run.rows = rows;
+        run.settle();
+        return run.shown(rows, mark);
+    };
+    auto keys = [&](const char* k) {
+        run.type(k);
+        run.settle();
+        return run.shown(run.rows, mark);
+    };
+    const struct {
+        int columns, rows;
+        size_t bottom; // the line on the last text row
+    } sizes[] = {{100, 30, 50}, {80, 24, 44}, {132, 26, 46}, {80, 25, 45}};
+    for (auto [columns, rows, bottom] : sizes) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        TermModel m = resize(columns, rows);
+        EXPECT_EQ(trimmed(rowUtf8(m, 0, 0, 80)), trimmed(d.title));
+        expectPage(m, d, 23, "after the resize");
+        expectStatus(m, false, bottom, "after the resize");
+        EXPECT_NE(rowUtf8(m, rows - 1).find("Esc: quit"), std::string::npos);
+        expectMargin(m, "after the resize");
+    }
+    for (auto [columns, rows] : {std::pair{60, 20}, std::pair{79, 40}, std::pair{120, 23}}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        TermModel small = resize(columns, rows);
+        EXPECT_NE(rowUtf8(small, 0).find("at least 80 x 24"), std::string::npos) << rowUtf8(small, 0);
+        for (int row = 1; row < rows; row++) EXPECT_EQ(trimmed(rowUtf8(small, row)), "") << "row " << row + 1;
+    }
+    TermModel back = resize(80, 25);
+    expectPage(back, d, 23, "large enough again");
+    expectStatus(back, false, 45, "large enough again");
+
+    // Inside the find prompt: the 25-row screen stays, the prompt on its row,
+    // until Esc ends the prompt; then the page fills the 30 rows.
+    keys("f");
+    TermModel prompt = resize(80, 30);
+    EXPECT_EQ(rowUtf8(prompt, 24, 0, 6), "Find: ");
+    for (int row = 25; row < 30; row++) EXPECT_EQ(trimmed(rowUtf8(prompt, row)), "") << "row " << row + 1;
+    TermModel after = keys("\x1b");
+    expectPage(after, d, 23, "after the prompt");
+    expectStatus(after, false, 50, "after the prompt");
+
+    // Inside the help window: cut to 24 rows while it shows, then the page.
+    keys("?");
+    TermModel help = resize(80, 24);
+    EXPECT_NE(rowUtf8(help, 3).find("- Help -"), std::string::npos);
+    EXPECT_NE(rowUtf8(help, 21).find("- Press any key to exit help -"), std::string::npos);
+    TermModel closed = keys(" ");
+    expectPage(closed, d, 23, "after help");
+    expectStatus(closed, false, 44, "after help");
+
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_TRUE(run.modesAsBefore());
 }
 
 // Reads from all the runs until each has been quiet for 50 ms.

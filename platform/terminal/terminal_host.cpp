@@ -12,6 +12,14 @@
 
 namespace {
 
+// n in decimal, in buf (at least 12 bytes); n is not negative.
+const char* decimalText(int n, char* buf) {
+    char* p = buf + 11;
+    *p = 0;
+    do *--p = char('0' + n % 10); while (n /= 10);
+    return p;
+}
+
 int64_t nowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -23,6 +31,7 @@ int64_t nowMs() {
 TerminalHost::TerminalHost(const TerminalSettings& settings)
     : settings_(settings), decoder_(settings.render.utf8), renderer_(settings.render) {
     renderer_.resize(settings.rows, settings.columns);
+    machineRows_ = settings.rows > kVideoRows ? kVideoRows : settings.rows;
 }
 
 // The modes the program's screen needs: the alternate screen, bracketed
@@ -62,8 +71,14 @@ void TerminalHost::present() {
         session::screenEntered(restoreModes().c_str());
         screenStarted_ = true;
     }
-    PcScreen screen = pcScreen();
     PcScrolls scrolls = pcTakeScrolls();
+    if (tooSmall_) {
+        addNotice(out);
+        if (pcTakeBell()) out += '\a';
+        if (!out.empty()) session::writeAll(out.data(), out.size());
+        return;
+    }
+    PcScreen screen = pcScreen();
     Frame f;
     f.cells = screen.cells;
     f.rows = screen.rows;
@@ -87,9 +102,12 @@ void TerminalHost::present() {
     if (!out.empty()) session::writeAll(out.data(), out.size());
 }
 
+// A resize ends the wait too (once), so that the key loop can lay the page
+// out for the new size before the next key.
 void TerminalHost::waitForInput() {
     present();
-    while (pc.keyCount == 0 && !pc.breakFlag) pump(-1);
+    while (pc.keyCount == 0 && !pc.breakFlag && !resized_) pump(-1);
+    resized_ = false;
 }
 
 void TerminalHost::sleep(uint32_t ms) {
@@ -244,7 +262,9 @@ void TerminalHost::resume() {
     present();
 }
 
-// The terminal's present size, for the renderer (which then repaints all).
+// The terminal's present size, for the renderer (which then repaints what
+// fits) and for the machine, whose program lays its page out again for it.
+// Below 80 x 24 the machine keeps its size and a notice stands instead.
 void TerminalHost::takeTerminalSize() {
     int rows = settings_.rows, columns = settings_.columns;
     if (session::size(rows, columns)) {
@@ -252,6 +272,31 @@ void TerminalHost::takeTerminalSize() {
         settings_.columns = columns;
     }
     renderer_.resize(settings_.rows, settings_.columns);
+    tooSmall_ = settings_.rows < 24 || settings_.columns < 80;
+    noticeShown_ = false;
+    if (tooSmall_) return;
+    int fit = settings_.rows > kVideoRows ? kVideoRows : settings_.rows;
+    if (fit != machineRows_) {
+        pcDisplayResized(fit);
+        machineRows_ = fit;
+        resized_ = true;
+    }
+}
+
+// One line on a cleared terminal, cut to its width, once per size.
+void TerminalHost::addNotice(std::string& out) {
+    if (noticeShown_) return;
+    noticeShown_ = true;
+    char c[12], r[12];
+    std::string line = "Make the terminal at least 80 x 24 to read on (it is ";
+    line += decimalText(settings_.columns, c);
+    line += " x ";
+    line += decimalText(settings_.rows, r);
+    line += ")";
+    if (int(line.size()) > settings_.columns) line.resize(size_t(settings_.columns));
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += line;
+    renderer_.invalidate(); // the screen comes back whole
 }
 
 void TerminalHost::exit(int code) {
