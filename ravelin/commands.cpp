@@ -6,6 +6,7 @@
 #include "ravelin/document_text.h"
 #include "ravelin/edition_record.h"
 #include "ravelin/figures.h"
+#include "ravelin/page_text.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
@@ -43,6 +44,14 @@ DocumentText readSource(const std::string& bytes, const std::string& file, bool 
     return t;
 }
 
+// A page's name without its folder and extension: the title of a page
+// whose document has no header line.
+std::string pageName(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
+}
+
 } // namespace
 
 int buildCommand(const BuildOptions& o, std::string_view templateImage) {
@@ -66,6 +75,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
         if (!block) return refuse("ravelin", "the template page " + why);
         image.replace(block->first, block->second - block->first, encodeRecordBlock(record));
+        fillPageText(image, text.bytes, pageName(o.program));
         if (!writePage(image, o.program, error)) return refuse(o.program, "cannot write the page: " + error);
         return 0;
     }

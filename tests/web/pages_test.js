@@ -77,17 +77,17 @@ const cases = [
     expect(rows[24].startsWith(" More.. <P>rint, <F>ind, <R>epeat, F1: Help, \u2191/\u2193,PgUp/Dn,Hm/End, Esc: quit"),
            "key bar: " + rows[24]);
   }],
-  ["Down scrolls a line; the wheel too; PgDn turns a page; End, Home", async (page) => {
+  ["Down scrolls a line; a wheel notch three; PgDn turns a page; End, Home", async (page) => {
     await statusShows(page, 23);
     await page.keyboard.press("ArrowDown");
     let rows = await statusShows(page, 24);
     expect(rows[1].startsWith("Welcome") === false && rows[23].includes("Line 24"), "Down: " + rows[23]);
     await page.mouse.move(200, 200);
     await page.mouse.wheel(0, 100);
-    await statusShows(page, 25);
+    await statusShows(page, 27);
     await page.keyboard.press("PageDown");
-    rows = await statusShows(page, 47);
-    expect(rows[1].includes("Line 25"), "PgDn keeps the old bottom line on top: " + rows[1]);
+    rows = await statusShows(page, 49);
+    expect(rows[1].includes("Line 27"), "PgDn keeps the old bottom line on top: " + rows[1]);
     await page.keyboard.press("End");
     rows = await waitFor(page, " End ", 24);
     await page.keyboard.press("Home");
