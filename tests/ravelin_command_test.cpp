@@ -13,7 +13,7 @@
 #include "ravelin/source_form.h"
 #include "tests/machine/test_machine.h"
 #include "tests/ravelin_test_support.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 
@@ -96,11 +96,12 @@ TEST(RavelinCommand, RefusesAnOutputItCannotWriteOrThatIsItsSource) {
 }
 
 TEST(RavelinCommand, BadCommandLinesAreUsageErrors) {
-    for (const char* args : {"", "build", "build a.txt", "build -o p", "build --colours 1,2 a.txt -o p",
+    for (const char* args : {"", "build", "build a.txt b.txt", "build a.txt -o", "build -o p", "build --colours 1,2 a.txt -o p",
                              "build --colours 1,2,256 a.txt -o p", "build --colours 0x1G,2,3 a.txt -o p",
-                             "build --frob a.txt -o p", "info", "frobnicate"}) {
+                             "build --frob a.txt -o p", "info", "frobnicate", "source", "source a b",
+                             "source p -o", "view", "view a.txt 1 2", "view --frob a.txt"}) {
         CommandRun r = runRavelin(args);
-        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.err;
         EXPECT_NE(r.err.find("usage: ravelin build"), std::string::npos) << args;
     }
     CommandRun help = runRavelin("--help");
@@ -126,7 +127,8 @@ TEST(RavelinCommand, WarnsOfLinkMarkersNoAltDigitReaches) {
     EXPECT_NE(r.err.find(dir + "/doc.txt:101:1: warning: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
     CommandRun info = runRavelin("info " + dir + "/prog");
-    EXPECT_NE(info.out.find("link: 9 line 9 target 9 key Alt-9\nlink: 10 line 10 target 10 key none\n"),
+    EXPECT_NE(info.out.find("link: 9 line 9 target 9 key Alt-9 to line 9 \"item\"\n"
+                            "link: 10 line 10 target 10 key none to line 10 \"item\"\n"),
               std::string::npos)
         << info.out;
 }
