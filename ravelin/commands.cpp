@@ -7,6 +7,7 @@
 #include "ravelin/document_text.h"
 #include "ravelin/edition_record.h"
 #include "ravelin/figures.h"
+#include "ravelin/page_text.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
@@ -78,6 +79,18 @@ std::string programBeside(const std::string& source, const Target& target) {
     return name + target.extension;
 }
 
+namespace {
+
+// A page's name without its folder and extension: the title of a page
+// whose document has no header line.
+std::string pageName(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+} // namespace
+
 int buildCommand(const BuildOptions& o, std::string_view templateImage) {
     if (sameFile(o.source, o.program) || o.source == o.program)
         return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
@@ -99,6 +112,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
         if (!block) return refuse("ravelin", "the template page " + why);
         image.replace(block->first, block->second - block->first, encodeRecordBlock(record));
+        fillPageText(image, text.bytes, pageName(o.program));
         if (!writePage(image, o.program, error)) return refuse(o.program, "cannot write the page: " + error);
         return 0;
     }

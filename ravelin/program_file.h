@@ -32,5 +32,7 @@ inline bool writeTextFile(const std::string& bytes, const std::string& path, std
 // `error` set. A named pipe, a device or a directory is refused at once,
 // without waiting for a writer; a longer file is read no further than
 // `limit`, and refused with `largest` saying why that is enough.
+// With `vet`, the open file is first given to it: a non-empty answer is why
+// the file is refused.
 bool readWholeFile(const std::string& path, size_t limit, const char* largest, std::string& bytes,
-                   std::string& error);
+                   std::string& error, std::string (*vet)(int fd, const std::string& path) = nullptr);

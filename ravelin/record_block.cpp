@@ -1,18 +1,11 @@
 #include "ravelin/record_block.h"
 
-#include <cstring>
+#include "document/record_block.h"
 #include "ravelin/text_out.h"
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr size_t kColoursSize = 3;
-constexpr size_t kBeforeColours = sizeof(DocumentImage) - kColoursSize;
-
-int sextet(char c) {
-    const char* at = c ? std::strchr(kAlphabet, c) : nullptr;
-    return at ? int(at - kAlphabet) : -1;
-}
 
 } // namespace
 
@@ -36,58 +29,47 @@ std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, 
 }
 
 std::string encodeRecordBlock(const DocumentImage& record) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
-    size_t kept = kBeforeColours;
-    while (kept > 0 && bytes[kept - 1] == ' ') kept--;
-    std::string raw(reinterpret_cast<const char*>(bytes), kept);
-    raw.append(reinterpret_cast<const char*>(bytes) + kBeforeColours, kColoursSize);
-
-    std::string out;
-    for (size_t i = 0; i < raw.size(); i += 3) {
-        uint32_t n = uint32_t(uint8_t(raw[i])) << 16;
-        if (i + 1 < raw.size()) n |= uint32_t(uint8_t(raw[i + 1])) << 8;
-        if (i + 2 < raw.size()) n |= uint8_t(raw[i + 2]);
+    uint8_t raw[sizeof(DocumentImage)];
+    size_t size = recordBlockBytes(record, raw);
+    static constexpr char kHex[] = "0123456789abcdef";
+    uint32_t digest = recordDigest(record);
+    std::string out = kRecordDigestTag;
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(digest >> shift) & 15];
+    out += ' ';
+    for (size_t i = 0; i < size; i += 3) {
+        uint32_t n = uint32_t(raw[i]) << 16;
+        if (i + 1 < size) n |= uint32_t(raw[i + 1]) << 8;
+        if (i + 2 < size) n |= raw[i + 2];
         out += kAlphabet[(n >> 18) & 63];
         out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < raw.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < raw.size() ? kAlphabet[n & 63] : '=';
+        out += i + 1 < size ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < size ? kAlphabet[n & 63] : '=';
     }
     return out;
 }
 
 std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why) {
-    std::string raw;
-    uint32_t n = 0;
-    int bits = 0;
-    size_t padding = 0;
-    for (char c : content) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        if (c == '=') {
-            padding++;
-            continue;
-        }
-        int v = sextet(c);
-        if (v < 0 || padding) {
-            why = "holds a record block that is not base64";
-            return std::nullopt;
-        }
-        n = (n << 6) | uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            raw += char((n >> bits) & 0xFF);
-        }
-    }
-    if (raw.size() < kColoursSize || raw.size() > sizeof(DocumentImage)) {
-        why = "holds a record block of " + decimal((long long)raw.size()) + " bytes; a record has at most " +
-              decimal((long long)sizeof(DocumentImage));
-        return std::nullopt;
-    }
     DocumentImage record;
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
-    size_t head = raw.size() - kColoursSize;
-    std::memcpy(bytes, raw.data(), head);
-    std::memset(bytes + head, ' ', kBeforeColours - head);
-    std::memcpy(bytes + kBeforeColours, raw.data() + head, kColoursSize);
-    return record;
+    switch (readRecordBlock(content.data(), content.size(), record)) {
+    case RecordBlockFault::None:
+        return record;
+    case RecordBlockFault::Empty:
+        why = "holds an empty record block";
+        break;
+    case RecordBlockFault::NoDigest:
+        why = "holds a record block without its digest";
+        break;
+    case RecordBlockFault::NotBase64:
+        why = "holds a record block that is not base64";
+        break;
+    case RecordBlockFault::WrongLength:
+        why = "holds a record block of the wrong length: a record has 3 to " +
+              decimal((long long)sizeof(DocumentImage)) + " bytes there";
+        break;
+    case RecordBlockFault::WrongDigest:
+        why = "holds a record block that is cut or changed: its bytes do not match its digest";
+        break;
+    }
+    why += "; the document's record is damaged";
+    return std::nullopt;
 }

@@ -1,7 +1,8 @@
 // The record block of a web page: a script element of its own type holding
-// the document record in base64, less the blanks at the end of the record's
-// text, which the page's script puts back. ravelin writes a page by
-// replacing the block's content of the template page, and reads it back.
+// the record's digest and the record in base64 (document/record_block.h
+// gives the form, which the page checks as ravelin does). ravelin writes a
+// page by replacing the block's content of the template page, and reads it
+// back.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@ std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, 
 // The block's content for a record.
 std::string encodeRecordBlock(const DocumentImage& record);
 
-// The record a block's content holds; empty, with `why` set, when it is
-// not base64 of at most one record's bytes.
+// The record a block's content holds; empty, with `why` set, when the
+// block is not whole: empty, without its digest, not base64, of a length
+// no record has, or cut or changed since its digest was written.
 std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why);
