@@ -2,6 +2,7 @@
 // record this image carries, run on the Windows console front end. The one
 // place where the system and that front end meet.
 #include "document/document_image.h"
+#include "document/plain_text.h"
 #include "platform/windows/console.h"
 #include "program/program.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 void showDocument() { runProgram(documentImage); }
 
+void documentRuns(TextRun run, void* context) { plainTextRuns(documentImage, run, context); }
+
 } // namespace
 
-int main(int argc, char** argv) { return runOnConsole(argc, argv, showDocument); }
+int main(int argc, char** argv) {
+    return runOnConsole(argc, argv, showDocument, DocumentText{textOutAllowed(documentImage), documentRuns});
+}
