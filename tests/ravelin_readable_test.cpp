@@ -156,8 +156,8 @@ TEST(ReadableForm, EveryFaultOfASourceInOneRunInTheOrderOfTheSource) {
     std::string big;
     for (int k = 0; k < 130; k++) big += std::string(79, 'x') + "\n";
     r = read(big + "\xE2\x82\xAC\n");
-    EXPECT_NE(r.faults.find("the document is 10403 bytes (with its final line end and blank), 403 more than the "
-                            "10000 a document holds"),
+    EXPECT_NE(r.faults.find("the document is 10403 bytes (with its final line end and blank), 403 bytes more than "
+                            "the 10000 bytes a document holds"),
               std::string::npos)
         << r.faults;
     EXPECT_NE(r.faults.find("131:1: error: the character U+20AC"), std::string::npos) << r.faults;
