@@ -39,6 +39,7 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         std::string source;
         std::string text;          // the text read, when it is accepted ("" to leave it unchecked)
         std::vector<std::string> faults; // parts of the faults, in order; none when empty
+        bool exactly = false;            // each part a fault of its own, and no other fault
     } cases[] = {
         // Named links lead to the body line of their anchor, before or after them.
         {"anchors forward and back", "p\tT\n1{link end}\n{anchor top}x\n{anchor end}y{link top}\n",
@@ -57,7 +58,9 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"a digit after a named link", "{anchor a}x{link a}2 apples\n", "",
          {"1:20: error: this digit would join the number of the link"}},
         {"two anchors of one name", "{anchor a}x\n{anchor a}y\n", "", {"2:1: error: a second anchor named a"}},
-        {"an anchor in the header line", "p\t{anchor a}T\nx\n", "", {"1:3: error: an anchor in the header line"}},
+        {"an anchor in the header line", "p\t{anchor a}T\nx{link a}\n", "",
+         {"1:3: error: an anchor in the header line"}, true},
+        {"an anchor on a last line with no line end", "x\n1{link z}\n{anchor z}", "x\r1\x0f" "3\r\r ", {}},
         {"a name that is a number", "x{link 12}\n", "", {"1:2: error: {link 12}: an anchor's name"}},
         {"a name with a blank", "{anchor a b}x\n", "", {"1:1: error: {anchor a b}: an anchor's name"}},
         // The digit keys find a link only right after its label.
@@ -70,6 +73,8 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"a header by accident", "first line\nx\n", "first line\rx\r ",
          {"1:1: warning: the first line is read as the header line: flag f", "the title \"irst line\""}},
         {"a heading by accident", "# Title\nx\n", "", {"1:1: warning:", "flag # (a title, no printing)"}},
+        {"markup in the title", "p\tA {b}bold{/b} title\nx\n", "",
+         {"1:5: warning: the title shows {b} as the glyph \u2660", "1:12: warning: the title shows {/b}"}, true},
         {"a header flag not at the start", "x{header p}\n", "", {"1:2: error: {header p} stands at the start"}},
         {"no such header flag", "{header q}x\n", "", {"1:1: error: {header F}: F is the header flag"}},
         {"colours not on the first line", "x\n{colours 1,2,3}\n", "", {"2:1: error: {colours ...} stands alone"}},
@@ -98,6 +103,9 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         }
         if (c.faults.empty()) {
             EXPECT_EQ(r.faults, "");
+        }
+        if (c.exactly) {
+            EXPECT_EQ(count(r.faults, "\n"), c.faults.size()) << r.faults;
         }
     }
 }
