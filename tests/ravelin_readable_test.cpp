@@ -3,6 +3,8 @@
 // every fault of a source in one run.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ravelin/commands.h"
 #include "ravelin/figures.h"
 
@@ -181,4 +183,26 @@ TEST(ReadableForm, InfoGivesEachLinkItsTargetLineAndFirstWords) {
               std::string::npos)
         << info;
     EXPECT_NE(info.find("link: 2 line 2 target 1 key Alt-2 to line 1 \"1\"\n"), std::string::npos) << info;
+}
+
+TEST(ReadableForm, TheReadmesExampleBuildsAsItSays) {
+    std::ifstream in(std::string(DOCUMENTS_DIR) + "/../README.md");
+    std::string line, example;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("    {header f}", 0) == 0) inside = true;
+        if (inside && !line.empty() && line.rfind("    ", 0) != 0) break;
+        if (inside) example += (line.empty() ? "" : line.substr(4)) + "\n";
+    }
+    ASSERT_NE(example, "") << "no example in the README";
+    while (example.size() > 1 && example.substr(example.size() - 2) == "\n\n") example.pop_back();
+    Read r = read(example);
+    EXPECT_EQ(r.faults, "");
+    Diagnostics ds;
+    DocumentText t = readSource(example, "README", SourceOptions{}, ds);
+    std::string info = formatFigures(figuresOf(t.bytes, t.colours));
+    for (const char* link : {"link: 1 line 2 target 5 key Alt-1 to line 5 \"Opening an account\"",
+                             "link: 2 line 3 target 10 key Alt-2 to line 10 \"Closing it again\"",
+                             "link: 3 line 11 target 1 key Alt-3 to line 1 \"Contents\""})
+        EXPECT_NE(info.find(link), std::string::npos) << info;
 }
