@@ -362,7 +362,9 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             p.column++;
             continue;
         }
-        int code = cp437::code(cp);
+        // Printable ASCII is its own code: no search of the glyph table for
+        // nearly every character of a text.
+        int code = cp >= 0x20 && cp < 0x7F ? int(cp) : cp437::code(cp);
         const char* nearest = code < 0 ? nearestForm(cp) : nullptr;
         if (nearest && !options.strict) {
             bool seen = false;
@@ -373,6 +375,12 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                 }
             if (!seen) replaced.push_back(Replaced{cp, nearest, p, 1});
             for (const char* b = nearest; *b; b++) put(uint8_t(*b));
+        } else if (code < 0 && (cp < 0x20 || cp == 0x7F)) {
+            refuse(cp == '\r' ? std::string("a CR alone: a line ends with LF or CR LF")
+                               : "the control character U+" + hex(unsigned(cp), 4) +
+                                     ": the readable form writes the glyph a code shows (\u263A for 0x01); "
+                                     "a text of the record's own bytes builds with --cp437");
+            put('?');
         } else if (code < 0) {
             refuse("the character U+" + hex(unsigned(cp), 4) + " (" + utf8(cp) + ") has no CP437 form" +
                    (nearest ? std::string(" (without --strict it is written as \"") + nearest + "\")" : ""));
