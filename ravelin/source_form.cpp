@@ -375,7 +375,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                 }
             if (!seen) replaced.push_back(Replaced{cp, nearest, p, 1});
             for (const char* b = nearest; *b; b++) put(uint8_t(*b));
-        } else if (code < 0 && (cp < 0x20 || cp == 0x7F)) {
+        } else if (code < 0 && (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))) {
             refuse(cp == '\r' ? std::string("a CR alone: a line ends with LF or CR LF")
                                : "the control character U+" + hex(unsigned(cp), 4) +
                                      ": the readable form writes the glyph a code shows (\u263A for 0x01); "

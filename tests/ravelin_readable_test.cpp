@@ -89,6 +89,7 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"no CP437 form", "an \xE2\x82\xAC\n", "", {"1:4: error: the character U+20AC"}},
         {"a CR alone", "ab\rcd\r\nx\n", "", {"1:3: error: a CR alone: a line ends with LF or CR LF"}, true},
         {"a control character", "x\x1b[0m\n", "", {"1:2: error: the control character U+001B: the readable form"}},
+        {"a control character of the upper half", "x\xC2\x9B" "0m\n", "", {"1:2: error: the control character U+009B"}},
         {"an empty document", "p\tTitle\n\t \n", "", {"2:1: warning: the document has no text to show"}},
         {"a line too wide says its width", std::string(79, 'x') + "\t\n", "",
          {"1:80: error: the line is 87 columns wide; a line holds 80"}},
