@@ -246,6 +246,13 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
         t.places.push_back(p);
     };
 
+    // A text saved as UTF-16 would read as a fault in every other byte.
+    if (source.compare(0, 2, "\xFF\xFE") == 0 || source.compare(0, 2, "\xFE\xFF") == 0) {
+        refuse("the source is UTF-16 (it begins with the byte order mark " +
+               std::string(source[0] == '\xFF' ? "FF FE" : "FE FF") +
+               "): save it as UTF-8, or convert it with iconv -f UTF-16 -t UTF-8");
+        return t;
+    }
     size_t i = 0;
     // Editors that write a byte order mark put it before the first line.
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;

@@ -87,6 +87,8 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
          {"2:1: error: the source is not UTF-8: 2 bytes no part of a UTF-8 character, the first here (0xE9)",
           "--cp437"}},
         {"no CP437 form", "an \xE2\x82\xAC\n", "", {"1:4: error: the character U+20AC"}},
+        {"UTF-16", std::string("\xFF\xFEx\0\n\0", 6), "",
+         {"1:1: error: the source is UTF-16 (it begins with the byte order mark FF FE): save it as UTF-8"}, true},
         {"a CR alone", "ab\rcd\r\nx\n", "", {"1:3: error: a CR alone: a line ends with LF or CR LF"}, true},
         {"a control character", "x\x1b[0m\n", "", {"1:2: error: the control character U+001B: the readable form"}},
         {"a control character of the upper half", "x\xC2\x9B" "0m\n", "", {"1:2: error: the control character U+009B"}},
