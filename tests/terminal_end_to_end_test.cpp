@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -170,6 +171,17 @@ struct ProgramRun {
 };
 
 const char kFirstScreen[] = "Esc: quit";
+
+// The names in a directory, for telling that nothing was written there.
+std::string namesIn(const std::string& dir) {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) names += std::string(e->d_name) + "\n";
+        closedir(d);
+    }
+    return names;
+}
+
 
 // Where the last sequence that sets ('h') or resets ('l') a private mode,
 // alone or in a list, begins in `bytes`; npos when none does.
@@ -958,13 +970,76 @@ TEST(TerminalEndToEnd, NoAnswerIsLeftForTheShell) {
         ssize_t n = read(shell, left, sizeof left);
         EXPECT_LE(n, 0) << testing::PrintToString(std::string(left, size_t(n > 0 ? n : 0)));
         // And nothing asked after the screen was given back.
-        size_t restored = run.output.rfind("\x1b[?1049l");
+        size_t restored = lastPrivateMode(run.output, 1049, 'l');
         ASSERT_NE(restored, std::string::npos);
         std::string after = run.output.substr(restored);
         EXPECT_EQ(after.find("$p"), std::string::npos);
         EXPECT_EQ(after.find("\x1b[c"), std::string::npos);
         close(shell);
     }
+}
+
+// ravelin view: the source on the terminal at once, as the program built
+// from it shows it, its colour argument passed on, and no file written.
+TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
+    if (runner()) GTEST_SKIP() << "ravelin runs on this machine only";
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/doc.txt", "{header f}A viewed document\n{b}First{/b} line \u2014 with a dash\n"
+                                "\t1{link end} To the end\n{anchor end}The end.\n");
+    // The program under test takes one argument: the colour, after the source.
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/doc.txt \"$@\"\n");
+    ASSERT_EQ(chmod((dir + "/view").c_str(), 0755), 0);
+    ASSERT_EQ(runRavelin("build " + dir + "/doc.txt -o " + dir + "/built").exitCode, 0);
+    const std::string files = namesIn(dir);
+
+    for (const char* colour : {static_cast<const char*>(nullptr), "3"}) {
+        SCOPED_TRACE(colour ? colour : "no colour");
+        ProgramRun viewed(80, 25, colour, nullptr, (dir + "/view").c_str());
+        ProgramRun built(80, 25, colour, nullptr, (dir + "/built").c_str());
+        ASSERT_TRUE(viewed.readUntil(kFirstScreen)) << viewed.output;
+        ASSERT_TRUE(built.readUntil(kFirstScreen));
+        viewed.settle();
+        built.settle();
+        TermModel a = viewed.shown(), b = built.shown();
+        EXPECT_NE(rowUtf8(a, 0).find("A viewed document"), std::string::npos) << rowUtf8(a, 0);
+        EXPECT_EQ(rowUtf8(a, 1).substr(0, 26), "First line - with a dash  ");
+        for (int r = 0; r < 25; r++) {
+            EXPECT_EQ(rowUtf8(a, r), rowUtf8(b, r)) << "row " << r;
+            for (int c = 0; c < 80; c++)
+                EXPECT_TRUE(a.at(r, c).fg == b.at(r, c).fg && a.at(r, c).bg == b.at(r, c).bg) << r << "," << c;
+        }
+        viewed.type("1"); // the menu's link, resolved from its anchor
+        ASSERT_TRUE(viewed.readUntil("The end."));
+        viewed.type("\x1b");
+        int status = viewed.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(viewed.modesAsBefore());
+    }
+    ProgramRun badColour(80, 25, "99", nullptr, (dir + "/view").c_str());
+    badColour.finish();
+    // After the source's warning, as the program built from it would.
+    const std::string message = "\r\nValid colours 0..18\r\n";
+    ASSERT_GE(badColour.output.size(), message.size());
+    EXPECT_EQ(badColour.output.substr(badColour.output.size() - message.size()), message);
+    EXPECT_EQ(badColour.output.find("\x1b["), std::string::npos) << badColour.output;
+    EXPECT_EQ(namesIn(dir), files);
+
+    // Refused before anything is drawn: a source with a fault, and an output
+    // that is no terminal.
+    writeFile(dir + "/bad.txt", "x{link nowhere}\n");
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/bad.txt\n");
+    ProgramRun bad(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+    int status = bad.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(bad.output.find(dir + "/bad.txt:1:2: error: no anchor is named nowhere"), std::string::npos)
+        << bad.output;
+    EXPECT_EQ(bad.output.find("\x1b["), std::string::npos) << bad.output;
+    CommandRun piped = runRavelin("view " + dir + "/doc.txt");
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_NE(piped.err.find("standard output is none"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out, "");
 }
 
 } // namespace
