@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "document/large_record.h"
 #include "document/line_index.h"
 #include "print/print_output.h"
 #include "screen/colours.h"
@@ -29,6 +30,16 @@ void freshImage() {
 void runProgram(const DocumentImage& record) {
     freshImage();
     documentRecord = &record;
+    largeRecord = nullptr;
+    consoleInit();
+    initScreen();
+    viewerMain();
+}
+
+void runLargeProgram(const uint8_t* record) {
+    freshImage();
+    documentRecord = nullptr;
+    largeRecord = record;
     consoleInit();
     initScreen();
     viewerMain();

@@ -5,3 +5,5 @@
 #include "document/document_image.h"
 
 [[noreturn]] void runProgram(const DocumentImage& record);
+// The same with a large record, checked (document/large_record.h).
+[[noreturn]] void runLargeProgram(const uint8_t* record);
