@@ -61,18 +61,24 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
 
     std::string image(templateImage);
     std::string why;
-    DocumentImage record = fillRecord(text.bytes, o.colours);
+    // A text the standard record cannot hold gets the large record: in a
+    // page's record block, or appended to a program with a stub in its slot.
+    const bool large = needsLargeRecord(text.bytes);
+    std::string largeBytes = large ? largeRecordOf(text.bytes, o.colours) : std::string();
+    DocumentImage record = large ? DocumentImage{} : fillRecord(text.bytes, o.colours);
     if (o.form == RecordForm::Page) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
         if (!block) return refuse("ravelin", "the template page " + why);
-        image.replace(block->first, block->second - block->first, encodeRecordBlock(record));
+        image.replace(block->first, block->second - block->first,
+                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(record));
         if (!writePage(image, o.program, error)) return refuse(o.program, "cannot write the page: " + error);
         return 0;
     }
     std::optional<size_t> offset = findRecord(image, why);
     if (!offset) return refuse("ravelin", "the template viewer " + why);
 
-    if (!writeProgram(image, *offset, record, o.program, error))
+    if (large) record = largeStub(image.size(), largeBytes.size(), o.colours);
+    if (!writeProgram(image, *offset, record, o.program, error, largeBytes))
         return refuse(o.program, "cannot write the program: " + error);
     return 0;
 }

@@ -2,12 +2,12 @@
 
 #include "document/control_codes.h"
 #include "document/document_image.h"
+#include "document/large_record.h"
 #include "ravelin/text_out.h"
 
 namespace {
 
 constexpr int kMaxColumns = 80;
-constexpr int kMaxBodyLines = 6998;
 constexpr int kAltKeys = 9;
 constexpr int kFirstUnreachableLine = 100;
 
@@ -47,10 +47,12 @@ std::vector<SourcePlace> placesInText(const std::string& bytes) {
 
 void checkText(const DocumentText& text, const std::string& file, Diagnostics& out) {
     const std::string& b = text.bytes;
-    if (b.size() > kTextSize) {
-        out.push_back(at(file, text.places[kTextSize],
+    // A text over 10000 bytes or 6998 body lines gets the large record.
+    if (b.size() > kLargeTextMax) {
+        out.push_back(at(file, text.places[kLargeTextMax],
                          "the text is " + decimal(b.size()) +
-                             " bytes with its final line end and blank; a record holds 10000"));
+                             " bytes with its final line end and blank; the largest record holds " +
+                             decimal(kLargeTextMax) + " (32 MiB)"));
     }
     bool header = !b.empty() && isHeaderFlag(uint8_t(b[0]));
     if (header && b.find(char(LineEnd)) == std::string::npos) {
@@ -72,10 +74,6 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
             columns = 0;
             tooWide = false;
             counter.newLine();
-            if (bodyLine == kMaxBodyLines + 1 && i + 1 < end) {
-                out.push_back(at(file, text.places[i + 1],
-                                 "more than 6998 body lines; a record indexes 6998"));
-            }
             continue;
         }
         columns += counter.add(ch);

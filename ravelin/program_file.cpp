@@ -131,9 +131,10 @@ bool writeReplacing(const std::string& bytes, const std::string& path, mode_t mo
 } // namespace
 
 bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
-                  const std::string& path, std::string& error) {
+                  const std::string& path, std::string& error, const std::string& tail) {
     std::string bytes = image;
     std::memcpy(bytes.data() + offset, &record, sizeof record);
+    bytes += tail;
     return writeReplacing(bytes, path, executableMode(), error);
 }
 

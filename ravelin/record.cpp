@@ -1,8 +1,10 @@
 #include "ravelin/record.h"
 
 #include <cstring>
+#include <vector>
 
 #include "document/control_codes.h"
+#include "document/viewer_state.h"
 #include "ravelin/document_text.h"
 #include "ravelin/text_out.h"
 
@@ -34,8 +36,17 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why) {
     }
     size_t start = first - kMarkerOffset;
     size_t end = start + sizeof(DocumentImage);
+    // A large record appended after the image may hold any bytes: only the
+    // image before it is searched for other markers.
+    size_t searched = image.size();
+    DocumentImage slot = recordAt(image, start);
+    if (isLargeStub(slot)) {
+        uint64_t offset, length;
+        largeStubPlace(slot, offset, length);
+        if (offset >= end && offset < searched) searched = size_t(offset);
+    }
     size_t others = 0;
-    for (size_t at = image.find(kMarker, first + 1, kMarkerSize); at != std::string::npos;
+    for (size_t at = image.find(kMarker, first + 1, kMarkerSize); at != std::string::npos && at < searched;
          at = image.find(kMarker, at + 1, kMarkerSize)) {
         if (at + kMarkerSize > end) others++;
     }
@@ -45,6 +56,75 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why) {
         return std::nullopt;
     }
     return start;
+}
+
+namespace {
+
+// Body lines as the viewer's index counts them, and where each begins
+// (0-based offsets of the text), the start after the last line included.
+std::vector<size_t> bodyLineStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    size_t p = 0;
+    if (!text.empty() && isHeaderFlag(uint8_t(text[0]))) {
+        size_t end = text.find(char(LineEnd));
+        p = end == std::string::npos ? text.size() : end + 1;
+    }
+    starts.push_back(p);
+    const size_t last = text.empty() ? 0 : text.size() - 1; // the trailing blank is no line
+    for (size_t at = text.find(char(LineEnd), p); at != std::string::npos && at < last;
+         at = text.find(char(LineEnd), at + 1))
+        starts.push_back(at + 1);
+    return starts;
+}
+
+void putLe32(std::string& out, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) out[at + size_t(k)] = char((v >> (8 * k)) & 0xFF);
+}
+
+} // namespace
+
+bool needsLargeRecord(const std::string& text) {
+    return text.size() > kTextSize || bodyLineStarts(text).size() - 1 > size_t(kMaxLines);
+}
+
+std::string largeRecordOf(const std::string& text, const uint8_t colours[3]) {
+    const std::vector<size_t> starts = bodyLineStarts(text);
+    const uint32_t lineCount = uint32_t(starts.size() - 1);
+    uint8_t shift = 0;
+    while ((uint64_t(lineCount) >> shift) + 1 > kLargeIndexEntries) shift++;
+
+    std::string out(kLargeHeadSize, '\0');
+    out.replace(0, sizeof kLargeMarker, kLargeMarker, sizeof kLargeMarker);
+    putLe32(out, 8, uint32_t(text.size()));
+    putLe32(out, 12, lineCount);
+    out[16] = char(shift);
+    for (int k = 0; k < 3; k++) out[17 + size_t(k)] = char(colours[k]);
+    for (size_t j = 0; (j << shift) < starts.size(); j++) putLe32(out, 20 + 4 * j, uint32_t(starts[j << shift] + 1));
+    return out + text;
+}
+
+DocumentImage largeStub(uint64_t offset, uint64_t length, const uint8_t colours[3]) {
+    DocumentImage r = makeDocumentImage(reinterpret_cast<const uint8_t*>(kLargeStubMagic), sizeof kLargeStubMagic,
+                                        colours[0], colours[1], colours[2]);
+    r.textLength[0] = uint8_t(kLargeStubLength & 0xFF);
+    r.textLength[1] = uint8_t(kLargeStubLength >> 8);
+    for (int k = 0; k < 8; k++) {
+        r.text[sizeof kLargeStubMagic + size_t(k)] = uint8_t(offset >> (8 * k));
+        r.text[sizeof kLargeStubMagic + 8 + size_t(k)] = uint8_t(length >> (8 * k));
+    }
+    return r;
+}
+
+void checkLargeRecord(const std::string& record, const std::string& file, Diagnostics& out) {
+    if (const char* fault = largeRecordFault(reinterpret_cast<const uint8_t*>(record.data()), record.size())) {
+        out.push_back(Diagnostic{file, 1, 1, false, std::string("the large record is damaged: ") + fault});
+        return;
+    }
+    const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(record.data()));
+    const std::string text = record.substr(kLargeHeadSize, f.textLength);
+    if (largeRecordOf(text, f.colours).compare(0, kLargeHeadSize, record, 0, kLargeHeadSize) != 0)
+        out.push_back(Diagnostic{file, 1, 1, false,
+                                 "the large record's line count or line index is not its text's"});
 }
 
 DocumentImage recordAt(const std::string& image, size_t offset) {

@@ -10,8 +10,12 @@ constexpr size_t kColoursSize = 3;
 constexpr size_t kBeforeColours = sizeof(DocumentImage) - kColoursSize;
 
 int sextet(char c) {
-    const char* at = c ? std::strchr(kAlphabet, c) : nullptr;
-    return at ? int(at - kAlphabet) : -1;
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
 }
 
 } // namespace
@@ -41,8 +45,12 @@ std::string encodeRecordBlock(const DocumentImage& record) {
     while (kept > 0 && bytes[kept - 1] == ' ') kept--;
     std::string raw(reinterpret_cast<const char*>(bytes), kept);
     raw.append(reinterpret_cast<const char*>(bytes) + kBeforeColours, kColoursSize);
+    return encodeLargeRecordBlock(raw);
+}
 
+std::string encodeLargeRecordBlock(const std::string& raw) {
     std::string out;
+    out.reserve((raw.size() + 2) / 3 * 4);
     for (size_t i = 0; i < raw.size(); i += 3) {
         uint32_t n = uint32_t(uint8_t(raw[i])) << 16;
         if (i + 1 < raw.size()) n |= uint32_t(uint8_t(raw[i + 1])) << 8;
@@ -55,8 +63,9 @@ std::string encodeRecordBlock(const DocumentImage& record) {
     return out;
 }
 
-std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why) {
+std::optional<std::string> decodeBlockBytes(std::string_view content, std::string& why) {
     std::string raw;
+    raw.reserve(content.size() / 4 * 3);
     uint32_t n = 0;
     int bits = 0;
     size_t padding = 0;
@@ -78,6 +87,17 @@ std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::st
             raw += char((n >> bits) & 0xFF);
         }
     }
+    return raw;
+}
+
+bool isLargeBlock(const std::string& raw) {
+    return raw.size() >= sizeof kLargeMarker && raw.compare(0, sizeof kLargeMarker, kLargeMarker, sizeof kLargeMarker) == 0;
+}
+
+std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why) {
+    std::optional<std::string> decoded = decodeBlockBytes(content, why);
+    if (!decoded) return std::nullopt;
+    const std::string& raw = *decoded;
     if (raw.size() < kColoursSize || raw.size() > sizeof(DocumentImage)) {
         why = "holds a record block of " + decimal((long long)raw.size()) + " bytes; a record has at most " +
               decimal((long long)sizeof(DocumentImage));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "document/document_image.h"
+#include "document/large_record.h"
 
 constexpr std::string_view kRecordBlockStart = "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\">";
 constexpr std::string_view kRecordBlockEnd = "</script>";
@@ -22,6 +23,13 @@ std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, 
 
 // The block's content for a record.
 std::string encodeRecordBlock(const DocumentImage& record);
+// The block's content for a large record: all of its bytes.
+std::string encodeLargeRecordBlock(const std::string& record);
+
+// The bytes a block's content holds; empty, with `why` set, when it is not
+// base64. A large record's begin with its marker (isLargeBlock).
+std::optional<std::string> decodeBlockBytes(std::string_view content, std::string& why);
+bool isLargeBlock(const std::string& bytes);
 
 // The record a block's content holds; empty, with `why` set, when it is
 // not base64 of at most one record's bytes.
