@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Pseudo-terminal benchmark: a document program and `less` on the same text.
 
-Runs each at 80 x 25 with TERM=xterm-256color (and XTERM_VERSION set, as
-xterm sets it), plays the same keys to both,
-and reports per step the bytes written to the terminal and the time from the
-key to the last byte of the answer, as ratios to less; then start-up time to
-the first full screen, Esc-to-exit time, peak memory and file size.
+Runs each at 80 x 25 (or COLUMNSxROWS) with TERM=xterm-256color (and
+XTERM_VERSION set, as xterm sets it), plays the same keys to both, and
+reports per step the bytes written to the terminal and the time from the key
+to the last byte of the answer, as ratios to less, the way out (Esc, less's
+q) included; then start-up time to the first full screen, Esc-to-exit time,
+peak memory and file size.
 
-Usage: bench/run.py [PROGRAM] [SOURCE]   (defaults: build/bin/sample, documents/sample.txt)
+Usage: bench/run.py [--size COLUMNSxROWS] [PROGRAM] [SOURCE]
+       (defaults: 80x25, build/bin/sample, documents/sample.txt)
 """
 import os, re, pty, select, shutil, signal, statistics, struct, sys, tempfile, termios, fcntl, time
 
@@ -27,7 +29,7 @@ def plain_text(source):
 
 
 class Session:
-    def __init__(self, argv):
+    def __init__(self, argv, rows=25, columns=80):
         # As xterm's own environment says (XTERM_VERSION): the programs then
         # use REP for runs of one glyph, as they do in xterm and VTE.
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LESS="", LESSHISTFILE="-",
@@ -36,9 +38,9 @@ class Session:
         self.start = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
             os.execvpe(argv[0], argv, env)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def answer(self, since):
         """Reads until quiet; gives (bytes, seconds from `since` to the last byte)."""
@@ -61,49 +63,72 @@ class Session:
         os.write(self.fd, data)
         return self.answer(t)
 
-    def end(self, data):
-        # Peak resident memory of the program itself (not of the forked runner).
-        peak = 0
+    def peak_kib(self):
+        """Peak resident memory of the program itself (not of the forked runner)."""
         for line in open(f"/proc/{self.pid}/status"):
             if line.startswith("VmHWM:"):
-                peak = int(line.split()[1])
+                return int(line.split()[1])
+        return 0
+
+    def end(self, data):
+        """The way out: (bytes written after the key, seconds to the exit)."""
         t = time.monotonic()
         os.write(self.fd, data)
+        total = 0
+        while True:
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:  # the program has gone and the terminal with it
+                break
+            if not chunk:
+                break
+            total += len(chunk)
         os.waitpid(self.pid, 0)
-        return time.monotonic() - t, peak
+        return total, time.monotonic() - t
 
 
-def measure(argv, quit_key):
-    s = Session(argv)
+def measure(argv, quit_key, rows, columns):
+    s = Session(argv, rows, columns)
     first = s.answer(s.start)
     steps = []
     for name, data, count in STEPS:
         results = [s.key(data) for _ in range(count)]
         steps.append((name, sum(b for b, _ in results) / count, statistics.median(t for _, t in results)))
-    quit_time, peak_kb = s.end(quit_key)
-    return first, steps, quit_time, peak_kb
+    peak_kb = s.peak_kib()
+    quit_bytes, quit_time = s.end(quit_key)
+    return first, steps, (quit_bytes, quit_time), peak_kb
 
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build/bin/sample")
-    source = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "documents/sample.txt")
+    args = sys.argv[1:]
+    columns, rows = 80, 25
+    if args[:1] == ["--size"] and len(args) > 1:
+        m = re.fullmatch(r"([0-9]+)x([0-9]+)", args[1])
+        if not m:
+            sys.exit("--size takes COLUMNSxROWS, e.g. 132x50")
+        columns, rows = int(m.group(1)), int(m.group(2))
+        args = args[2:]
+    program = args[0] if len(args) > 0 else os.path.join(root, "build/bin/sample")
+    source = args[1] if len(args) > 1 else os.path.join(root, "documents/sample.txt")
     less = shutil.which("less")
     if not less:
         sys.exit("less is not installed")
     with tempfile.NamedTemporaryFile(suffix=".txt") as f:
         f.write(plain_text(source))
         f.flush()
-        ours = measure([program], b"\x1b")
-        theirs = measure([less, f.name], b"q")
-    (ob, ot), osteps, oquit, omem = ours
-    (lb, lt), lsteps, lquit, lmem = theirs
+        ours = measure([program], b"\x1b", rows, columns)
+        theirs = measure([less, f.name], b"q", rows, columns)
+    (ob, ot), osteps, (oqb, oquit), omem = ours
+    (lb, lt), lsteps, (lqb, lquit), lmem = theirs
+    print(f"{columns} x {rows}")
     print(f"{'step':<14}{'bytes':>10}{'less':>10}{'ratio':>8}{'ms':>9}{'less ms':>9}{'ratio':>8}")
     print(f"{'first screen':<14}{ob:>10}{lb:>10}{ob / lb:>8.2f}{ot * 1000:>9.1f}{lt * 1000:>9.1f}{ot / lt:>8.2f}")
     times = []
     for (name, b, t), (_, lb2, lt2) in zip(osteps, lsteps):
         times.append((t, lt2))
         print(f"{name + ' (each)':<14}{b:>10.0f}{lb2:>10.0f}{b / lb2:>8.2f}{t * 1000:>9.1f}{lt2 * 1000:>9.1f}{t / lt2:>8.2f}")
+    print(f"{'Esc / q':<14}{oqb:>10}{lqb:>10}{oqb / max(lqb, 1):>8.2f}")
     om = statistics.median(t for t, _ in times)
     lm = statistics.median(t for _, t in times)
     print(f"median key-to-screen: {om * 1000:.1f} ms vs {lm * 1000:.1f} ms (ratio {om / lm:.2f})")

@@ -8,6 +8,9 @@
 # relative to the source root) as TARGET's include interface.
 function(ravelin_expose target)
   set(dir ${CMAKE_BINARY_DIR}/interfaces/${target})
+  # Made anew: a link an earlier configure left where a folder now goes
+  # would put the new links into the sources.
+  file(REMOVE_RECURSE ${dir})
   foreach(item ${ARGN})
     get_filename_component(parent ${dir}/${item} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})

@@ -11,16 +11,7 @@
 set(RAVELIN_TEMPLATE_DIR ${CMAKE_BINARY_DIR}/lib/ravelin)
 
 if(EMSCRIPTEN)
-  # The terminal front end is not for the browser; two of its files (the
-  # CP437 glyphs and the key table) serve the page too.
-  set_target_properties(ravelin_terminal PROPERTIES EXCLUDE_FROM_ALL ON)
-  add_library(ravelin_web STATIC
-    ${PROJECT_SOURCE_DIR}/platform/web/web_page.cpp
-    ${PROJECT_SOURCE_DIR}/platform/web/page_keys.cpp
-    ${PROJECT_SOURCE_DIR}/platform/terminal/glyphs.cpp
-    ${PROJECT_SOURCE_DIR}/platform/terminal/key_table.cpp)
-  target_link_libraries(ravelin_web PUBLIC ravelin_machine)
-
+  # The page's front end, ravelin_web, is the one platform/ builds here.
   add_executable(viewer_web ${PROJECT_SOURCE_DIR}/program/web_main.cpp)
   target_link_libraries(viewer_web PRIVATE ravelin_program ravelin_web)
   set_target_properties(viewer_web PROPERTIES SUFFIX .js)

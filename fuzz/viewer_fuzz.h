@@ -16,7 +16,7 @@
 #include "document/line_index.h"
 #include "screen/screen.h"
 #include "tests/machine/test_machine.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace fuzzing {
 

@@ -47,7 +47,7 @@ void pcReset(const PcConfig& config, PcHost* host) {
     pc.cgaModeControl = 0x29;
     pc.retraceCounter = 0;
     pc.interruptsEnabled = true;
-    pc.bells = 0;
+    pc.bells = pc.bellsTaken = 0;
     pc.scrollHintCount = 0;
     pc.scrollHintsLost = false;
     pc.keyHead = pc.keyCount = 0;

@@ -141,6 +141,7 @@ struct Pc {
     unsigned retraceCounter = 0;  // moves port 0x3DA through its states
     bool interruptsEnabled = true;
     unsigned bells = 0;           // bells rung since start
+    unsigned bellsTaken = 0;      // of them, those a front end has taken
 
     ScrollHint scrollHints[kScrollHints];
     size_t scrollHintCount = 0;
@@ -173,3 +174,35 @@ bool pcBlinkShown();               // attribute bit 7 shows as blink
 uint16_t pcActiveSegment();        // the segment the display shows
 bool pcCursorVisible();
 void dosCloseAll(); // every handle still open, as DOS does when a program ends
+
+// The machine's output side: what a front end shows, read through these
+// alone so that every front end shows the same screen the same way.
+
+// The screen as the display shows it now.
+struct PcScreen {
+    const uint8_t* cells;  // rows x kScreenColumns cells: character, attribute
+    uint8_t rows;
+    bool blink;            // attribute bit 7 blinks (else a bright background)
+    bool cursorShown;
+    uint8_t cursorRow, cursorColumn;
+    bool cursorBlock;      // a block, else an underline
+};
+PcScreen pcScreen();
+
+// The window scrolls since the last call, oldest first, for a front end that
+// moves rows it already shows; the call empties them. None when more came
+// than are kept: then every row is to be compared.
+struct PcScrolls {
+    ScrollHint hints[kScrollHints];
+    size_t count = 0;
+};
+PcScrolls pcTakeScrolls();
+
+// Whether the bell rang since the last call; a burst rings once.
+bool pcTakeBell();
+
+// The text the program wrote before its screen began (a message of the
+// command line's), for a front end to write at its own cursor: rows 0 up to
+// the cursor's, the cells of pcScreen() from the row's start. The length of
+// row `row`, trailing blanks left out, or -1 past the last row.
+int pcEarlyTextLength(int row);

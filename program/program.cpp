@@ -9,7 +9,7 @@
 #include "search/find.h"
 #include "viewer/input_field.h"
 #include "viewer/read_key.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 
 namespace {

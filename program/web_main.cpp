@@ -20,5 +20,5 @@ int main() {
         const uint8_t empty[] = {13, ' '};
         record = makeDocumentImage(empty, sizeof empty, 0x9B, 0x1A, 0x1E);
     }
-    runInPage(showDocument);
+    runOnPage(showDocument);
 }

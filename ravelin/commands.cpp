@@ -1,5 +1,6 @@
 #include "ravelin/commands.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "ravelin/diagnostic.h"
@@ -11,8 +12,6 @@
 #include "ravelin/record_block.h"
 #include "ravelin/source_form.h"
 #include "ravelin/text_out.h"
-
-namespace {
 
 void report(const Diagnostics& ds) {
     constexpr size_t kShown = 50;
@@ -31,41 +30,75 @@ int refuse(const std::string& file, const std::string& message) {
     return 1;
 }
 
+namespace {
+
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
-DocumentText readSource(const std::string& bytes, const std::string& file, bool raw, Diagnostics& ds) {
-    DocumentText t = raw ? readRawSource(bytes, file, ds) : readReadableSource(bytes, file, ds);
-    if (!hasErrors(ds)) checkText(t, file, ds);
+} // namespace
+
+DocumentText readSource(const std::string& bytes, const std::string& file, const SourceOptions& o,
+                        Diagnostics& ds) {
+    ReadOptions read;
+    read.strict = o.strict;
+    DocumentText t = o.raw ? readRawSource(bytes, file, ds) : readReadableSource(bytes, file, ds, read);
+    // Every fault in one run: the text's limits are checked on what was read
+    // even when some characters were refused.
+    checkText(t, file, ds);
+    checkLinks(t, file, ds);
+    std::stable_sort(ds.begin(), ds.end(), [](const Diagnostic& a, const Diagnostic& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
     return t;
 }
 
-} // namespace
+bool readSourceFile(const std::string& path, std::string& bytes) {
+    std::string error;
+    if (readWholeFile(path, kLargestSource, "the most a source of the largest record takes", bytes, error))
+        return true;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) > kLargestSource) {
+        refuse(path, "the source is " + decimal((long long)st.st_size) + " bytes, and a document holds at most " +
+                         decimal(kLargeTextMax) + " bytes of text (no source over " + decimal(kLargestSource) +
+                         " bytes makes one): shorten it, or split it into several documents");
+    } else {
+        refuse(path, "cannot read the source: " + error);
+    }
+    return false;
+}
+
+std::string programBeside(const std::string& source, const Target& target) {
+    size_t slash = source.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = source.rfind('.');
+    std::string name = dot != std::string::npos && dot > base ? source.substr(0, dot) : source;
+    return name + target.extension;
+}
 
 int buildCommand(const BuildOptions& o, std::string_view templateImage) {
     if (sameFile(o.source, o.program) || o.source == o.program)
-        return refuse(o.source, "the program " + o.program + " would overwrite its source");
+        return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
 
     std::string bytes, error;
-    if (!readWholeFile(o.source, kLargestSource, "the most a source of the largest record takes", bytes,
-                       error))
-        return refuse(o.source, "cannot read the source: " + error);
+    if (!readSourceFile(o.source, bytes)) return 1;
 
     Diagnostics ds;
-    DocumentText text = readSource(bytes, o.source, o.rawSource, ds);
+    DocumentText text = readSource(bytes, o.source, o.read, ds);
     report(ds);
     if (hasErrors(ds)) return 1;
 
     std::string image(templateImage);
     std::string why;
+    // --colours wins over the source's own {colours} line.
+    const uint8_t* colours = o.coloursGiven || !text.coloursGiven ? o.colours : text.colours;
     // A text the standard record cannot hold gets the large record: in a
     // page's record block, or appended to a program with a stub in its slot.
     const bool large = needsLargeRecord(text.bytes);
-    std::string largeBytes = large ? largeRecordOf(text.bytes, o.colours) : std::string();
-    DocumentImage record = large ? DocumentImage{} : fillRecord(text.bytes, o.colours);
+    std::string largeBytes = large ? largeRecordOf(text.bytes, colours) : std::string();
+    DocumentImage record = large ? DocumentImage{} : fillRecord(text.bytes, colours);
     if (o.form == RecordForm::Page) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
         if (!block) return refuse("ravelin", "the template page " + why);
@@ -77,20 +110,21 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
     std::optional<size_t> offset = findRecord(image, why);
     if (!offset) return refuse("ravelin", "the template viewer " + why);
 
-    if (large) record = largeStub(image.size(), largeBytes.size(), o.colours);
+    if (large) record = largeStub(image.size(), largeBytes.size(), colours);
     if (!writeProgram(image, *offset, record, o.program, error, largeBytes))
         return refuse(o.program, "cannot write the program: " + error);
     return 0;
 }
 
-int infoCommand(const std::string& path, bool rawSource) {
+int infoCommand(const std::string& path, const SourceOptions& options) {
     std::string bytes, error;
     if (!readWholeFile(path, kLargestProgram, "far more than any program or source", bytes, error))
         return refuse(path, "cannot read: " + error);
-    return infoOfBytes(bytes, path, rawSource);
+    return infoOfBytes(bytes, path, options);
 }
 
-int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSource) {
+int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options) {
+    const bool rawSource = options.raw;
     Diagnostics ds;
     RecordFigures figures;
     std::string why;
@@ -99,17 +133,21 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
     case EditionLookup::Damaged:
         return refuse(path, why);
     case EditionLookup::Found:
-        if (!hasErrors(ds)) checkText(DocumentText{edition.text, placesInText(edition.text)}, path, ds);
+        if (!hasErrors(ds)) {
+            DocumentText text{edition.text, placesInText(edition.text)};
+            checkText(text, path, ds);
+            checkLinks(text, path, ds);
+        }
         figures = figuresOf(edition.text, edition.colours);
         writeOut("file: " + path + "\nkind: " + edition.kind + "\n");
         break;
     case EditionLookup::NotAnEdition: {
-        DocumentText text = readSource(bytes, path, rawSource, ds);
+        DocumentText text = readSource(bytes, path, options, ds);
         if (hasErrors(ds)) {
             report(ds);
             return 1;
         }
-        figures = figuresOf(text.bytes, kDefaultColours);
+        figures = figuresOf(text.bytes, text.colours);
         writeOut("file: " + path + "\nkind: " + (rawSource ? "cp437" : "readable") + " source\n");
         break;
     }
@@ -117,4 +155,31 @@ int infoOfBytes(const std::string& bytes, const std::string& path, bool rawSourc
     writeOut(formatFigures(figures) + "well-formed: " + (hasErrors(ds) ? "no" : "yes") + "\n");
     report(ds);
     return hasErrors(ds) ? 1 : 0;
+}
+
+int sourceCommand(const std::string& edition, const std::string& output) {
+    if (!output.empty() && (sameFile(edition, output) || edition == output))
+        return refuse(edition, "the source " + output + " would overwrite the document it comes from");
+    std::string bytes, error, why;
+    if (!readWholeFile(edition, kLargestProgram, "far more than any program or page", bytes, error))
+        return refuse(edition, "cannot read: " + error);
+    Diagnostics ds;
+    EditionRecord record;
+    switch (readEditionRecord(bytes, edition, record, ds, why)) {
+    case EditionLookup::NotAnEdition:
+        return refuse(edition, "this is no program, page or .exe that ravelin wrote: it holds no document record");
+    case EditionLookup::Damaged:
+        return refuse(edition, why);
+    case EditionLookup::Found:
+        break;
+    }
+    report(ds);
+    if (hasErrors(ds)) return 1;
+    std::string source = writeReadableSource(record.text, record.colours);
+    if (output.empty()) {
+        writeOut(source);
+        return 0;
+    }
+    if (!writeTextFile(source, output, error)) return refuse(output, "cannot write the source: " + error);
+    return 0;
 }

@@ -50,9 +50,9 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
     // A text over 10000 bytes or 6998 body lines gets the large record.
     if (b.size() > kLargeTextMax) {
         out.push_back(at(file, text.places[kLargeTextMax],
-                         "the text is " + decimal(b.size()) +
-                             " bytes with its final line end and blank; the largest record holds " +
-                             decimal(kLargeTextMax) + " (32 MiB)"));
+                         "the document is " + decimal(b.size()) + " bytes (with its final line end and blank), " +
+                             decimal(b.size() - kLargeTextMax) + " more than the " + decimal(kLargeTextMax) +
+                             " (32 MiB) a document holds: shorten it, or split it into several documents"));
     }
     bool header = !b.empty() && isHeaderFlag(uint8_t(b[0]));
     if (header && b.find(char(LineEnd)) == std::string::npos) {
@@ -63,24 +63,29 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
     int bodyLine = header ? 0 : 1; // 0 while in the header line
     int links = 0;
     int columns = 0;
-    bool tooWide = false;
+    size_t firstTooWide = 0; // the byte past column 80 in this line, plus one
+    bool shows = false;      // a body byte the reader sees
     ColumnCounter counter;
     // The byte at textLength, the trailing blank, is no part of any line.
     size_t end = b.empty() ? 0 : b.size() - 1;
-    for (size_t i = 0; i < end; i++) {
-        uint8_t ch = uint8_t(b[i]);
+    for (size_t i = 0; i <= end && i < b.size(); i++) {
+        uint8_t ch = i < end ? uint8_t(b[i]) : LineEnd;
         if (ch == LineEnd) {
+            if (firstTooWide) {
+                out.push_back(at(file, text.places[firstTooWide - 1],
+                                 "the line is " + decimal(columns) + " columns wide; a line holds 80"));
+            }
+            if (i == end) break;
             bodyLine++;
             columns = 0;
-            tooWide = false;
+            firstTooWide = 0;
             counter.newLine();
             continue;
         }
-        columns += counter.add(ch);
-        if (columns > kMaxColumns && !tooWide) {
-            tooWide = true;
-            out.push_back(at(file, text.places[i], "the line is wider than 80 columns"));
-        }
+        int taken = counter.add(ch);
+        columns += taken;
+        if (columns > kMaxColumns && !firstTooWide) firstTooWide = i + 1;
+        if (bodyLine > 0 && taken && ch != ' ' && ch != Tab) shows = true;
         if (ch == LinkMark && bodyLine > 0) {
             if (bodyLine < kFirstUnreachableLine) links++;
             if (bodyLine >= kFirstUnreachableLine) {
@@ -94,6 +99,86 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
                                      decimal(links) + "th, and Alt-1 to Alt-9 reach the first nine",
                                  true));
             }
+        }
+    }
+    if (!shows && !b.empty()) {
+        size_t body = header ? b.find(char(LineEnd)) + 1 : 0;
+        out.push_back(at(file, text.places[body < b.size() ? body : 0],
+                         "the document has no text to show: every page of it is blank", true));
+    }
+}
+
+unsigned long linkTarget(const std::string& text, size_t marker, size_t& digits) {
+    unsigned long value = 0;
+    digits = 0;
+    for (size_t i = marker + 1; i < text.size() && isDigit(uint8_t(text[i])); i++, digits++)
+        if (digits < kTargetDigits) value = value * 10 + unsigned(text[i] - '0');
+    return value;
+}
+
+std::vector<size_t> bodyLineStarts(const std::string& b) {
+    std::vector<size_t> starts;
+    if (b.empty()) return starts;
+    size_t lastPos = b.size() - 1; // the trailing blank is no part of a line
+    size_t body = 0;
+    if (isHeaderFlag(uint8_t(b[0]))) {
+        size_t end = b.find(char(LineEnd));
+        body = end == std::string::npos || end >= lastPos ? lastPos : end + 1;
+    }
+    if (body >= lastPos) return starts;
+    starts.push_back(body);
+    for (size_t i = body; i + 1 < lastPos; i++)
+        if (uint8_t(b[i]) == LineEnd) starts.push_back(i + 1);
+    return starts;
+}
+
+void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& out) {
+    const std::string& b = text.bytes;
+    std::vector<size_t> starts = bodyLineStarts(b);
+    const unsigned long lineCount = starts.size();
+    const size_t lastPos = b.empty() ? 0 : b.size() - 1;
+    for (size_t k = 0; k < starts.size(); k++) {
+        size_t lineEnd = k + 1 < starts.size() ? starts[k + 1] - 1 : lastPos;
+        bool linked = false; // a link of this line has a digit label before it
+        bool hasLink = false;
+        for (size_t i = starts[k]; i < lineEnd; i++) {
+            if (uint8_t(b[i]) != LinkMark) continue;
+            hasLink = true;
+            const SourcePlace& at = text.places[i];
+            size_t digits;
+            unsigned long target = linkTarget(b, i, digits);
+            if (digits == 0) {
+                out.push_back(Diagnostic{file, at.line, at.column, false,
+                                         "a link with no target: {link} is followed by the number of the line "
+                                         "it leads to, as {link}12, or written {link NAME} for the line "
+                                         "{anchor NAME} marks"});
+            } else if (target == 0 || target > lineCount) {
+                out.push_back(Diagnostic{file, at.line, at.column, false,
+                                         "the link leads to line " + decimal((long long)target) +
+                                             ", and the document has " + decimal((long long)lineCount) +
+                                             " lines (counted from the first line after the header line)"});
+            } else if (digits > kTargetDigits) {
+                out.push_back(Diagnostic{file, at.line, at.column, true,
+                                         "only the first five digits of a link count: it leads to line " +
+                                             decimal((long long)target) + " and hides the digits after"});
+            }
+            size_t j = i;
+            while (j > starts[k] && isStyleCode(uint8_t(b[j - 1]))) j--;
+            if (j > starts[k] && b[j - 1] >= '1' && b[j - 1] <= '9') linked = true;
+        }
+        if (!hasLink || linked) continue;
+        // A menu line starts with its digit: the key finds the link only right after it.
+        size_t first = starts[k];
+        while (first < lineEnd && (b[first] == ' ' || uint8_t(b[first]) == Tab || isStyleCode(uint8_t(b[first]))))
+            first++;
+        if (first < lineEnd && b[first] >= '1' && b[first] <= '9' &&
+            (first + 1 >= lineEnd || !isDigit(uint8_t(b[first + 1])))) {
+            const SourcePlace& at = text.places[first];
+            std::string d(1, b[first]);
+            out.push_back(Diagnostic{file, at.line, at.column, true,
+                                     "the digit key " + d + " stays dead on this menu line: a digit key follows "
+                                     "a link only when the digit stands right before {link} (as " + d +
+                                         "{link}12, or {b}" + d + "{/b}{link}12)"});
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/control_codes.h"
+#include "platform/cp437.h"
 #include "ravelin/document_text.h"
 #include "ravelin/text_out.h"
 
@@ -28,6 +29,46 @@ std::string joined(const std::vector<std::string>& words) {
     for (const std::string& w : words) {
         if (!s.empty()) s += ' ';
         s += w;
+    }
+    return s;
+}
+
+void appendUtf8(std::string& s, char32_t cp) {
+    if (cp < 0x80) {
+        s += char(cp);
+    } else if (cp < 0x800) {
+        s += char(0xC0 | (cp >> 6));
+        s += char(0x80 | (cp & 0x3F));
+    } else {
+        s += char(0xE0 | (cp >> 12));
+        s += char(0x80 | ((cp >> 6) & 0x3F));
+        s += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// The first words of the line from `start`, as the screen shows them: no
+// style codes, no link markers or their digits, blanks run together.
+std::string firstWords(const std::string& text, size_t start, size_t lastPos) {
+    constexpr size_t kWords = 6, kCharacters = 40;
+    std::string s;
+    size_t words = 0, characters = 0;
+    bool blank = true, inLink = false;
+    for (size_t i = start; i < lastPos && uint8_t(text[i]) != LineEnd; i++) {
+        uint8_t ch = uint8_t(text[i]);
+        if (inLink && isDigit(ch)) continue;
+        inLink = ch == LinkMark;
+        if (inLink || isStyleCode(ch)) continue;
+        if (ch == ' ' || ch == Tab || cp437::shownGlyph(ch) == U' ') {
+            blank = true;
+            continue;
+        }
+        if (blank) {
+            if (words == kWords || characters >= kCharacters) break;
+            if (words++) s += ' ';
+            blank = false;
+        }
+        appendUtf8(s, cp437::glyph(ch));
+        characters++;
     }
     return s;
 }
@@ -65,6 +106,7 @@ RecordFigures figuresOf(const std::string& text, const uint8_t colours[3]) {
     }
     f.bodyStart = unsigned(body + 1);
 
+    std::vector<size_t> markers;
     int line = 1;
     unsigned columns = 0;
     ColumnCounter counter;
@@ -91,7 +133,8 @@ RecordFigures figuresOf(const std::string& text, const uint8_t colours[3]) {
             for (const LinkFigure& l : f.links)
                 if (l.altKey) reached++;
             int alt = line < 100 && reached < 9 ? reached + 1 : 0;
-            f.links.push_back(LinkFigure{line, "", alt});
+            f.links.push_back(LinkFigure{line, "", alt, 0, ""});
+            markers.push_back(i);
             inLink = true;
         }
     }
@@ -99,6 +142,14 @@ RecordFigures figuresOf(const std::string& text, const uint8_t colours[3]) {
     if (body < lastPos && uint8_t(text[lastPos - 1]) != LineEnd) f.lineCount++;
     std::sort(f.styleCodes.begin(), f.styleCodes.end());
     std::sort(f.otherControls.begin(), f.otherControls.end());
+    std::vector<size_t> starts = bodyLineStarts(text);
+    for (size_t k = 0; k < f.links.size(); k++) {
+        size_t digits;
+        unsigned long target = linkTarget(text, markers[k], digits);
+        if (target == 0 || target > starts.size()) continue;
+        f.links[k].targetLine = unsigned(target);
+        f.links[k].words = firstWords(text, starts[target - 1], lastPos);
+    }
     return f;
 }
 
@@ -129,7 +180,9 @@ std::string formatFigures(const RecordFigures& f) {
         const LinkFigure& l = f.links[k];
         line("link", num(unsigned(k + 1)) + " line " + decimal(l.bodyLine) + " target " +
                          (l.target.empty() ? "none" : l.target) + " key " +
-                         (l.altKey ? "Alt-" + decimal(l.altKey) : "none"));
+                         (l.altKey ? "Alt-" + decimal(l.altKey) : "none") +
+                         (l.targetLine ? " to line " + decimal(l.targetLine) + " \"" + l.words + "\""
+                                       : " to no line"));
     }
     line("colours", hexByte(f.colours[0]) + " " + hexByte(f.colours[1]) + " " + hexByte(f.colours[2]));
     return s;

@@ -9,6 +9,8 @@ struct LinkFigure {
     int bodyLine;       // the body line the marker stands in
     std::string target; // the digits after it
     int altKey;         // 1..9, or 0 when no Alt-digit reaches it
+    unsigned targetLine = 0; // the line it leads to, or 0 when it leads to none
+    std::string words;       // the first words of that line, as UTF-8
 };
 
 struct RecordFigures {

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "ravelin/colour_bytes.h"
 #include "ravelin/commands.h"
 #include "ravelin/diagnostic.h"
+#include "ravelin/preview.h"
 #include "ravelin/targets.h"
 #include "ravelin/template_image.h"
 #include "ravelin/text_out.h"
@@ -14,17 +16,25 @@ namespace {
 constexpr int kUsageError = 2;
 
 const char* const kUsage =
-    "usage: ravelin build [--target T] [--cp437] [--colours BAR,TEXT,STYLE] SOURCE -o PROGRAM\n"
-    "       ravelin info [--cp437] PROGRAM|SOURCE\n"
+    "usage: ravelin build [--target T] [--cp437] [--strict] [--colours BAR,TEXT,STYLE] SOURCE [-o PROGRAM]\n"
+    "       ravelin info [--cp437] [--strict] PROGRAM|SOURCE|PAGE\n"
+    "       ravelin source PROGRAM|PAGE|EXE [-o SOURCE]\n"
+    "       ravelin view [--cp437] [--strict] SOURCE [COLOUR]\n"
     "       ravelin --help | --version\n";
 
 const char* const kHelp =
     "Makes a self-displaying document: a program that shows one text full-screen\n"
     "on a terminal.\n"
     "\n"
-    "  build    write PROGRAM, the viewer carrying the text of SOURCE\n"
+    "  build    write PROGRAM, the viewer carrying the text of SOURCE (without\n"
+    "           -o: beside SOURCE, under its name, with .exe or .html for those)\n"
     "  info     print the figures of the record of PROGRAM, or of the record\n"
     "           SOURCE would make, and check that it is well-formed\n"
+    "  source   write the readable source of the document a program, page or\n"
+    "           .exe carries (to standard output without -o); built again it\n"
+    "           gives the same record\n"
+    "  view     show SOURCE on this terminal at once, as its program would,\n"
+    "           with COLOUR its colour argument; no file is written\n"
     "\n"
     "  --target T       the system PROGRAM is for: linux-x86_64, linux-arm64,\n"
     "                   windows or web, one HTML page for any browser (default:\n"
@@ -33,14 +43,20 @@ const char* const kHelp =
     "  --cp437          SOURCE holds the text's bytes as the record holds them\n"
     "                   (CR, LF and CR LF end lines); without it SOURCE is the\n"
     "                   readable UTF-8 form\n"
+    "  --strict         refuse typographic characters (dashes, curly quotes, ...)\n"
+    "                   rather than write their nearest CP437 forms\n"
     "  --colours B,T,S  the attribute bytes of the bar, the text and styled\n"
     "                   text, decimal or 0x hex (default 0x9B,0x1A,0x1E)\n"
-    "  -o PROGRAM       the program to write\n"
+    "  -o PROGRAM       the program (or, for source, the source) to write\n"
     "  --help, --version\n"
     "\n"
     "Readable form: UTF-8, one line per line, the header line first. Markup:\n"
-    "  {b} {/b} bold   {u} {/u} underline   {i} {/i} italic   {link} link marker\n"
-    "  {{ writes {\n"
+    "  {b} {/b} bold   {u} {/u} underline   {i} {/i} italic   {{ writes {\n"
+    "  {anchor NAME} marks its line; {link NAME} links to it; {link}N links to\n"
+    "  line N, counted from the first line after the header line\n"
+    "  {header F} starts the header line: F is # (no printing), f (printer or\n"
+    "  file) or p (printer only), the rest of the line the title\n"
+    "  {colours B,T,S} alone on the first line: the document's colours\n"
     "\n"
     "Exit status: 0 done, 1 refused (each fault named FILE:LINE:COLUMN),\n"
     "2 bad command line.\n";
@@ -48,36 +64,6 @@ const char* const kHelp =
 int usageError(const std::string& message) {
     writeErr("ravelin: " + message + "\n" + kUsage);
     return kUsageError;
-}
-
-bool parseByte(const std::string& s, uint8_t& out) {
-    if (s.empty()) return false;
-    bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    const std::string digits = hex ? s.substr(2) : s;
-    unsigned long value = 0;
-    for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        value = value * (hex ? 16 : 10) + unsigned(d);
-        if (value > 255) return false;
-    }
-    out = uint8_t(value);
-    return true;
-}
-
-bool parseColours(const std::string& s, uint8_t colours[3]) {
-    std::vector<std::string> parts{""};
-    for (char c : s) {
-        if (c == ',') parts.emplace_back();
-        else parts.back() += c;
-    }
-    if (parts.size() != 3) return false;
-    for (int k = 0; k < 3; k++)
-        if (!parseByte(parts[size_t(k)], colours[k])) return false;
-    return true;
 }
 
 int build(const std::vector<std::string>& args) {
@@ -91,7 +77,9 @@ int build(const std::vector<std::string>& args) {
         if (options && a == "--") {
             options = false;
         } else if (options && a == "--cp437") {
-            o.rawSource = true;
+            o.read.raw = true;
+        } else if (options && a == "--strict") {
+            o.read.strict = true;
         } else if (options && (a == "--target" || a.rfind("--target=", 0) == 0)) {
             std::string name;
             if (a == "--target") {
@@ -113,6 +101,7 @@ int build(const std::vector<std::string>& args) {
             if (!parseColours(value, o.colours))
                 return usageError("--colours takes three attribute bytes 0..255, as BAR,TEXT,STYLE: " +
                                   value);
+            o.coloursGiven = true;
         } else if (options && (a == "-o" || (a.rfind("-o", 0) == 0 && a.size() > 2))) {
             if (haveProgram) return usageError("one -o PROGRAM only");
             if (a == "-o") {
@@ -129,8 +118,9 @@ int build(const std::vector<std::string>& args) {
         }
     }
     if (sources.size() != 1) return usageError("build takes one SOURCE");
-    if (!haveProgram || o.program.empty()) return usageError("build needs -o PROGRAM");
+    if (haveProgram && o.program.empty()) return usageError("-o needs the PROGRAM to write");
     o.source = sources[0];
+    if (!haveProgram) o.program = programBeside(o.source, *target);
     std::string image, path, error;
     if (!loadTemplate(*target, templateImage(), image, path, error)) {
         writeErr(formatDiagnostic({path, 1, 1, false, "no template for " + std::string(target->name) + ": " + error}) +
@@ -141,18 +131,64 @@ int build(const std::vector<std::string>& args) {
     return buildCommand(o, image);
 }
 
+// The options every command that reads a source takes; false when `a` is none.
+bool sourceOption(const std::string& a, SourceOptions& o) {
+    if (a == "--cp437") o.raw = true;
+    else if (a == "--strict") o.strict = true;
+    else return false;
+    return true;
+}
+
 int info(const std::vector<std::string>& args) {
-    bool raw = false;
+    SourceOptions o;
     std::vector<std::string> files;
     bool options = true;
     for (const std::string& a : args) {
         if (options && a == "--") options = false;
-        else if (options && a == "--cp437") raw = true;
+        else if (options && sourceOption(a, o)) continue;
         else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
         else files.push_back(a);
     }
     if (files.size() != 1) return usageError("info takes one PROGRAM or SOURCE");
-    return infoCommand(files[0], raw);
+    return infoCommand(files[0], o);
+}
+
+int source(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::string output;
+    bool haveOutput = false, options = true;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& a = args[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "-o" || (a.rfind("-o", 0) == 0 && a.size() > 2))) {
+            if (haveOutput) return usageError("one -o SOURCE only");
+            if (a == "-o" && ++i == args.size()) return usageError("-o needs the SOURCE to write");
+            output = a == "-o" ? args[i] : a.substr(2);
+            if (output.empty()) return usageError("-o needs the SOURCE to write");
+            haveOutput = true;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            return usageError("unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 1) return usageError("source takes one PROGRAM, PAGE or EXE");
+    return sourceCommand(files[0], output);
+}
+
+int view(const std::vector<std::string>& args) {
+    SourceOptions o;
+    std::vector<std::string> words;
+    bool options = true;
+    for (const std::string& a : args) {
+        if (options && a == "--") options = false;
+        else if (options && sourceOption(a, o)) continue;
+        else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
+        else words.push_back(a);
+    }
+    if (words.empty() || words.size() > 2) return usageError("view takes one SOURCE and at most one COLOUR");
+    return viewCommand(words[0], o, words.size() == 2 ? words[1] : "", templateImage());
 }
 
 } // namespace
@@ -172,5 +208,7 @@ int main(int argc, char** argv) {
     }
     if (command == "build") return build(args);
     if (command == "info") return info(args);
+    if (command == "source") return source(args);
+    if (command == "view") return view(args);
     return usageError("unknown command " + command);
 }

@@ -26,6 +26,10 @@ bool writeProgram(const std::string& image, size_t offset, const DocumentImage& 
 
 // Writes `bytes` to `path` as writeProgram does, not executable: a page.
 bool writePage(const std::string& bytes, const std::string& path, std::string& error);
+// The same for a source.
+inline bool writeTextFile(const std::string& bytes, const std::string& path, std::string& error) {
+    return writePage(bytes, path, error);
+}
 
 // The whole of a regular file of at most `limit` bytes, or false with
 // `error` set. A named pipe, a device or a directory is refused at once,

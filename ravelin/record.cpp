@@ -60,20 +60,11 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why) {
 
 namespace {
 
-// Body lines as the viewer's index counts them, and where each begins
-// (0-based offsets of the text), the start after the last line included.
-std::vector<size_t> bodyLineStarts(const std::string& text) {
-    std::vector<size_t> starts;
-    size_t p = 0;
-    if (!text.empty() && isHeaderFlag(uint8_t(text[0]))) {
-        size_t end = text.find(char(LineEnd));
-        p = end == std::string::npos ? text.size() : end + 1;
-    }
-    starts.push_back(p);
-    const size_t last = text.empty() ? 0 : text.size() - 1; // the trailing blank is no line
-    for (size_t at = text.find(char(LineEnd), p); at != std::string::npos && at < last;
-         at = text.find(char(LineEnd), at + 1))
-        starts.push_back(at + 1);
+// Where each body line begins (0-based offsets of the text), and after
+// them the start after the last line, the trailing blank.
+std::vector<size_t> indexedStarts(const std::string& text) {
+    std::vector<size_t> starts = bodyLineStarts(text);
+    starts.push_back(text.empty() ? 0 : text.size() - 1);
     return starts;
 }
 
@@ -84,11 +75,11 @@ void putLe32(std::string& out, size_t at, uint32_t v) {
 } // namespace
 
 bool needsLargeRecord(const std::string& text) {
-    return text.size() > kTextSize || bodyLineStarts(text).size() - 1 > size_t(kMaxLines);
+    return text.size() > kTextSize || bodyLineStarts(text).size() > size_t(kMaxLines);
 }
 
 std::string largeRecordOf(const std::string& text, const uint8_t colours[3]) {
-    const std::vector<size_t> starts = bodyLineStarts(text);
+    const std::vector<size_t> starts = indexedStarts(text);
     const uint32_t lineCount = uint32_t(starts.size() - 1);
     uint8_t shift = 0;
     while ((uint64_t(lineCount) >> shift) + 1 > kLargeIndexEntries) shift++;

@@ -1,9 +1,13 @@
 #include "ravelin/source_form.h"
 
+#include <algorithm>
+#include <vector>
 
 #include "document/control_codes.h"
 #include "platform/cp437.h"
+#include "ravelin/colour_bytes.h"
 #include "ravelin/text_out.h"
+#include "ravelin/typography.h"
 
 namespace {
 
@@ -17,7 +21,6 @@ constexpr Token tokens[] = {
 };
 constexpr char kTokenOpen = '{';
 constexpr char kTokenClose = '}';
-constexpr size_t kLongestToken = 6; // "{link}"
 
 bool isRecordControl(uint8_t code) {
     return code == LineEnd || code == Tab || code == LinkMark || isStyleCode(code);
@@ -91,21 +94,138 @@ void finish(DocumentText& t, bool sawLineEnd, SourcePlace end, const std::string
     t.places.push_back(end);
 }
 
+constexpr size_t kLongestName = 40;
+constexpr size_t kLongestArgumentToken = 64; // "{" keyword, blank, argument, "}"
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+}
+
+// A name starts with a letter: a link to a number is {link}N.
+bool isName(const std::string& s) {
+    if (s.empty() || s.size() > kLongestName) return false;
+    if (!((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) return false;
+    for (char c : s)
+        if (!isNameChar(c)) return false;
+    return true;
+}
+
+const char* headerMeaning(uint8_t flag) {
+    switch (flag) {
+    case HeaderNoPrint: return "a title, no printing";
+    case HeaderPrintFile: return "a title, printing to the printer or a file";
+    default: return "a title, printing to the printer only";
+    }
+}
+
+// The title of a header line as a reader sees it, at most 40 characters.
+std::string shownTitle(const std::string& bytes) {
+    std::string s;
+    size_t n = 0;
+    for (size_t i = 1; i < bytes.size() && uint8_t(bytes[i]) != LineEnd && n < 40; i++, n++) {
+        uint8_t ch = uint8_t(bytes[i]);
+        s += ch == Tab ? std::string(" ") : isRecordControl(ch) ? std::string() : utf8(cp437::glyph(ch));
+    }
+    return s;
+}
+
+struct Anchor {
+    std::string name;
+    size_t at; // the byte of the text the anchor stands before
+    SourcePlace place;
+};
+struct NamedLink {
+    std::string name;
+    size_t at; // the LinkMark's byte
+    SourcePlace place;
+};
+
+// The body line of the text byte at `at`: 0 in the header line.
+int bodyLineAt(const std::string& bytes, size_t at) {
+    int line = 1;
+    for (size_t i = 0; i < at && i < bytes.size(); i++)
+        if (uint8_t(bytes[i]) == LineEnd) line++;
+    bool header = !bytes.empty() && isHeaderFlag(uint8_t(bytes[0]));
+    return header ? line - 1 : line;
+}
+
+// Puts the target line's digits after each named link's LinkMark.
+void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std::vector<NamedLink>& links,
+                  const std::string& file, Diagnostics& out) {
+    std::string bytes;
+    std::vector<SourcePlace> places;
+    size_t copied = 0;
+    for (const NamedLink& l : links) {
+        const Anchor* found = nullptr;
+        for (const Anchor& a : anchors)
+            if (a.name == l.name) found = &a;
+        if (!found) {
+            std::string known;
+            for (const Anchor& a : anchors) known += (known.empty() ? "" : ", ") + a.name;
+            out.push_back(Diagnostic{file, l.place.line, l.place.column, false,
+                                     "no anchor is named " + l.name + " (write {anchor " + l.name +
+                                         "} on the line it leads to; anchors: " +
+                                         (known.empty() ? std::string("none") : known) + ")"});
+            // The marker goes, refused once here rather than again as a link to nothing.
+            bytes.append(t.bytes, copied, l.at - copied);
+            places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at));
+            copied = l.at + 1;
+            continue;
+        }
+        int line = bodyLineAt(t.bytes, found->at);
+        if (line < 1) continue; // refused where the anchor stands
+        bytes.append(t.bytes, copied, l.at + 1 - copied);
+        places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at + 1));
+        copied = l.at + 1;
+        if (copied < t.bytes.size() && isDigit(uint8_t(t.bytes[copied]))) {
+            out.push_back(Diagnostic{file, t.places[copied].line, t.places[copied].column, false,
+                                     "this digit would join the number of the link before it, and hide: put "
+                                     "a blank or {/b} between them"});
+        }
+        std::string digits = decimal(line);
+        bytes += digits;
+        places.insert(places.end(), digits.size(), l.place);
+    }
+    bytes.append(t.bytes, copied, std::string::npos);
+    places.insert(places.end(), t.places.begin() + long(copied), t.places.end());
+    t.bytes = std::move(bytes);
+    t.places = std::move(places);
+}
+
 } // namespace
 
-DocumentText readReadableSource(const std::string& source, const std::string& file, Diagnostics& out) {
+DocumentText readReadableSource(const std::string& source, const std::string& file, Diagnostics& out,
+                                const ReadOptions& options) {
     DocumentText t;
     SourcePlace p;
     bool sawLineEnd = false;
-    auto refuse = [&](std::string message) {
-        out.push_back(Diagnostic{file, p.line, p.column, false, std::move(message)});
+    bool explicitHeader = false;
+    std::vector<Anchor> anchors;
+    std::vector<NamedLink> namedLinks;
+    struct Replaced {
+        char32_t ch;
+        const char* form;
+        SourcePlace first;
+        int count;
     };
+    std::vector<Replaced> replaced;
+    int notUtf8 = 0;
+    SourcePlace firstNotUtf8;
+    uint8_t firstNotUtf8Byte = 0;
+
+    auto refuseAt = [&](SourcePlace at, std::string message) {
+        out.push_back(Diagnostic{file, at.line, at.column, false, std::move(message)});
+    };
+    auto refuse = [&](std::string message) { refuseAt(p, std::move(message)); };
     auto put = [&](uint8_t code) {
         t.bytes += char(code);
         t.places.push_back(p);
     };
 
     size_t i = 0;
+    // Editors that write a byte order mark put it before the first line.
+    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
     while (i < source.size()) {
         char ch = source[i];
         if (ch == '\n' || (ch == '\r' && i + 1 < source.size() && source[i + 1] == '\n')) {
@@ -131,37 +251,108 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             }
             size_t close = source.find(kTokenClose, i + 1);
             const Token* found = nullptr;
-            if (close != std::string::npos && close - i < kLongestToken) {
-                std::string name = source.substr(i + 1, close - i - 1);
-                for (const Token& tok : tokens)
-                    if (name == tok.name) found = &tok;
+            std::string name, keyword, argument;
+            if (close != std::string::npos && close - i <= kLongestArgumentToken) {
+                name = source.substr(i + 1, close - i - 1);
+                size_t blank = name.find(' ');
+                keyword = name.substr(0, blank);
+                if (blank != std::string::npos) argument = name.substr(blank + 1);
+                if (blank == std::string::npos)
+                    for (const Token& tok : tokens)
+                        if (name == tok.name) found = &tok;
             }
-            if (!found) {
-                refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link}, "
-                       "and \"{{\" writes a \"{\"");
+            const int width = close == std::string::npos ? 1 : int(close - i + 1);
+            if (found) {
+                put(found->code);
+            } else if (keyword == "link" && !argument.empty()) {
+                if (!isName(argument)) {
+                    refuse("{link " + argument + "}: an anchor's name is a letter, then letters, digits, - _ or ."
+                           " (at most 40); a link to line N is {link}N");
+                } else {
+                    namedLinks.push_back(NamedLink{argument, t.bytes.size(), p});
+                    put(LinkMark);
+                }
+            } else if (keyword == "anchor" && !argument.empty()) {
+                bool twice = false;
+                for (const Anchor& a : anchors) twice = twice || a.name == argument;
+                if (!isName(argument))
+                    refuse("{anchor " + argument + "}: an anchor's name is a letter, then letters, digits, - _ or ."
+                           " (at most 40)");
+                else if (twice)
+                    refuse("a second anchor named " + argument + ": each name marks one line");
+                else
+                    anchors.push_back(Anchor{argument, t.bytes.size(), p});
+            } else if (keyword == "header" && argument.size() == 1 && isHeaderFlag(uint8_t(argument[0]))) {
+                if (!t.bytes.empty() || explicitHeader)
+                    refuse("{header " + argument + "} stands at the start of the document's first line");
+                else {
+                    put(uint8_t(argument[0]));
+                    explicitHeader = true;
+                }
+            } else if (keyword == "colours" && !argument.empty()) {
+                bool alone = p.line == 1 && p.column == 1 && !t.coloursGiven &&
+                             (close + 1 == source.size() || source[close + 1] == '\n' ||
+                              (source[close + 1] == '\r' && close + 2 < source.size() && source[close + 2] == '\n'));
+                if (!alone) {
+                    refuse("{colours ...} stands alone on the first line of the source");
+                } else if (!parseColours(argument, t.colours)) {
+                    refuse("{colours " + argument + "}: three attribute bytes 0..255, bar, text and style, as "
+                           "{colours 0x9B,0x1A,0x1E}");
+                } else {
+                    // The line is no line of the document: its line end goes too.
+                    t.coloursGiven = true;
+                    i = close + 1;
+                    i += source[i] == '\r' ? 2 : 1;
+                    p.line++;
+                    p.column = 1;
+                    continue;
+                }
+            } else if (keyword == "link" || keyword == "anchor") {
+                refuse("{" + keyword + " NAME} needs the name of an anchor");
+            } else if (keyword == "header") {
+                refuse("{header F}: F is the header flag, # (no printing), f (printer or file) or p (printer only)");
+            } else {
+                refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} "
+                       "{anchor NAME} {header F} {colours B,T,S}, and \"{{\" writes a \"{\"");
                 i++;
                 p.column++;
                 continue;
             }
-            put(found->code);
-            p.column += int(close - i + 1);
+            p.column += width;
             i = close + 1;
             continue;
         }
         char32_t cp;
         size_t n = decodeUtf8(source, i, cp);
         if (n == 0) {
-            refuse("this byte is no part of a UTF-8 character (0x" + hex(uint8_t(ch), 2) + ")");
+            if (notUtf8++ == 0) {
+                firstNotUtf8 = p;
+                firstNotUtf8Byte = uint8_t(ch);
+            }
+            put('?'); // a column all the same, so that widths are still told
             i++;
             p.column++;
             continue;
         }
         int code = cp437::code(cp);
-        if (code < 0) {
-            refuse("the character U+" + hex(unsigned(cp), 4) + " has no CP437 form");
+        const char* nearest = code < 0 ? nearestForm(cp) : nullptr;
+        if (nearest && !options.strict) {
+            bool seen = false;
+            for (Replaced& r : replaced)
+                if (r.ch == cp) {
+                    r.count++;
+                    seen = true;
+                }
+            if (!seen) replaced.push_back(Replaced{cp, nearest, p, 1});
+            for (const char* b = nearest; *b; b++) put(uint8_t(*b));
+        } else if (code < 0) {
+            refuse("the character U+" + hex(unsigned(cp), 4) + " (" + utf8(cp) + ") has no CP437 form" +
+                   (nearest ? std::string(" (without --strict it is written as \"") + nearest + "\")" : ""));
+            put('?');
         } else if (isRecordControl(uint8_t(code))) {
             refuse("the character U+" + hex(unsigned(cp), 4) + " is the glyph of code 0x" +
                    hex(unsigned(code), 2) + ", a control code of the record: the text cannot show it");
+            put('?');
         } else {
             put(uint8_t(code));
         }
@@ -169,6 +360,35 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
         p.column++;
     }
     finish(t, sawLineEnd, p, file, out);
+
+    if (notUtf8) {
+        refuseAt(firstNotUtf8, "the source is not UTF-8: " + decimal(notUtf8) + (notUtf8 == 1 ? " byte" : " bytes") +
+                                   " no part of a UTF-8 character, the first here (0x" + hex(firstNotUtf8Byte, 2) +
+                                   "); a text in code page 437 builds with --cp437, any other converts to "
+                                   "UTF-8 first (iconv -f LATIN1 -t UTF-8, for one)");
+    }
+    for (const Replaced& r : replaced) {
+        out.push_back(Diagnostic{file, r.first.line, r.first.column, true,
+                                 "the character U+" + hex(unsigned(r.ch), 4) + " (" + utf8(r.ch) +
+                                     ") has no CP437 form and is written as \"" + r.form + "\": " +
+                                     decimal(r.count) + (r.count == 1 ? " time" : " times") +
+                                     ", the first here (--strict refuses it)"});
+    }
+    for (const Anchor& a : anchors)
+        if (bodyLineAt(t.bytes, a.at) < 1)
+            refuseAt(a.place, "an anchor in the header line: no link leads to the title");
+    if (!namedLinks.empty()) resolveLinks(t, anchors, namedLinks, file, out);
+
+    const std::string& b = t.bytes;
+    if (!explicitHeader && b.size() > 1 && isHeaderFlag(uint8_t(b[0])) && uint8_t(b[1]) != Tab &&
+        uint8_t(b[1]) != LineEnd) {
+        out.push_back(Diagnostic{file, t.places[0].line, t.places[0].column, true,
+                                 std::string("the first line is read as the header line: flag ") + b[0] + " (" +
+                                     headerMeaning(uint8_t(b[0])) + ") and the title \"" + shownTitle(b) +
+                                     "\"; for a header line write {header " + b[0] +
+                                     "} and the title; for none, begin the document with another "
+                                     "character, such as an empty line"});
+    }
     return t;
 }
 
@@ -195,10 +415,19 @@ DocumentText readRawSource(const std::string& source, const std::string& file, D
     return t;
 }
 
-std::string writeReadableSource(const std::string& text) {
+std::string writeReadableSource(const std::string& text, const uint8_t colours[3]) {
     std::string s;
+    if (colours && !std::equal(colours, colours + 3, kDefaultColours))
+        s += "{colours " + formatColours(colours) + "}\n";
     size_t end = text.empty() ? 0 : text.size() - 1; // the trailing blank is implied
-    for (size_t i = 0; i < end; i++) {
+    size_t i = 0;
+    // A header line whose title starts with no Tab is written so that it
+    // reads as meant, with no warning of a header by accident.
+    if (end > 1 && isHeaderFlag(uint8_t(text[0])) && uint8_t(text[1]) != Tab && uint8_t(text[1]) != LineEnd) {
+        s += std::string("{header ") + text[0] + "}";
+        i = 1;
+    }
+    for (; i < end; i++) {
         uint8_t ch = uint8_t(text[i]);
         if (ch == LineEnd) {
             s += '\n';

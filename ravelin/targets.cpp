@@ -8,10 +8,10 @@
 namespace {
 
 constexpr Target kTargets[] = {
-    {"linux-x86_64", "viewer-linux-x86_64", RecordForm::Binary},
-    {"linux-arm64", "viewer-linux-arm64", RecordForm::Binary},
-    {"windows", "viewer-windows.exe", RecordForm::Binary},
-    {"web", "viewer-web.html", RecordForm::Page},
+    {"linux-x86_64", "viewer-linux-x86_64", RecordForm::Binary, ""},
+    {"linux-arm64", "viewer-linux-arm64", RecordForm::Binary, ""},
+    {"windows", "viewer-windows.exe", RecordForm::Binary, ".exe"},
+    {"web", "viewer-web.html", RecordForm::Page, ".html"},
 };
 
 #if defined(__aarch64__)

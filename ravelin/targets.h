@@ -16,6 +16,7 @@ struct Target {
     const char* name;         // as --target takes it
     const char* templateFile; // its file in the template directory
     RecordForm form;
+    const char* extension; // of a program named after its source: "", ".exe", ".html"
 };
 
 // The target called `name`, or null.

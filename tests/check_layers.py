@@ -5,7 +5,12 @@ The system's folders sit in a fixed order, each using only those below it:
 program over search and print, which are over viewer, over screen, over
 document, over the stand-in PC's services in platform/pc.h. The stand-in PC
 and its front ends (platform/) include nothing of the system; a program's
-main.cpp, where the system and a front end meet, is the one exception. No
+main.cpp, where the system and a front end meet, is the one exception. The
+machine (platform/ itself) includes no front end; each front end (a folder
+of platform/, and the test machine) uses the machine and platform/common/,
+never another front end. The creator (ravelin/) uses document/ and
+platform/cp437.h and nothing else of the tree. Project headers are included
+as "folder/name.h" from the root: not with <...>, not by a relative path. No
 folder reaches another that reaches it back, directly or through others.
 
     check_layers.py [ROOT]    check the tree at ROOT (default: this checkout)
@@ -30,8 +35,12 @@ MEETING_POINTS = {"program/main.cpp", "program/web_main.cpp", "program/windows_m
 # The test machine is a front end too: only what wires it to the system
 # (document_runs.cpp) may include the system's code.
 TEST_MACHINE = "tests/machine/test_machine"
-TREES = list(RANK) + ["platform", "ravelin", "tests", "fuzz", "bench"]
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# What the front ends share; the other folders of platform/ are front ends.
+FRONT_COMMON = "platform/common"
+# What the creator may use below itself besides document/.
+CREATOR_PC = "platform/cp437.h"
+TREES = list(RANK) + ["platform", "ravelin", "tests", "fuzz", "bench", "runtime"]
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def folder(path):
@@ -55,13 +64,39 @@ def includes(root):
                 with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if m:
-                            yield path, number, m.group(1)
+                        if m and m.group(1):
+                            yield path, number, m.group(1), '"'
+                        elif m and m.group(2).split("/")[0] in TREES:
+                            yield path, number, m.group(2), "<"
+
+
+def is_front_end(node):
+    return node.startswith("platform/") and node != FRONT_COMMON or node == "tests/machine"
+
+
+def platform_rule_broken(path, header):
+    """Why a file of the stand-in PC or a front end may not include a header of platform/, or None."""
+    a, b = folder(path), folder(header)
+    if a == b or b == "platform":
+        return None
+    if a == "platform":
+        return "the machine includes no front end, nor what they share (%s/)" % b
+    if a == FRONT_COMMON:
+        return "what the front ends share includes no front end (%s/)" % b
+    if b == FRONT_COMMON:
+        return None
+    return "front ends do not include each other: %s/ includes %s/" % (a, b)
 
 
 def rule_broken(path, header):
     """Why path may not include header, or None."""
     source, target = path.split("/")[0], header.split("/")[0]
+    if source == "ravelin" and target not in ("ravelin", "document") and header != CREATOR_PC:
+        return "the creator uses only document/ and %s below itself" % CREATOR_PC
+    if target == "platform" and (source == "platform" or is_front_end(folder(path))):
+        why = platform_rule_broken(path, header)
+        if why:
+            return why
     if source in RANK:
         if target == "platform":
             if header == SYSTEM_SERVICES or (path in MEETING_POINTS and header.startswith("platform/")):
@@ -101,10 +136,20 @@ def cycles(edges):
 
 def check(root):
     problems, edges, first = [], {}, {}
-    for path, number, header in includes(root):
+    for path, number, written, form in includes(root):
+        header = written
+        if form == "<":
+            problems.append('%s:%d: includes <%s>: a header of the tree is included as "%s"'
+                            % (path, number, written, written))
+        if written.startswith("./") or "../" in written:
+            # What the build would find beside the file, bypassing the
+            # libraries' include interfaces; its rules hold all the same.
+            header = os.path.normpath(os.path.join(os.path.dirname(path), written)).replace(os.sep, "/")
+            problems.append('%s:%d: includes "%s": a header of the tree is named from the root ("%s"), '
+                            "not relative to the file" % (path, number, written, header))
         why = rule_broken(path, header)
         if why:
-            problems.append('%s:%d: includes "%s": %s' % (path, number, header, why))
+            problems.append('%s:%d: includes "%s": %s' % (path, number, written, why))
         a, b = folder(path), folder(header)
         if a != b and path not in MEETING_POINTS:
             edges.setdefault(a, set()).add(b)
@@ -123,16 +168,32 @@ def self_test():
         "screen/s.h": '#include "document/a.h"\n',
         "search/f.cpp": '#include "viewer/v.h"\n',
         "program/main.cpp": '#include "platform/terminal/terminal.h"\n#include "program/program.h"\n',
-        "platform/terminal/t.cpp": '#include "platform/machine.h"\n',
+        "platform/terminal/t.cpp": '#include "platform/machine.h"\n#include "platform/common/g.h"\n',
+        "platform/web/p.cpp": '#include "platform/common/g.h"\n#include "platform/pc.h"\n',
+        "platform/common/g.cpp": '#include "platform/machine.h"\n#include "platform/cp437.h"\n',
+        "platform/m.cpp": '#include "platform/pc.h"\n#include <cstdint>\n#include <sys/stat.h>\n',
+        "tests/machine/test_machine.cpp": '#include "platform/common/g.h"\n#include "document/document_image.h"\n',
+        "ravelin/r.cpp": '#include "ravelin/r.h"\n#include "document/a.h"\n#include "platform/cp437.h"\n',
     }
     broken = {
         ("viewer/v.cpp", '#include "search/find.h"\n'): 'includes "search/find.h": search/ is not below viewer/',
         ("print/p.cpp", '#include "search/find.h"\n'): "search/ is not below print/",
         ("print/p.h", '#include "platform/text_file.h"\n'): "only through platform/pc.h",
         ("platform/terminal/t.cpp", '#include "program/program.h"\n'): "do not include the system's code",
-        ("program/viewer.cpp", '#include "platform/terminal/terminal.h"\n'): "only through platform/pc.h",
+        ("program/key_loop.cpp", '#include "platform/terminal/terminal.h"\n'): "only through platform/pc.h",
         ("tests/machine/test_machine.cpp", '#include "program/program.h"\n'): "not the system",
         ("ravelin/r.cpp", '#include "fuzz/f.h"\n'): "folders include each other: fuzz -> ravelin -> fuzz",
+        ("platform/web/p.cpp", '#include "platform/terminal/glyphs.h"\n'):
+            "front ends do not include each other: platform/web/ includes platform/terminal/",
+        ("tests/machine/test_machine.cpp", '#include "platform/terminal/t.h"\n'): "do not include each other",
+        ("platform/m.cpp", '#include "platform/windows/w.h"\n'): "the machine includes no front end",
+        ("platform/m.cpp", '#include "platform/common/g.h"\n'): "the machine includes no front end",
+        ("platform/common/g.cpp", '#include "platform/web/p.h"\n'): "what the front ends share includes no front end",
+        ("ravelin/r.cpp", '#include "screen/colours.h"\n'): "the creator uses only document/",
+        ("ravelin/r.cpp", '#include "platform/machine.h"\n'): "the creator uses only document/",
+        ("viewer/v.cpp", '#include <screen/s.h>\n'): 'includes <screen/s.h>: a header of the tree is included as "screen/s.h"',
+        ("viewer/v.cpp", '#include "../screen/s.h"\n'): 'named from the root ("screen/s.h")',
+        ("viewer/v.cpp", '#include "../search/find.h"\n'): 'includes "../search/find.h": search/ is not below viewer/',
     }
     failures = []
 

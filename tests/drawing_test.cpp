@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/machine/test_machine.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 

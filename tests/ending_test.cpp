@@ -3,7 +3,7 @@
 
 #include "tests/machine/test_machine.h"
 #include "viewer/status_line.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "search/find.h"
 #include "tests/machine/test_machine.h"
 #include "viewer/input_field.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 

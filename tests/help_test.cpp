@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/machine/test_machine.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 

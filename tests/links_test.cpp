@@ -10,7 +10,7 @@
 
 #include "document/line_index.h"
 #include "tests/machine/test_machine.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 

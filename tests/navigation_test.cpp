@@ -4,7 +4,7 @@
 #include "document/viewer_state.h"
 #include "tests/machine/test_machine.h"
 #include "viewer/page.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 

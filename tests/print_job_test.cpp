@@ -9,7 +9,7 @@
 #include "print/print_command.h"
 #include "tests/machine/test_machine.h"
 #include "viewer/page.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 

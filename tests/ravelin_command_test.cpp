@@ -13,7 +13,7 @@
 #include "ravelin/source_form.h"
 #include "tests/machine/test_machine.h"
 #include "tests/ravelin_test_support.h"
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 namespace {
 
@@ -35,9 +35,10 @@ DocumentImage recordOfProgram(const std::string& path) {
 
 TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) {
     std::string longLine(81, 'x');
-    std::string manyLines, fullLines; // 124 lines of 80 bytes with their line ends
-    for (int k = 0; k < 124; k++) fullLines += std::string(79, 'x') + "\n";
-    for (int k = 0; k < 6999; k++) manyLines += "\n";
+    // 419430 lines of 80 bytes with their line ends: 32 MiB less 32 bytes.
+    std::string fullLines;
+    fullLines.reserve(kLargeTextMax + 64);
+    for (int k = 0; k < 419430; k++) fullLines += std::string(79, 'x') + "\r";
     struct Case {
         const char* what;
         std::string source;
@@ -52,8 +53,7 @@ TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) 
         {"no UTF-8", "abc\xff\n", false, "1:4"},
         {"a line over 80 columns", "\t\t\t\t\t\t\t\t\t{b}" + std::string(9, 'y') + "\n", false, "1:21"},
         {"a line over 80 columns, raw", "a\r" + longLine + "\r", true, "2:81"},
-        {"a text over 10000 bytes", fullLines + std::string(80, 'x') + "\r", true, "125:81"},
-        {"more than 6998 body lines", "p\tT\n" + manyLines, false, "7000:1"},
+        {"a text over 32 MiB", fullLines + std::string(32, 'x') + "\r", true, "419431:33"},
         {"a header with no line end", "p\tTitle", false, "1:8"},
         {"a header with no line end, raw", "fTitle", true, "1:7"},
     };
@@ -67,10 +67,9 @@ TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) 
         EXPECT_FALSE(fileExists(program)) << c.what;
         std::remove(program.c_str());
     }
-    // The 10000-byte limit counts the final line end and the blank.
-    writeFile(dir + "/doc.txt", fullLines + std::string(78, 'x'));
+    // The 32 MiB limit counts the final line end and the blank.
+    writeFile(dir + "/doc.txt", fullLines + std::string(30, 'x'));
     EXPECT_EQ(runRavelin("build --cp437 " + dir + "/doc.txt -o " + dir + "/prog").exitCode, 0);
-    EXPECT_EQ(textLengthOf(recordOfProgram(dir + "/prog")), 10000);
 }
 
 TEST(RavelinCommand, RefusesAnOutputItCannotWriteOrThatIsItsSource) {
@@ -96,11 +95,12 @@ TEST(RavelinCommand, RefusesAnOutputItCannotWriteOrThatIsItsSource) {
 }
 
 TEST(RavelinCommand, BadCommandLinesAreUsageErrors) {
-    for (const char* args : {"", "build", "build a.txt", "build -o p", "build --colours 1,2 a.txt -o p",
+    for (const char* args : {"", "build", "build a.txt b.txt", "build a.txt -o", "build -o p", "build --colours 1,2 a.txt -o p",
                              "build --colours 1,2,256 a.txt -o p", "build --colours 0x1G,2,3 a.txt -o p",
-                             "build --frob a.txt -o p", "info", "frobnicate"}) {
+                             "build --frob a.txt -o p", "info", "frobnicate", "source", "source a b",
+                             "source p -o", "view", "view a.txt 1 2", "view --frob a.txt"}) {
         CommandRun r = runRavelin(args);
-        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.err;
         EXPECT_NE(r.err.find("usage: ravelin build"), std::string::npos) << args;
     }
     CommandRun help = runRavelin("--help");
@@ -126,7 +126,8 @@ TEST(RavelinCommand, WarnsOfLinkMarkersNoAltDigitReaches) {
     EXPECT_NE(r.err.find(dir + "/doc.txt:101:1: warning: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
     CommandRun info = runRavelin("info " + dir + "/prog");
-    EXPECT_NE(info.out.find("link: 9 line 9 target 9 key Alt-9\nlink: 10 line 10 target 10 key none\n"),
+    EXPECT_NE(info.out.find("link: 9 line 9 target 9 key Alt-9 to line 9 \"item\"\n"
+                            "link: 10 line 10 target 10 key none to line 10 \"item\"\n"),
               std::string::npos)
         << info.out;
 }

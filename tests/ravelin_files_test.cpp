@@ -108,10 +108,14 @@ TEST(RavelinFiles, AFileLargerThanAnythingItHoldsIsReadNoFurther) {
     close(fd);
     CommandRun r = runRavelin("build " + big + " -o " + dir + "/prog", kLimits);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(big + ":1:1: error: cannot read the source: over 60000 bytes"), std::string::npos) << r.err;
+    // The refusal gives the source's size and the limit an author must keep.
+    EXPECT_NE(r.err.find(big + ":1:1: error: the source is 1073741824 bytes, and a document holds at most 33554432 "
+                               "bytes of text"),
+              std::string::npos)
+        << r.err;
     r = runRavelin("info " + big, kLimits);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(big + ":1:1: error: cannot read: over 16777216 bytes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(big + ":1:1: error: cannot read: over 67108864 bytes"), std::string::npos) << r.err;
     EXPECT_FALSE(fileExists(dir + "/prog"));
 }
 

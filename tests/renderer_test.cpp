@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/glyphs.h"
+#include "platform/common/glyphs.h"
 #include "platform/terminal/renderer.h"
 #include "tests/term_model.h"
 

@@ -3,8 +3,8 @@
 // (introducer, first number, final) in the key table.
 #include "platform/terminal/key_decoder.h"
 
-#include "platform/terminal/glyphs.h"
-#include "platform/terminal/key_table.h"
+#include "platform/common/glyphs.h"
+#include "platform/common/key_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/terminal/renderer.h"
 
-#include "platform/terminal/glyphs.h"
+#include "platform/common/glyphs.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/terminal/glyphs.h"
+#include "platform/common/early_text.h"
+#include "platform/common/glyphs.h"
 #include "platform/terminal/session.h"
 
 namespace {
@@ -56,32 +57,24 @@ void TerminalHost::present() {
         session::screenEntered(restoreModes().c_str());
         screenStarted_ = true;
     }
+    PcScreen screen = pcScreen();
+    PcScrolls scrolls = pcTakeScrolls();
     Frame f;
-    f.cells = pcVideo(pcActiveSegment());
-    f.rows = pc.rows;
-    f.blink = pcBlinkShown();
-    f.cursorVisible = pcCursorVisible();
-    f.cursorRow = pc.cursorRow;
-    f.cursorColumn = pc.cursorColumn;
-    // The cell is 8 scan lines (14 on a monochrome page): a cursor from the
-    // upper half down is a block, else an underline.
-    int lines = pc.videoMode == 7 ? 14 : 8;
-    f.cursorBlock = (pc.cursorStart & 0x1F) < lines / 2;
-    if (!pc.scrollHintsLost) {
-        f.hints = pc.scrollHints;
-        f.hintCount = pc.scrollHintCount;
-    }
+    f.cells = screen.cells;
+    f.rows = screen.rows;
+    f.blink = screen.blink;
+    f.cursorVisible = screen.cursorShown;
+    f.cursorRow = screen.cursorRow;
+    f.cursorColumn = screen.cursorColumn;
+    f.cursorBlock = screen.cursorBlock;
+    f.hints = scrolls.hints;
+    f.hintCount = scrolls.count;
     const std::string& frame = renderer_.render(f);
     if (!frame.empty() && framesShown_++ == 1) addLaterModes(out);
     out += frame;
-    pc.scrollHintCount = 0;
-    pc.scrollHintsLost = false;
     // The bells rung since the last frame, after it, so that the message they
     // go with is on screen when they sound; a burst sounds once.
-    if (pc.bells != bellsRung_) {
-        out += '\a';
-        bellsRung_ = pc.bells;
-    }
+    if (pcTakeBell()) out += '\a';
     if (!out.empty()) session::writeAll(out.data(), out.size());
 }
 
@@ -236,20 +229,13 @@ void TerminalHost::exit(int code) {
         // Ended before anything was drawn (the colour argument's message):
         // the console text it wrote goes out at the terminal's cursor.
         session::restore();
-        std::string text;
-        const uint8_t* mem = pcVideo(pcActiveSegment());
-        for (int row = 0; row <= pc.cursorRow; row++) {
-            int end = row < pc.cursorRow ? kScreenColumns : pc.cursorColumn;
-            while (end > 0 && (mem[(row * kScreenColumns + end - 1) * 2] == ' ' ||
-                               mem[(row * kScreenColumns + end - 1) * 2] == 0))
-                end--;
-            for (int c = 0; c < end; c++) {
-                uint8_t ch = mem[(row * kScreenColumns + c) * 2];
-                if (settings_.render.utf8) text += glyphUtf8(ch);
-                else text += glyphAscii(ch);
-            }
-            if (row < pc.cursorRow) text += '\n';
-        }
+        char one[2] = {};
+        auto glyph = [&](uint8_t ch) -> const char* {
+            if (settings_.render.utf8) return glyphUtf8(ch);
+            one[0] = glyphAscii(ch);
+            return one;
+        };
+        std::string text = earlyText<std::string>(glyph, "\n");
         session::writeAll(text.data(), text.size());
         _exit(code);
     }

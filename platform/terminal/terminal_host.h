@@ -59,7 +59,6 @@ private:
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
     bool syncAsked_ = false;     // the synchronized-output question has gone out
     unsigned framesShown_ = 0;   // frames sent since the screen was set up
-    unsigned bellsRung_ = 0;     // the bells of the machine already sounded
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
     int64_t partialSinceMs_ = 0; // when the decoder began to wait for more
     int64_t lastInputMs_ = 0;    // when the terminal last sent bytes

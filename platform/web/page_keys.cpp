@@ -1,7 +1,7 @@
 #include "platform/web/page_keys.h"
 
-#include "platform/terminal/glyphs.h"
-#include "platform/terminal/key_table.h"
+#include "platform/common/glyphs.h"
+#include "platform/common/key_table.h"
 
 uint16_t pageKey(uint32_t input) {
     uint8_t mods = uint8_t((input >> 24) & 15);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/terminal/glyphs.h"
+#include "platform/common/glyphs.h"
 #include "platform/web/page_keys.h"
 
 // The page's side: the methods of the script's `Ravelin` object.
@@ -120,11 +120,9 @@ public:
 private:
     void present() {
         handOverJobs();
-        int lines = pc.videoMode == 7 ? 14 : 8;
-        jsShow(pcVideo(pcActiveSegment()), pc.rows, pcBlinkShown(), pcCursorVisible(), pc.cursorRow,
-               pc.cursorColumn, (pc.cursorStart & 0x1F) < lines / 2);
-        pc.scrollHintCount = 0;
-        pc.scrollHintsLost = false;
+        PcScreen s = pcScreen();
+        pcTakeScrolls(); // the page draws every cell anew
+        jsShow(s.cells, s.rows, s.blink, s.cursorShown, s.cursorRow, s.cursorColumn, s.cursorBlock);
     }
 
     void takeInput() {
@@ -174,7 +172,7 @@ private:
 
 bool readPageRecord(uint8_t* to, size_t size) { return jsRecord(to, int(size)) == 1; }
 
-void runInPage(void (*program)()) {
+void runOnPage(void (*program)()) {
     std::string glyphs;
     for (int code = 0; code < 256; code++) {
         if (code) glyphs += '\n';

@@ -14,4 +14,4 @@ bool readPageRecord(uint8_t* to, size_t size);
 // fragment as the command tail, then runs program on it; the program ends
 // through the machine's exit, after which the page says that the document
 // has ended. Does not return.
-[[noreturn]] void runInPage(void (*program)());
+[[noreturn]] void runOnPage(void (*program)());

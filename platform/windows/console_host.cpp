@@ -1,7 +1,9 @@
 #include "platform/windows/console_host.h"
 
 #include <csignal>
+#include <string>
 
+#include "platform/common/early_text.h"
 #include "platform/windows/console_keys.h"
 
 namespace {
@@ -33,12 +35,10 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
 void onAbort(int) { restoreConsole(); }
 
 // The console cursor: hidden, or a block or an underline as the PC has it.
-void showCursor(HANDLE buffer) {
-    int lines = pc.videoMode == 7 ? 14 : 8;
-    bool block = (pc.cursorStart & 0x1F) < lines / 2;
-    CONSOLE_CURSOR_INFO c{block ? 100u : 25u, pcCursorVisible() ? TRUE : FALSE};
+void showCursor(HANDLE buffer, const PcScreen& shown) {
+    CONSOLE_CURSOR_INFO c{shown.cursorBlock ? 100u : 25u, shown.cursorShown ? TRUE : FALSE};
     SetConsoleCursorInfo(buffer, &c);
-    SetConsoleCursorPosition(buffer, COORD{SHORT(pc.cursorColumn), SHORT(pc.cursorRow)});
+    SetConsoleCursorPosition(buffer, COORD{SHORT(shown.cursorColumn), SHORT(shown.cursorRow)});
 }
 
 void writeText(HANDLE buffer, const wchar_t* text, DWORD length) {
@@ -104,10 +104,12 @@ void ConsoleHost::present() {
         width_ = height_ = 0; // fitted below
     }
     fitWindow();
-    int rows = height_ < pc.rows ? height_ : pc.rows;
+    PcScreen screen = pcScreen();
+    pcTakeScrolls(); // a console buffer is rewritten where it changed, not scrolled
+    int rows = height_ < screen.rows ? height_ : screen.rows;
     size_t cells = size_t(width_) * size_t(rows);
     frame_.resize(cells);
-    consoleCells(pcVideo(pcActiveSegment()), rows, width_, pcBlinkShown(), saved_.info.wAttributes, frame_.data());
+    consoleCells(screen.cells, rows, width_, screen.blink, saved_.info.wAttributes, frame_.data());
     if (repaintAll_ || shown_.size() != cells) {
         // Rows below the PC's screen keep the console's own colours.
         DWORD n = 0;
@@ -136,13 +138,8 @@ void ConsoleHost::present() {
                             COORD{SHORT(width_), SHORT(rows)}, COORD{0, SHORT(first)}, &area);
         shown_ = frame_;
     }
-    pc.scrollHintCount = 0;
-    pc.scrollHintsLost = false;
-    if (pc.bells != bellsRung_) {
-        writeText(screen_, L"\a", 1);
-        bellsRung_ = pc.bells;
-    }
-    showCursor(screen_);
+    if (pcTakeBell()) writeText(screen_, L"\a", 1);
+    showCursor(screen_, screen);
 }
 
 void ConsoleHost::takeInput() {
@@ -221,19 +218,7 @@ void ConsoleHost::exit(int code) {
         // Ended before anything was drawn (the colour argument's message):
         // the console text it wrote goes out at the console's cursor.
         restoreConsole();
-        const uint8_t* mem = pcVideo(pcActiveSegment());
-        std::vector<wchar_t> text;
-        for (int row = 0; row <= pc.cursorRow; row++) {
-            int end = row < pc.cursorRow ? kScreenColumns : pc.cursorColumn;
-            while (end > 0 && (mem[(row * kScreenColumns + end - 1) * 2] == ' ' ||
-                               mem[(row * kScreenColumns + end - 1) * 2] == 0))
-                end--;
-            for (int c = 0; c < end; c++) text.push_back(wchar_t(consoleGlyph(mem[(row * kScreenColumns + c) * 2])));
-            if (row < pc.cursorRow) {
-                text.push_back(L'\r');
-                text.push_back(L'\n');
-            }
-        }
+        std::wstring text = earlyText<std::wstring>([](uint8_t ch) { return wchar_t(consoleGlyph(ch)); }, L"\r\n");
         writeText(saved_.output, text.data(), DWORD(text.size()));
         ExitProcess(UINT(code));
     }

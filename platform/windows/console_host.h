@@ -46,7 +46,6 @@ private:
     int width_ = 80, height_ = 25;         // the console window, in cells
     bool repaintAll_ = true;
     bool breakPressed_ = false;
-    unsigned bellsRung_ = 0;
     ULONGLONG lastPollMs_ = 0;
     std::vector<ConsoleCell> shown_;       // the cells last written
     std::vector<ConsoleCell> frame_;

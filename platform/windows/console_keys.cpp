@@ -1,7 +1,7 @@
 #include "platform/windows/console_keys.h"
 
 #include "platform/cp437.h"
-#include "platform/keyboard_scans.h"
+#include "platform/common/keyboard_scans.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The code page 437 glyphs as the terminal is sent them: one UTF-8 string
 // and one ASCII stand-in per code.
-#include "platform/terminal/glyphs.h"
+#include "platform/common/glyphs.h"
 
 #include "platform/cp437.h"
 

@@ -1,6 +1,7 @@
-// The glyphs of the PC character set (code page 437) as a terminal shows
-// them: UTF-8 for a UTF-8 locale, the nearest ASCII character otherwise,
-// and the way back from a typed Unicode character to its PC code.
+// The glyphs of the PC character set (code page 437) as a terminal or the
+// page is sent them: UTF-8 for a UTF-8 locale and the page, the nearest
+// ASCII character otherwise, and the way back from a typed Unicode
+// character to its PC code.
 #pragma once
 
 #include <cstdint>

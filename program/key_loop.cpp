@@ -1,6 +1,6 @@
 // The main procedure. It prepares the display and colours, builds the line
 // index, draws the first screen and runs the key loop until Esc.
-#include "program/viewer.h"
+#include "program/key_loop.h"
 
 #include "document/control_codes.h"
 #include "document/large_record.h"

@@ -1,8 +1,8 @@
-#include "platform/terminal/key_table.h"
+#include "platform/common/key_table.h"
 
 #include <cstring>
 
-#include "platform/keyboard_scans.h"
+#include "platform/common/keyboard_scans.h"
 
 namespace {
 

@@ -1,0 +1,59 @@
+#include "ravelin/preview.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "ravelin/record.h"
+
+extern char** environ;
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int viewCommand(const std::string& source, const SourceOptions& options, const std::string& colour,
+                std::string_view templateImage) {
+    if (!::isatty(STDOUT_FILENO))
+        return refuse(source, "ravelin view shows the document on a terminal, and standard output is none: "
+                              "write a program with ravelin build");
+    std::string bytes;
+    if (!readSourceFile(source, bytes)) return 1;
+    Diagnostics ds;
+    DocumentText text = readSource(bytes, source, options, ds);
+    report(ds);
+    if (hasErrors(ds)) return 1;
+
+    std::string image(templateImage), why;
+    std::optional<size_t> offset = findRecord(image, why);
+    if (!offset) return refuse("ravelin", "the template viewer " + why);
+    DocumentImage record = fillRecord(text.bytes, text.colours);
+    std::memcpy(image.data() + *offset, &record, sizeof record);
+
+    // The program runs from memory: an anonymous file, never on a disk.
+    std::string name = source.substr(source.rfind('/') + 1);
+    int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+    if (fd < 0) return refuse(source, std::string("cannot make the program in memory: ") + std::strerror(errno));
+    if (!writeAll(fd, image)) {
+        int saved = errno;
+        ::close(fd);
+        return refuse(source, std::string("cannot make the program in memory: ") + std::strerror(saved));
+    }
+    char* argv[3] = {name.data(), colour.empty() ? nullptr : const_cast<char*>(colour.c_str()), nullptr};
+    ::fexecve(fd, argv, environ);
+    int saved = errno;
+    ::close(fd);
+    return refuse(source, std::string("cannot run the document: ") + std::strerror(saved));
+}

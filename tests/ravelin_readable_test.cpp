@@ -1,0 +1,178 @@
+// The readable form as an author writes it: named anchors and checked links,
+// typographic characters, a byte order mark, the header line's forms, and
+// every fault of a source in one run.
+#include <gtest/gtest.h>
+
+#include "document/large_record.h"
+#include "ravelin/commands.h"
+#include "ravelin/figures.h"
+
+namespace {
+
+struct Read {
+    std::string text;
+    std::string faults; // one "line:column: error|warning: message" a line
+    bool errors = false;
+};
+
+Read read(const std::string& source, bool strict = false) {
+    Diagnostics ds;
+    SourceOptions o;
+    o.strict = strict;
+    Read r;
+    r.text = readSource(source, "d", o, ds).bytes;
+    for (const Diagnostic& d : ds) r.faults += formatDiagnostic(d).substr(2) + "\n";
+    r.errors = hasErrors(ds);
+    return r;
+}
+
+size_t count(const std::string& s, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) n++;
+    return n;
+}
+
+} // namespace
+
+TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string text;          // the text read, when it is accepted ("" to leave it unchecked)
+        std::vector<std::string> faults; // parts of the faults, in order; none when empty
+    } cases[] = {
+        // Named links lead to the body line of their anchor, before or after them.
+        {"anchors forward and back", "p\tT\n1{link end}\n{anchor top}x\n{anchor end}y{link top}\n",
+         "p\tT\r1\x0f" "3\rx\ry\x0f" "2\r ", {}},
+        {"no header: line 1 is the first line", "{anchor a}a\n1{link a}\n", "a\r1\x0f" "1\r ", {}},
+        {"the colours line is no line", "{colours 1,2,3}\np\tT\n{anchor a}a{link a}\n", "p\tT\ra\x0f" "1\r ", {}},
+        {"numeric link to the last line", "p\tT\nx{link}2\nlast\n", "", {}},
+        {"unknown name", "p\tT\n{anchor a}\nx{link b}\n", "", {"3:2: error: no anchor is named b", "anchors: a"}},
+        {"empty link", "x{link}\n", "", {"1:2: error: a link with no target"}},
+        {"link to a letter", "x{link}y\n", "", {"1:2: error: a link with no target"}},
+        {"link to line 0", "x{link}0\n", "", {"1:2: error: the link leads to line 0"}},
+        {"link past the last line", "p\tT\na{link}3\nb\n", "",
+         {"2:2: error: the link leads to line 3, and the document has 2 lines"}},
+        {"six digits: the first five count", "x{link}000012\n", "",
+         {"1:2: warning: only the first five digits of a link count: it leads to line 1"}},
+        {"a digit after a named link", "{anchor a}x{link a}2 apples\n", "",
+         {"1:20: error: this digit would join the number of the link"}},
+        {"two anchors of one name", "{anchor a}x\n{anchor a}y\n", "", {"2:1: error: a second anchor named a"}},
+        {"an anchor in the header line", "p\t{anchor a}T\nx\n", "", {"1:3: error: an anchor in the header line"}},
+        {"a name that is a number", "x{link 12}\n", "", {"1:2: error: {link 12}: an anchor's name"}},
+        {"a name with a blank", "{anchor a b}x\n", "", {"1:1: error: {anchor a b}: an anchor's name"}},
+        // The digit keys find a link only right after its label.
+        {"a dead menu digit", "p\tT\n\t1  Opening an account {link}3\nx\ny\n", "",
+         {"2:2: warning: the digit key 1 stays dead on this menu line"}},
+        {"labels the keys find", "\t1{link}2 One\n\t{b}2{/b}{link}1 Two\n", "", {}},
+        // The header line: as the record holds it, written out, or by accident.
+        {"a header with a Tab", "f\tTitle\nx\n", "f\tTitle\rx\r ", {}},
+        {"a header written out", "{header f}first line\nx\n", "ffirst line\rx\r ", {}},
+        {"a header by accident", "first line\nx\n", "first line\rx\r ",
+         {"1:1: warning: the first line is read as the header line: flag f", "the title \"irst line\""}},
+        {"a heading by accident", "# Title\nx\n", "", {"1:1: warning:", "flag # (a title, no printing)"}},
+        {"a header flag not at the start", "x{header p}\n", "", {"1:2: error: {header p} stands at the start"}},
+        {"no such header flag", "{header q}x\n", "", {"1:1: error: {header F}: F is the header flag"}},
+        {"colours not on the first line", "x\n{colours 1,2,3}\n", "", {"2:1: error: {colours ...} stands alone"}},
+        {"colours out of range", "{colours 1,2,300}\nx\n", "", {"1:1: error: {colours 1,2,300}"}},
+        // Characters.
+        {"a byte order mark", "\xEF\xBB\xBFp\tT\nx\n", "p\tT\rx\r ", {}},
+        {"no UTF-8", "ok\n\xE9t\xE9\n", "",
+         {"2:1: error: the source is not UTF-8: 2 bytes no part of a UTF-8 character, the first here (0xE9)",
+          "--cp437"}},
+        {"no CP437 form", "an \xE2\x82\xAC\n", "", {"1:4: error: the character U+20AC"}},
+        {"an empty document", "p\tTitle\n\t \n", "", {"2:1: warning: the document has no text to show"}},
+        {"a line too wide says its width", std::string(79, 'x') + "\t\n", "",
+         {"1:80: error: the line is 87 columns wide; a line holds 80"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Read r = read(c.source);
+        if (!c.text.empty()) {
+            EXPECT_EQ(r.text, c.text);
+        }
+        size_t at = 0;
+        for (const std::string& part : c.faults) {
+            size_t found = r.faults.find(part, at);
+            EXPECT_NE(found, std::string::npos) << "no \"" << part << "\" in\n" << r.faults;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        if (c.faults.empty()) {
+            EXPECT_EQ(r.faults, "");
+        }
+    }
+}
+
+TEST(ReadableForm, TypographicCharactersBecomeTheirNearestFormsWithOneWarningEach) {
+    struct Case {
+        const char* ch;
+        const char* form;
+        bool glyph = false; // a CP437 glyph of its own: that code, no warning
+    } cases[] = {
+        {"—", "-"},   {"–", "-"},     {"−", "-"},      {"“", "\""}, {"”", "\""}, {"‘", "'"},   {"’", "'"},
+        {"…", "..."}, {"©", "(c)"},   {"®", "(R)"},    {"™", "(TM)"}, {"≠", "!="}, {"\u2009", " "},
+        {"\u00AD", ""}, // a soft hyphen shows only where a line breaks
+        // These have CP437 glyphs of their own, and stay those codes.
+        {"•", "\x07", true}, {"«", "\xAE", true}, {"»", "\xAF", true}, {"\u00A0", "\xFF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ch);
+        std::string line = std::string("a") + c.ch + "b" + c.ch + "\n";
+        Read r = read("x\n" + line);
+        EXPECT_EQ(r.text, std::string("x\ra") + c.form + "b" + c.form + "\r ");
+        EXPECT_FALSE(r.errors) << r.faults;
+        if (c.glyph) {
+            EXPECT_EQ(r.faults, "");
+        } else {
+            // One warning for the kind, at its first place, with its count.
+            EXPECT_EQ(count(r.faults, "warning"), 1u) << r.faults;
+            EXPECT_EQ(r.faults.rfind("2:2: warning: ", 0), 0u) << r.faults;
+            EXPECT_NE(r.faults.find("2 times"), std::string::npos) << r.faults;
+            Read strict = read("x\n" + line, true);
+            EXPECT_TRUE(strict.errors);
+            EXPECT_EQ(count(strict.faults, "error"), 2u) << strict.faults;
+        }
+    }
+    // A replacement widens its line, and the width check counts it.
+    Read wide = read(std::string(78, 'x') + "…\n");
+    EXPECT_NE(wide.faults.find("the line is 81 columns wide"), std::string::npos) << wide.faults;
+}
+
+TEST(ReadableForm, EveryFaultOfASourceInOneRunInTheOrderOfTheSource) {
+    std::string source = "p\tT\n"
+                         "a \xE2\x82\xAC sign\n"       // 2: no CP437 form
+                         + std::string(81, 'w') + "\n" // 3: too wide
+                         + "{link gone}\n"             // 4: no such anchor
+                         + "\xFF\n"                    // 5: no UTF-8
+                         + "x{link}9\n";               // 6: past the last line
+    Read r = read(source);
+    EXPECT_TRUE(r.errors);
+    size_t at = 0;
+    for (const char* place : {"2:3: error", "3:81: error", "4:1: error", "5:1: error", "6:2: error"}) {
+        size_t found = r.faults.find(place, at);
+        EXPECT_NE(found, std::string::npos) << place << " in\n" << r.faults;
+        if (found != std::string::npos) at = found;
+    }
+    // A text over the record's size is one more, with its size and the limit.
+    std::string big;
+    big.reserve(kLargeTextMax + 128);
+    for (int k = 0; k < 419431; k++) big += std::string(79, 'x') + "\n";
+    r = read(big + "\xE2\x82\xAC\n");
+    EXPECT_NE(r.faults.find("the document is 33554483 bytes (with its final line end and blank), 51 more than the "
+                            "33554432 (32 MiB) a document holds"),
+              std::string::npos)
+        << r.faults;
+    EXPECT_NE(r.faults.find("419432:1: error: the character U+20AC"), std::string::npos) << r.faults;
+}
+
+TEST(ReadableForm, InfoGivesEachLinkItsTargetLineAndFirstWords) {
+    Diagnostics ds;
+    DocumentText t = readSource("p\tT\n1{link b}\n{anchor b}\t{b}Closing{/b} an  account, {link}1 and the rest of it\n",
+                                "d", SourceOptions{}, ds);
+    ASSERT_FALSE(hasErrors(ds));
+    std::string info = formatFigures(figuresOf(t.bytes, t.colours));
+    EXPECT_NE(info.find("link: 1 line 1 target 2 key Alt-1 to line 2 \"Closing an account, and the rest\"\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("link: 2 line 2 target 1 key Alt-2 to line 1 \"1\"\n"), std::string::npos) << info;
+}
