@@ -43,3 +43,46 @@ const char* largeRecordFault(const uint8_t* record, size_t size) {
     }
     return nullptr;
 }
+
+namespace {
+
+void putLe32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; k++) p[k] = uint8_t(v >> (8 * k));
+}
+
+// The 0-based offset after the next LineEnd in text[from .. end - 1]; 0
+// when there is none.
+size_t afterLineEnd(const uint8_t* text, size_t from, size_t end) {
+    const void* at = from < end ? std::memchr(text + from, LineEnd, end - from) : nullptr;
+    return at ? size_t(static_cast<const uint8_t*>(at) - text) + 1 : 0;
+}
+
+} // namespace
+
+void writeLargeHead(const uint8_t* text, TextPosition length, const uint8_t colours[3], uint8_t* head) {
+    const size_t end = length - 1; // the trailing blank is no part of a line
+    size_t body = 0;               // 0-based offset of the body's first byte
+    if (isHeaderFlag(text[0])) {
+        body = afterLineEnd(text, 0, end);
+        if (body == 0) body = end;
+    }
+    LineNumber lineCount = 0;
+    for (size_t p = afterLineEnd(text, body, end); p != 0; p = afterLineEnd(text, p, end)) lineCount++;
+    uint8_t shift = 0;
+    while ((uint64_t(lineCount) >> shift) + 1 > kLargeIndexEntries) shift++;
+
+    std::memset(head, 0, kLargeHeadSize);
+    std::memcpy(head, kLargeMarker, sizeof kLargeMarker);
+    putLe32(head + 8, length);
+    putLe32(head + 12, lineCount);
+    head[16] = shift;
+    for (int k = 0; k < 3; k++) head[17 + k] = colours[k];
+    // Entry j: where line j * 2^shift + 1 begins, the line after the last
+    // included (lastPos + 1, the trailing blank).
+    size_t p = body;
+    for (LineNumber line = 0;; line++) {
+        if ((line & ((LineNumber(1) << shift) - 1)) == 0) putLe32(head + 20 + 4 * (line >> shift), TextPosition(p + 1));
+        if (line == lineCount) break;
+        p = afterLineEnd(text, p, end);
+    }
+}

@@ -71,6 +71,13 @@ void largeStubPlace(const DocumentImage& slot, uint64_t& offset, uint64_t& lengt
 // the viewer outside it.
 const char* largeRecordFault(const uint8_t* record, size_t size);
 
+// Writes the head of the large record of `text` (`length` bytes, 2 to
+// kLargeTextMax, ending in a LineEnd and a blank) into `head`
+// (kLargeHeadSize bytes): the marker, the figures, the colours and the
+// sparse index, with the least shift whose entries fit the table. The
+// record is the head followed by the text.
+void writeLargeHead(const uint8_t* text, TextPosition length, const uint8_t colours[3], uint8_t* head);
+
 // The large record the running program shows, or null for the standard
 // record documentRecord; set once before the main procedure.
 extern const uint8_t* largeRecord;

@@ -1,7 +1,11 @@
 // A document program: the system's main procedure with the record this
 // image carries, run on the terminal front end. The one place where the
 // system and a front end meet.
+#include <cstring>
+#include <unistd.h>
+
 #include "document/document_image.h"
+#include "platform/common/own_file.h"
 #include "platform/terminal/terminal.h"
 #include "program/program.h"
 
@@ -9,8 +13,30 @@ extern const DocumentImage documentImage;
 
 namespace {
 
-void showDocument() { runProgram(documentImage); }
+// The large record, when the record slot holds its stub.
+const uint8_t* largeDocument = nullptr;
+
+void showDocument() {
+    if (largeDocument) runLargeProgram(largeDocument);
+    runProgram(documentImage);
+}
+
+void say(const char* s) {
+    ssize_t ignored = ::write(STDERR_FILENO, s, std::strlen(s));
+    (void)ignored;
+}
 
 } // namespace
 
-int main(int argc, char** argv) { return runOnTerminal(argc, argv, showDocument); }
+int main(int argc, char** argv) {
+    const char* why = nullptr;
+    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
+    if (why) {
+        say(argc > 0 ? argv[0] : "viewer");
+        say(": ");
+        say(why);
+        say("\n");
+        return 1;
+    }
+    return runOnTerminal(argc, argv, showDocument);
+}

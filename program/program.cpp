@@ -44,3 +44,18 @@ void runLargeProgram(const uint8_t* record) {
     initScreen();
     viewerMain();
 }
+
+const uint8_t* largeRecordOfStub(const DocumentImage& slot, const uint8_t* (*map)(uint64_t offset, uint64_t length),
+                                 const char*& why) {
+    why = nullptr;
+    if (!isLargeStub(slot)) return nullptr;
+    uint64_t offset, length;
+    largeStubPlace(slot, offset, length);
+    const uint8_t* record = map(offset, length);
+    if (!record) {
+        why = "its document is not there: the program's file is cut short or cannot be read";
+        return nullptr;
+    }
+    why = largeRecordFault(record, size_t(length));
+    return why ? nullptr : record;
+}

@@ -58,40 +58,16 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why) {
     return start;
 }
 
-namespace {
-
-// Where each body line begins (0-based offsets of the text), and after
-// them the start after the last line, the trailing blank.
-std::vector<size_t> indexedStarts(const std::string& text) {
-    std::vector<size_t> starts = bodyLineStarts(text);
-    starts.push_back(text.empty() ? 0 : text.size() - 1);
-    return starts;
-}
-
-void putLe32(std::string& out, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; k++) out[at + size_t(k)] = char((v >> (8 * k)) & 0xFF);
-}
-
-} // namespace
-
 bool needsLargeRecord(const std::string& text) {
     return text.size() > kTextSize || bodyLineStarts(text).size() > size_t(kMaxLines);
 }
 
 std::string largeRecordOf(const std::string& text, const uint8_t colours[3]) {
-    const std::vector<size_t> starts = indexedStarts(text);
-    const uint32_t lineCount = uint32_t(starts.size() - 1);
-    uint8_t shift = 0;
-    while ((uint64_t(lineCount) >> shift) + 1 > kLargeIndexEntries) shift++;
-
-    std::string out(kLargeHeadSize, '\0');
-    out.replace(0, sizeof kLargeMarker, kLargeMarker, sizeof kLargeMarker);
-    putLe32(out, 8, uint32_t(text.size()));
-    putLe32(out, 12, lineCount);
-    out[16] = char(shift);
-    for (int k = 0; k < 3; k++) out[17 + size_t(k)] = char(colours[k]);
-    for (size_t j = 0; (j << shift) < starts.size(); j++) putLe32(out, 20 + 4 * j, uint32_t(starts[j << shift] + 1));
-    return out + text;
+    std::string out(kLargeHeadSize + text.size(), '\0');
+    uint8_t* head = reinterpret_cast<uint8_t*>(out.data());
+    std::memcpy(head + kLargeHeadSize, text.data(), text.size());
+    writeLargeHead(head + kLargeHeadSize, TextPosition(text.size()), colours, head);
+    return out;
 }
 
 DocumentImage largeStub(uint64_t offset, uint64_t length, const uint8_t colours[3]) {

@@ -8,13 +8,14 @@
 void showKeyBar(ViewerState& s) {
     PString bar = repeatChar(' ', 17);
     bar.append(PString("<F>ind, <R>epeat, "));
-    bar.append(PString("F1: Help, "));
+    // A large record's line number takes up to 8 columns (72 to 79): its
+    // bar is shorter and ends at column 70.
+    bar.append(PString(s.largeText ? "F1:Help," : "F1: Help, "));
     bar.append(0x18);
     bar.append('/');
     bar.append(0x19);
     bar.append(',');
-    // A large record's line number takes more columns: its bar is shorter.
-    bar.append(PString(s.largeText ? "PgUp/Dn,Hm/End,Esc:quit       " : "PgUp/Dn,Hm/End, Esc: quit L:  "));
+    bar.append(PString(s.largeText ? "PgUp/Dn,Hm/End,Esc:quit         " : "PgUp/Dn,Hm/End, Esc: quit L:  "));
     writeAt(1, screenRows, barAttr, bar);
     if (printAllowed || fileAllowed) writeAt(9, screenRows, barAttr, PString("<P>rint, "));
 }
