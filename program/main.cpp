@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
     if (why) {
         say(argc > 0 ? argv[0] : "viewer");
-        say(": ");
+        say(": the document this program carries is damaged: ");
         say(why);
         say("\n");
         return 1;

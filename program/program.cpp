@@ -53,7 +53,7 @@ const uint8_t* largeRecordOfStub(const DocumentImage& slot, const uint8_t* (*map
     largeStubPlace(slot, offset, length);
     const uint8_t* record = map(offset, length);
     if (!record) {
-        why = "its document is not there: the program's file is cut short or cannot be read";
+        why = "it lies beyond the program's end, or the program's file cannot be read";
         return nullptr;
     }
     why = largeRecordFault(record, size_t(length));

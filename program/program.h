@@ -11,6 +11,6 @@
 // The large record a program's stub (document/large_record.h) points to,
 // read through `map` (the program's own file). Null when `slot` is a
 // standard record; null with `why` set when the large record is missing or
-// damaged.
+// damaged, as "the document this program carries is damaged: " would go on.
 const uint8_t* largeRecordOfStub(const DocumentImage& slot, const uint8_t* (*map)(uint64_t offset, uint64_t length),
                                  const char*& why);

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     const char* why = nullptr;
     largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
     if (why) {
-        std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "viewer", why);
+        std::fprintf(stderr, "%s: the document this program carries is damaged: %s\n", argc > 0 ? argv[0] : "viewer",
+                     why);
         return 1;
     }
     return runOnConsole(argc, argv, showDocument);

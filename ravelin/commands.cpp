@@ -123,6 +123,16 @@ int infoCommand(const std::string& path, const SourceOptions& options) {
     return infoOfBytes(bytes, path, options);
 }
 
+namespace {
+
+// The line `info` gives a document that takes the large record.
+std::string largeRecordLine(uint32_t lineCount, uint8_t indexShift) {
+    return "record: large, " + decimal((long long)lineCount) + " lines, its index every " +
+           decimal(1LL << indexShift) + (indexShift ? " lines\n" : " line\n");
+}
+
+} // namespace
+
 int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options) {
     const bool rawSource = options.raw;
     Diagnostics ds;
@@ -140,6 +150,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
         }
         figures = figuresOf(edition.text, edition.colours);
         writeOut("file: " + path + "\nkind: " + edition.kind + "\n");
+        if (edition.large) writeOut(largeRecordLine(edition.lineCount, edition.indexShift));
         break;
     case EditionLookup::NotAnEdition: {
         DocumentText text = readSource(bytes, path, options, ds);
@@ -149,6 +160,11 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
         }
         figures = figuresOf(text.bytes, text.colours);
         writeOut("file: " + path + "\nkind: " + (rawSource ? "cp437" : "readable") + " source\n");
+        if (needsLargeRecord(text.bytes)) {
+            std::string record = largeRecordOf(text.bytes, text.colours);
+            const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(record.data()));
+            writeOut(largeRecordLine(f.lineCount, f.indexShift));
+        }
         break;
     }
     }
