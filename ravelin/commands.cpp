@@ -94,14 +94,18 @@ std::string pageName(const std::string& path) {
 
 bool makeEdition(std::string& image, RecordForm form, const std::string& text, const uint8_t colours[3],
                  std::string& why) {
-    DocumentImage record = fillRecord(text, colours);
+    // A text the standard record cannot hold gets the large record: in a
+    // page's record block, or appended to a program with a stub in its slot.
+    const bool large = needsLargeRecord(text);
+    const std::string largeBytes = large ? largeRecordOf(text, colours) : std::string();
     if (form == RecordForm::Page) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
         if (!block) {
             why = "the template page " + why;
             return false;
         }
-        image.replace(block->first, block->second - block->first, encodeRecordBlock(record));
+        image.replace(block->first, block->second - block->first,
+                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours)));
         return true;
     }
     std::optional<size_t> offset = findRecord(image, why);
@@ -109,7 +113,9 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
         why = "the template viewer " + why;
         return false;
     }
+    const DocumentImage record = large ? largeStub(image.size(), largeBytes.size(), colours) : fillRecord(text, colours);
     std::memcpy(image.data() + *offset, &record, sizeof record);
+    image += largeBytes;
     return true;
 }
 
@@ -143,6 +149,16 @@ int infoCommand(const std::string& path, const SourceOptions& options) {
     return infoOfBytes(bytes, path, options);
 }
 
+namespace {
+
+// The line `info` gives a document that takes the large record.
+std::string largeRecordLine(uint32_t lineCount, uint8_t indexShift) {
+    return "record: large, " + decimal((long long)lineCount) + " lines, its index every " +
+           decimal(1LL << indexShift) + (indexShift ? " lines\n" : " line\n");
+}
+
+} // namespace
+
 int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options) {
     const bool rawSource = options.raw;
     Diagnostics ds;
@@ -160,6 +176,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
         }
         figures = figuresOf(edition.text, edition.colours);
         writeOut("file: " + path + "\nkind: " + edition.kind + "\n");
+        if (edition.large) writeOut(largeRecordLine(edition.lineCount, edition.indexShift));
         break;
     case EditionLookup::NotAnEdition: {
         DocumentText text = readSource(bytes, path, options, ds);
@@ -169,6 +186,11 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
         }
         figures = figuresOf(text.bytes, text.colours);
         writeOut("file: " + path + "\nkind: " + (rawSource ? "cp437" : "readable") + " source\n");
+        if (needsLargeRecord(text.bytes)) {
+            std::string record = largeRecordOf(text.bytes, text.colours);
+            const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(record.data()));
+            writeOut(largeRecordLine(f.lineCount, f.indexShift));
+        }
         break;
     }
     }

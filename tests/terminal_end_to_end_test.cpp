@@ -670,6 +670,112 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
     }
 }
 
+// A document of 1,000,000 lines and 16 MiB, built by ravelin for the
+// system under test (RAVELIN_TEST_TARGET, by default this one's): lines
+// "0000001 …" of 16 bytes, links on line 1 to lines 50000 and 99999, and
+// "zebraquill" once, on the last line.
+struct LargeDocument {
+    std::string dir, program;
+    Document shown; // each line as the page shows it
+};
+
+const LargeDocument& largeDocument() {
+    static LargeDocument built = [] {
+        LargeDocument d;
+        d.dir = scratchDirectory();
+        const unsigned lines = 1000000;
+        static const char* words[] = {"alpha", "bravo", "delta", "echo", "golf", "kilo", "lima"};
+        std::string source = "f\tThe long ledger\n";
+        d.shown.title = "        The long ledger";
+        char number[16];
+        for (unsigned i = 1; i <= lines; i++) {
+            std::snprintf(number, sizeof number, "%07u", i);
+            std::string line = number;
+            for (unsigned k = i; line.size() + 6 <= 16; k = k * 7 + 3) line += std::string(" ") + words[k % 7];
+            line.resize(16, '.');
+            if (i == 1) line = "0000001 to 1{link}50000 or 2{link}99999";
+            if (i == lines) line = std::string(number) + " zebraquill";
+            source += line + "\n";
+            d.shown.lines.push_back(i == 1 ? "0000001 to 1 or 2" : line);
+        }
+        writeFile(d.dir + "/ledger.txt", source);
+        const char* target = std::getenv("RAVELIN_TEST_TARGET");
+        d.program = d.dir + "/ledger";
+        CommandRun r = runRavelin(std::string("build --target ") + (target && *target ? target : "linux-x86_64") + " " +
+                                  d.dir + "/ledger.txt -o " + d.program);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return d;
+    }();
+    return built;
+}
+
+// A large document's status: End or More.., and the line number in the
+// eight columns 72 to 79 that a large record leaves it.
+void expectLargeStatus(TermModel& m, bool end, size_t lineNo, const std::string& what) {
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 0, 7), end ? " End   " : " More..") << what;
+    char number[16];
+    std::snprintf(number, sizeof number, "%8zu", lineNo);
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 71, 8), number) << what;
+}
+
+// The program of a million lines on the terminal: each step's keys, the
+// page it leaves (its top line) and the status; then the whole document
+// printed to a file, and Esc.
+TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
+    const LargeDocument& d = largeDocument();
+    ASSERT_EQ(d.shown.lines.size(), 1000000u);
+    const size_t last = d.shown.lines.size();
+    ProgramRun run(80, 25, nullptr, nullptr, d.program.c_str());
+    ASSERT_TRUE(run.readUntil("Esc:quit"));
+    run.settle();
+    struct Step {
+        const char* what;
+        std::string keys;
+        size_t top;
+        bool end;
+        size_t lineNo;
+    } steps[] = {
+        {"the first screen", "", 1, false, 23},
+        {"End", "\x1b[F", last - 22, true, last},
+        {"PgUp", "\x1b[5~", last - 44, false, last - 22},
+        {"Up", "\x1bOA", last - 45, false, last - 23},
+        {"Home", "\x1b[H", 1, false, 23},
+        {"PgDn", "\x1b[6~", 23, false, 45},
+        {"a find whose only match is on the last line", "fzebraquill\r", last - 10, true, last + 12},
+        {"Alt-2", "\x1b" "2", 99999, false, 99999 + 22},
+        {"Home, then the menu digit 1", "\x1b[H1", 50000, false, 50000 + 22},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        run.type(step.keys);
+        run.settle();
+        TermModel m = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(m, 0, 0, 80)), d.shown.title);
+        expectPage(m, d.shown, step.top, step.what);
+        expectLargeStatus(m, step.end, step.lineNo, step.what);
+        expectMargin(m, step.what);
+    }
+
+    // The whole document to a file, the link markers left out (a name of
+    // at most 28 characters).
+    const std::string file = d.dir + "/p";
+    run.type("pfwn");
+    ASSERT_TRUE(run.readUntil("OUTFILE"));
+    run.type(file + "\r");
+    std::string want;
+    for (const std::string& line : d.shown.lines) want += line + "\r\n";
+    struct stat st{};
+    for (int i = 0; i < 400 && (stat(file.c_str(), &st) != 0 || size_t(st.st_size) < want.size()); i++) run.drain(50);
+    run.settle();
+    const std::string printed = readFile(file);
+    EXPECT_EQ(printed.size(), want.size());
+    EXPECT_TRUE(printed == want);
+
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_TRUE(run.modesAsBefore());
+}
+
 // A signal or a crash while the program runs: the terminal's settings are
 // what `stty -g` printed before, and the cursor is shown again.
 TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
