@@ -1,8 +1,12 @@
 // A document program for Windows: the system's main procedure with the
 // record this image carries, run on the Windows console front end. The one
 // place where the system and that front end meet.
+#include <cstdio>
+
 #include "document/document_image.h"
+#include "document/large_record.h"
 #include "document/plain_text.h"
+#include "platform/common/own_file.h"
 #include "platform/windows/console.h"
 #include "program/program.h"
 
@@ -10,12 +14,32 @@ extern const DocumentImage documentImage;
 
 namespace {
 
-void showDocument() { runProgram(documentImage); }
+// The large record, when the record slot holds its stub.
+const uint8_t* largeDocument = nullptr;
 
-void documentRuns(TextRun run, void* context) { plainTextRuns(documentImage, run, context); }
+void showDocument() {
+    if (largeDocument) runLargeProgram(largeDocument);
+    runProgram(documentImage);
+}
+
+// The text the document carries, in either record.
+const uint8_t* documentText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
+size_t documentTextLength() {
+    return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage);
+}
+
+void documentRuns(TextRun run, void* context) { plainTextRuns(documentText(), documentTextLength(), run, context); }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return runOnConsole(argc, argv, showDocument, DocumentText{textOutAllowed(documentImage), documentRuns});
+    const char* why = nullptr;
+    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
+    if (why) {
+        std::fprintf(stderr, "%s: the document this program carries is damaged: %s\n", argc > 0 ? argv[0] : "viewer",
+                     why);
+        return 1;
+    }
+    return runOnConsole(argc, argv, showDocument,
+                        DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns});
 }

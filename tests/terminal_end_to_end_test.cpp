@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -170,6 +171,17 @@ struct ProgramRun {
 };
 
 const char kFirstScreen[] = "Esc: quit";
+
+// The names in a directory, for telling that nothing was written there.
+std::string namesIn(const std::string& dir) {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) names += std::string(e->d_name) + "\n";
+        closedir(d);
+    }
+    return names;
+}
+
 
 // Where the last sequence that sets ('h') or resets ('l') a private mode,
 // alone or in a list, begins in `bytes`; npos when none does.
@@ -658,6 +670,112 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
     }
 }
 
+// A document of 1,000,000 lines and 16 MiB, built by ravelin for the
+// system under test (RAVELIN_TEST_TARGET, by default this one's): lines
+// "0000001 …" of 16 bytes, links on line 1 to lines 50000 and 99999, and
+// "zebraquill" once, on the last line.
+struct LargeDocument {
+    std::string dir, program;
+    Document shown; // each line as the page shows it
+};
+
+const LargeDocument& largeDocument() {
+    static LargeDocument built = [] {
+        LargeDocument d;
+        d.dir = scratchDirectory();
+        const unsigned lines = 1000000;
+        static const char* words[] = {"alpha", "bravo", "delta", "echo", "golf", "kilo", "lima"};
+        std::string source = "f\tThe long ledger\n";
+        d.shown.title = "        The long ledger";
+        char number[16];
+        for (unsigned i = 1; i <= lines; i++) {
+            std::snprintf(number, sizeof number, "%07u", i);
+            std::string line = number;
+            for (unsigned k = i; line.size() + 6 <= 16; k = k * 7 + 3) line += std::string(" ") + words[k % 7];
+            line.resize(16, '.');
+            if (i == 1) line = "0000001 to 1{link}50000 or 2{link}99999";
+            if (i == lines) line = std::string(number) + " zebraquill";
+            source += line + "\n";
+            d.shown.lines.push_back(i == 1 ? "0000001 to 1 or 2" : line);
+        }
+        writeFile(d.dir + "/ledger.txt", source);
+        const char* target = std::getenv("RAVELIN_TEST_TARGET");
+        d.program = d.dir + "/ledger";
+        CommandRun r = runRavelin(std::string("build --target ") + (target && *target ? target : "linux-x86_64") + " " +
+                                  d.dir + "/ledger.txt -o " + d.program);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return d;
+    }();
+    return built;
+}
+
+// A large document's status: End or More.., and the line number in the
+// eight columns 72 to 79 that a large record leaves it.
+void expectLargeStatus(TermModel& m, bool end, size_t lineNo, const std::string& what) {
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 0, 7), end ? " End   " : " More..") << what;
+    char number[16];
+    std::snprintf(number, sizeof number, "%8zu", lineNo);
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 71, 8), number) << what;
+}
+
+// The program of a million lines on the terminal: each step's keys, the
+// page it leaves (its top line) and the status; then the whole document
+// printed to a file, and Esc.
+TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
+    const LargeDocument& d = largeDocument();
+    ASSERT_EQ(d.shown.lines.size(), 1000000u);
+    const size_t last = d.shown.lines.size();
+    ProgramRun run(80, 25, nullptr, nullptr, d.program.c_str());
+    ASSERT_TRUE(run.readUntil("Esc:quit"));
+    run.settle();
+    struct Step {
+        const char* what;
+        std::string keys;
+        size_t top;
+        bool end;
+        size_t lineNo;
+    } steps[] = {
+        {"the first screen", "", 1, false, 23},
+        {"End", "\x1b[F", last - 22, true, last},
+        {"PgUp", "\x1b[5~", last - 44, false, last - 22},
+        {"Up", "\x1bOA", last - 45, false, last - 23},
+        {"Home", "\x1b[H", 1, false, 23},
+        {"PgDn", "\x1b[6~", 23, false, 45},
+        {"a find whose only match is on the last line", "fzebraquill\r", last - 10, true, last + 12},
+        {"Alt-2", "\x1b" "2", 99999, false, 99999 + 22},
+        {"Home, then the menu digit 1", "\x1b[H1", 50000, false, 50000 + 22},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        run.type(step.keys);
+        run.settle();
+        TermModel m = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(m, 0, 0, 80)), d.shown.title);
+        expectPage(m, d.shown, step.top, step.what);
+        expectLargeStatus(m, step.end, step.lineNo, step.what);
+        expectMargin(m, step.what);
+    }
+
+    // The whole document to a file, the link markers left out (a name of
+    // at most 28 characters).
+    const std::string file = d.dir + "/p";
+    run.type("pfwn");
+    ASSERT_TRUE(run.readUntil("OUTFILE"));
+    run.type(file + "\r");
+    std::string want;
+    for (const std::string& line : d.shown.lines) want += line + "\r\n";
+    struct stat st{};
+    for (int i = 0; i < 400 && (stat(file.c_str(), &st) != 0 || size_t(st.st_size) < want.size()); i++) run.drain(50);
+    run.settle();
+    const std::string printed = readFile(file);
+    EXPECT_EQ(printed.size(), want.size());
+    EXPECT_TRUE(printed == want);
+
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_TRUE(run.modesAsBefore());
+}
+
 // A signal or a crash while the program runs: the terminal's settings are
 // what `stty -g` printed before, and the cursor is shown again.
 TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
@@ -958,13 +1076,76 @@ TEST(TerminalEndToEnd, NoAnswerIsLeftForTheShell) {
         ssize_t n = read(shell, left, sizeof left);
         EXPECT_LE(n, 0) << testing::PrintToString(std::string(left, size_t(n > 0 ? n : 0)));
         // And nothing asked after the screen was given back.
-        size_t restored = run.output.rfind("\x1b[?1049l");
+        size_t restored = lastPrivateMode(run.output, 1049, 'l');
         ASSERT_NE(restored, std::string::npos);
         std::string after = run.output.substr(restored);
         EXPECT_EQ(after.find("$p"), std::string::npos);
         EXPECT_EQ(after.find("\x1b[c"), std::string::npos);
         close(shell);
     }
+}
+
+// ravelin view: the source on the terminal at once, as the program built
+// from it shows it, its colour argument passed on, and no file written.
+TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
+    if (runner()) GTEST_SKIP() << "ravelin runs on this machine only";
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/doc.txt", "{header f}A viewed document\n{b}First{/b} line \u2014 with a dash\n"
+                                "\t1{link end} To the end\n{anchor end}The end.\n");
+    // The program under test takes one argument: the colour, after the source.
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/doc.txt \"$@\"\n");
+    ASSERT_EQ(chmod((dir + "/view").c_str(), 0755), 0);
+    ASSERT_EQ(runRavelin("build " + dir + "/doc.txt -o " + dir + "/built").exitCode, 0);
+    const std::string files = namesIn(dir);
+
+    for (const char* colour : {static_cast<const char*>(nullptr), "3"}) {
+        SCOPED_TRACE(colour ? colour : "no colour");
+        ProgramRun viewed(80, 25, colour, nullptr, (dir + "/view").c_str());
+        ProgramRun built(80, 25, colour, nullptr, (dir + "/built").c_str());
+        ASSERT_TRUE(viewed.readUntil(kFirstScreen)) << viewed.output;
+        ASSERT_TRUE(built.readUntil(kFirstScreen));
+        viewed.settle();
+        built.settle();
+        TermModel a = viewed.shown(), b = built.shown();
+        EXPECT_NE(rowUtf8(a, 0).find("A viewed document"), std::string::npos) << rowUtf8(a, 0);
+        EXPECT_EQ(rowUtf8(a, 1).substr(0, 26), "First line - with a dash  ");
+        for (int r = 0; r < 25; r++) {
+            EXPECT_EQ(rowUtf8(a, r), rowUtf8(b, r)) << "row " << r;
+            for (int c = 0; c < 80; c++)
+                EXPECT_TRUE(a.at(r, c).fg == b.at(r, c).fg && a.at(r, c).bg == b.at(r, c).bg) << r << "," << c;
+        }
+        viewed.type("1"); // the menu's link, resolved from its anchor
+        ASSERT_TRUE(viewed.readUntil("The end."));
+        viewed.type("\x1b");
+        int status = viewed.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(viewed.modesAsBefore());
+    }
+    ProgramRun badColour(80, 25, "99", nullptr, (dir + "/view").c_str());
+    badColour.finish();
+    // After the source's warning, as the program built from it would.
+    const std::string message = "\r\nValid colours 0..18\r\n";
+    ASSERT_GE(badColour.output.size(), message.size());
+    EXPECT_EQ(badColour.output.substr(badColour.output.size() - message.size()), message);
+    EXPECT_EQ(badColour.output.find("\x1b["), std::string::npos) << badColour.output;
+    EXPECT_EQ(namesIn(dir), files);
+
+    // Refused before anything is drawn: a source with a fault, and an output
+    // that is no terminal.
+    writeFile(dir + "/bad.txt", "x{link nowhere}\n");
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/bad.txt\n");
+    ProgramRun bad(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+    int status = bad.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(bad.output.find(dir + "/bad.txt:1:2: error: no anchor is named nowhere"), std::string::npos)
+        << bad.output;
+    EXPECT_EQ(bad.output.find("\x1b["), std::string::npos) << bad.output;
+    CommandRun piped = runRavelin("view " + dir + "/doc.txt");
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_NE(piped.err.find("standard output is none"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out, "");
 }
 
 } // namespace

@@ -214,7 +214,7 @@ TEST(PageText, TheTitleIsTheHeaderLineOnOneLine) {
 TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     std::string dir = scratchDirectory();
     writeFile(dir + "/viewer-web.html",
-              "<html><head><title>Document</title></head><body><pre id=\"ravelin-text\" class=\"unseen\"></pre>"
+              "<!DOCTYPE html><html><head><title>Document</title></head><body><pre id=\"ravelin-text\" class=\"unseen\"></pre>"
               "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\"></script></body></html>");
     writeFile(dir + "/file.txt", "f\tFees & <Rates>\n{b}a < b{/b} & c\n");
     writeFile(dir + "/print.txt", "p\tPrinted only\nSecret </pre> text\n");

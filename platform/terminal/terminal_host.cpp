@@ -296,7 +296,7 @@ void TerminalHost::addNotice(std::string& out) {
     if (int(line.size()) > settings_.columns) line.resize(size_t(settings_.columns));
     out += "\x1b[0m\x1b[H\x1b[2J";
     out += line;
-    renderer_.invalidate(); // the screen comes back whole
+    renderer_.resize(settings_.rows, settings_.columns); // the screen comes back whole
 }
 
 void TerminalHost::exit(int code) {
