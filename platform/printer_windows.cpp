@@ -5,6 +5,7 @@
 // printer.
 #include <windows.h>
 #include <winspool.h>
+#include <winternl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -36,11 +37,22 @@ struct SpoolJob {
 };
 SpoolJob job;
 
+// A console, under any of its names: the viewer's own screen, never a
+// printer (its bytes would reach the screen raw).
+bool isConsole(HANDLE h) {
+    constexpr ULONG kConsoleType = 0x50; // FILE_DEVICE_CONSOLE
+    if (GetFileType(h) != FILE_TYPE_CHAR) return false;
+    IO_STATUS_BLOCK io{};
+    FILE_FS_DEVICE_INFORMATION device{};
+    return NtQueryVolumeInformationFile(h, &io, &device, sizeof device, FileFsDeviceInformation) != 0 ||
+           device.DeviceType == kConsoleType;
+}
+
 // Whether a job could open the path as openPrinter does: an existing file or
 // device opened for appending (so a name that Windows takes for a device
 // that is not there, like C:\lpt1.out, fails here and not in the job), a
 // missing file made in a folder that takes it, and at once removed. A
-// folder is no printer.
+// folder or a console is no printer.
 bool pathWritable(const char* path) {
     constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE h = CreateFileA(path, FILE_APPEND_DATA, kShare, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -48,8 +60,9 @@ bool pathWritable(const char* path) {
         h = CreateFileA(path, FILE_APPEND_DATA | DELETE, kShare, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE,
                         nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
+    bool console = isConsole(h);
     CloseHandle(h);
-    return true;
+    return !console;
 }
 
 uint8_t spoolerStatus(const char* name) {
