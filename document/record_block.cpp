@@ -26,15 +26,18 @@ int hexDigit(char c) {
 
 } // namespace
 
-uint32_t recordDigest(const DocumentImage& record) {
+uint32_t crc32Of(const uint8_t* bytes, size_t size) {
     // Bit by bit: a record is read once, and no table is needed.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
     uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < sizeof record; i++) {
+    for (size_t i = 0; i < size; i++) {
         crc ^= bytes[i];
         for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
     }
     return ~crc;
+}
+
+uint32_t recordDigest(const DocumentImage& record) {
+    return crc32Of(reinterpret_cast<const uint8_t*>(&record), sizeof record);
 }
 
 size_t recordBlockBytes(const DocumentImage& record, uint8_t (&out)[sizeof(DocumentImage)]) {

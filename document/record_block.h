@@ -28,6 +28,9 @@ enum class RecordBlockFault : uint8_t {
     WrongDigest, // the bytes are not those the digest was written for: cut or changed
 };
 
+// The CRC-32 of `size` bytes; a record's digest is that of its 10011 bytes,
+// a large record's that of all its bytes.
+uint32_t crc32Of(const uint8_t* bytes, size_t size);
 uint32_t recordDigest(const DocumentImage& record);
 
 // Reads the block's content into `record`; anything but None leaves

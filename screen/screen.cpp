@@ -165,6 +165,12 @@ void setUpDisplay(ViewerState& s) {
     setIntensity(displayClass);
 }
 
+bool takeScreenResize() {
+    if (!consoleResized()) return false;
+    screenRows = uint8_t(fullScreenBottom() + 1);
+    return true;
+}
+
 void restoreDisplay(ViewerState& s) {
     restoreBlink(displayClass);
     curAttr = s.startAttr;

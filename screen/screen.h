@@ -57,4 +57,7 @@ void selectBit7(uint8_t displayClass, bool blink);
 void setIntensity(uint8_t displayClass);
 void restoreBlink(uint8_t displayClass);
 void setUpDisplay(ViewerState& s);
+// When the display has changed size: screenRows is its new row count, the
+// console's window the whole screen, and true.
+bool takeScreenResize();
 void restoreDisplay(ViewerState& s);

@@ -129,6 +129,7 @@ struct TermModel {
                     ASSERT_TRUE(p[0] == 2 || p[0] <= 0) << "ED " << p[0];
                     for (size_t k = p[0] == 2 ? 0 : size_t(row * cols + col); k < cells.size(); k++) cells[k] = blank();
                     break;
+                case 'c': break; // the device attributes question: nothing drawn
                 case 'b': ASSERT_NE(last, 0u) << "REP with no glyph before"; for (int k = arg(0, 1); k > 0; k--) put(last); break;
                 default: ADD_FAILURE() << "CSI final " << f;
                 }

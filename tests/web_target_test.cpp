@@ -10,6 +10,7 @@
 
 #include "platform/web/page_keys.h"
 #include "document/record_block.h"
+#include "ravelin/page_text.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
 #include "tests/ravelin_test_support.h"
@@ -25,7 +26,7 @@ DocumentImage recordOf(const std::string& text) {
 // `ravelin info` without its first line (which names the file).
 std::string figuresOf(const CommandRun& r) { return r.out.substr(r.out.find('\n') + 1); }
 
-const char kTemplatePage[] = "<html><body><script type=\"application/x-ravelin-record\" id=\"ravelin-record\">"
+const char kTemplatePage[] = "<!DOCTYPE html><html><body><script type=\"application/x-ravelin-record\" id=\"ravelin-record\">"
                              "</script><script>run()</script></body></html>";
 
 } // namespace
@@ -184,6 +185,64 @@ TEST(WebTarget, EachBuiltPageCarriesTheRecordOfItsDocument) {
     }
 }
 #endif
+
+TEST(PageText, TheDocumentAsTheReaderReadsIt) {
+    struct Case {
+        const char* what;
+        std::string record, text;
+    } cases[] = {
+        {"styles dropped, link digits hidden, Tabs kept, LF line ends, the record's blank left out",
+         "f\tTitle\r\x06" "Bold\x05 \x03under\x04 \x10it\x11\r\tSee\x0F" "18  part 2\r ",
+         "\tTitle\nBold under it\n\tSee  part 2\n"},
+        {"glyphs as their Unicode characters", "f\x01\r\x82t\xE9 \x18\xCD\r ", "\u263A\n\u00E9t\u0398 \u2191\u2550\n"},
+        {"a blank inside the text is the text's", "f T\r \r ", " T\n \n"},
+        {"printer only: no text in the page", "p\tTitle\rBody\r ", ""},
+        {"no printing", "#\tTitle\rBody\r ", ""},
+        {"no header line", "Body\r ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pageText(c.record), c.text) << c.what;
+}
+
+TEST(PageText, TheTitleIsTheHeaderLineOnOneLine) {
+    using namespace std::string_literals;
+    EXPECT_EQ(pageTitle("p\t\t  Banks \t of\xFFthe\x00" "East  \t\rBody\r "s), "Banks of the East");
+    EXPECT_EQ(pageTitle("#Caf\x82 \x01\r "), "Caf\u00E9 \u263A");
+    EXPECT_EQ(pageTitle("Body line\r "), "");
+    EXPECT_EQ(pageTitle("f\t \r "), "");
+}
+
+TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/viewer-web.html",
+              "<!DOCTYPE html><html><head><title>Document</title></head><body><pre id=\"ravelin-text\" class=\"unseen\"></pre>"
+              "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\"></script></body></html>");
+    writeFile(dir + "/file.txt", "f\tFees & <Rates>\n{b}a < b{/b} & c\n");
+    writeFile(dir + "/print.txt", "p\tPrinted only\nSecret </pre> text\n");
+    writeFile(dir + "/plain.txt", "No header here\n");
+    setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
+    for (const char* name : {"file", "print", "plain"}) {
+        std::string raw = std::string(name) == "plain" ? "--cp437 " : "";
+        CommandRun built = runRavelin("build --target web " + raw + dir + "/" + name + ".txt -o " + dir + "/" + name +
+                                      ".page.html");
+        ASSERT_EQ(built.exitCode, 0) << name << ": " << built.err;
+    }
+    unsetenv("RAVELIN_TEMPLATE_DIR");
+
+    std::string file = readFile(dir + "/file.page.html");
+    EXPECT_NE(file.find("<title>Fees &amp; &lt;Rates&gt;</title>"), std::string::npos) << file;
+    EXPECT_NE(file.find("class=\"unseen\">\tFees &amp; &lt;Rates&gt;\na &lt; b &amp; c\n</pre>"), std::string::npos)
+        << file;
+    // The record block is still the one place the page reads its document from.
+    std::string why;
+    EXPECT_TRUE(findRecordBlock(file, why)) << why;
+
+    std::string print = readFile(dir + "/print.page.html");
+    EXPECT_NE(print.find("<title>Printed only</title>"), std::string::npos);
+    EXPECT_NE(print.find("class=\"unseen\"></pre>"), std::string::npos);
+    EXPECT_EQ(print.find("Secret"), std::string::npos);
+    // Without a header line the page is named after its file.
+    EXPECT_NE(readFile(dir + "/plain.page.html").find("<title>plain.page</title>"), std::string::npos);
+}
 
 TEST(PageKeys, KeyPressesBecomeTheKeyWordsOfAPcKeyboard) {
     auto character = [](uint32_t mods, uint32_t codePoint) { return (1u << 28) | (mods << 24) | codePoint; };
