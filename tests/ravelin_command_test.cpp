@@ -41,27 +41,28 @@ TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) 
     struct Case {
         const char* what;
         std::string source;
-        bool raw;
+        const char* options; // before the source
         std::string where; // "line:column"
     } cases[] = {
-        {"no CP437 form", "ok\nan €uro\n", false, "2:4"},
-        {"the glyph of a style code", "p\tT\nhearts ♥\n", false, "2:8"},
-        {"the glyph of the line end", "♪\n", false, "1:1"},
-        {"an unknown token", "ab{x}\n", false, "1:3"},
-        {"an unclosed token", "ab\ncd {b\n", false, "2:4"},
-        {"no UTF-8", "abc\xff\n", false, "1:4"},
-        {"a line over 80 columns", "\t\t\t\t\t\t\t\t\t{b}" + std::string(9, 'y') + "\n", false, "1:21"},
-        {"a line over 80 columns, raw", "a\r" + longLine + "\r", true, "2:81"},
-        {"a text over 10000 bytes", fullLines + std::string(80, 'x') + "\r", true, "125:81"},
-        {"more than 6998 body lines", "p\tT\n" + manyLines, false, "7000:1"},
-        {"a header with no line end", "p\tTitle", false, "1:8"},
-        {"a header with no line end, raw", "fTitle", true, "1:7"},
+        {"no CP437 form", "ok\nan €uro\n", "", "2:4"},
+        {"the glyph of a style code", "p\tT\nhearts ♥\n", "", "2:8"},
+        {"the glyph of the line end", "♪\n", "", "1:1"},
+        {"an unknown token", "ab{x}\n", "", "1:3"},
+        {"an unclosed token", "ab\ncd {b\n", "", "2:4"},
+        {"no UTF-8", "abc\xff\n", "", "1:4"},
+        {"a line over 80 columns", "\t\t\t\t\t\t\t\t\t{b}" + std::string(9, 'y') + "\n", "", "1:21"},
+        {"a line over 80 columns, raw", "a\r" + longLine + "\r", "--cp437", "2:81"},
+        {"a text over 10000 bytes", fullLines + std::string(80, 'x') + "\r", "--cp437", "125:81"},
+        {"more than 6998 body lines", "p\tT\n" + manyLines, "", "7000:1"},
+        {"a header with no line end", "p\tTitle", "", "1:8"},
+        {"a header with no line end, raw", "fTitle", "--cp437", "1:7"},
+        {"a typographic character, strict", "x\nan \u2014 dash\n", "--strict", "2:4"},
     };
     std::string dir = scratchDirectory();
     for (const Case& c : cases) {
         std::string source = dir + "/doc.txt", program = dir + "/prog";
         writeFile(source, c.source);
-        CommandRun r = runRavelin(std::string("build ") + (c.raw ? "--cp437 " : "") + source + " -o " + program);
+        CommandRun r = runRavelin(std::string("build ") + c.options + " " + source + " -o " + program);
         EXPECT_EQ(r.exitCode, 1) << c.what;
         EXPECT_NE(r.err.find(source + ":" + c.where + ": error: "), std::string::npos) << c.what << "\n" << r.err;
         EXPECT_FALSE(fileExists(program)) << c.what;
