@@ -98,6 +98,29 @@ void finish(DocumentText& t, bool sawLineEnd, SourcePlace end, const std::string
     t.places.push_back(end);
 }
 
+// cp437::code, without a search of the whole table for each character of a
+// long text: printable ASCII is its own code, the rest found by halves.
+int codeOfGlyph(char32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F) return int(cp);
+    struct Entry {
+        char32_t glyph;
+        int code;
+    };
+    static const std::vector<Entry> byGlyph = [] {
+        std::vector<Entry> v;
+        for (int c = 255; c >= 0; c--) v.push_back(Entry{cp437::glyph(uint8_t(c)), c});
+        // The lowest code of a glyph wins, as in cp437::code.
+        std::stable_sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.glyph < b.glyph; });
+        return v;
+    }();
+    auto at = std::lower_bound(byGlyph.begin(), byGlyph.end(), cp,
+                               [](const Entry& e, char32_t g) { return e.glyph < g; });
+    if (at == byGlyph.end() || at->glyph != cp) return -1;
+    int code = at->code;
+    for (; at != byGlyph.end() && at->glyph == cp; ++at) code = std::min(code, at->code);
+    return code;
+}
+
 constexpr size_t kLongestName = 40;
 constexpr size_t kLongestArgumentToken = 64; // "{" keyword, blank, argument, "}"
 
@@ -180,8 +203,11 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
     std::map<std::string, int> lineOf;
     for (size_t k = 0; k < anchors.size(); k++) lineOf.emplace(anchors[k].name, anchorLine[k]);
 
+    constexpr size_t kMostDigits = 10;
     std::string bytes;
     std::vector<SourcePlace> places;
+    bytes.reserve(t.bytes.size() + links.size() * kMostDigits);
+    places.reserve(t.places.size() + links.size() * kMostDigits);
     size_t copied = 0;
     for (const NamedLink& l : links) {
         auto found = lineOf.find(l.name);
@@ -253,6 +279,9 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                "): save it as UTF-8, or convert it with iconv -f UTF-16 -t UTF-8");
         return t;
     }
+    // A text is about as long as its source: grown once, not doubled up to it.
+    t.bytes.reserve(source.size() + 2);
+    t.places.reserve(source.size() + 2);
     size_t i = 0;
     // Editors that write a byte order mark put it before the first line.
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
@@ -369,9 +398,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             p.column++;
             continue;
         }
-        // Printable ASCII is its own code: no search of the glyph table for
-        // nearly every character of a text.
-        int code = cp >= 0x20 && cp < 0x7F ? int(cp) : cp437::code(cp);
+        int code = codeOfGlyph(cp);
         const char* nearest = code < 0 ? nearestForm(cp) : nullptr;
         if (nearest && !options.strict) {
             bool seen = false;
