@@ -68,6 +68,9 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
 
     int bodyLine = header ? 0 : 1; // 0 while in the header line
     int links = 0;
+    // Link markers no Alt-digit reaches: after the ninth, in line 100 or later.
+    int pastNinth = 0, pastLine99 = 0, linePastLine99 = 0;
+    size_t firstPastNinth = 0, firstPastLine99 = 0;
     int columns = 0;
     size_t firstTooWide = 0; // the byte past column 80 in this line, plus one
     bool shows = false;      // a body byte the reader sees
@@ -101,17 +104,28 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
         if (ch == LinkMark && bodyLine > 0) {
             if (bodyLine < kFirstUnreachableLine) links++;
             if (bodyLine >= kFirstUnreachableLine) {
-                out.push_back(at(file, text.places[i],
-                                 "no Alt-digit reaches this link marker: it is in body line " +
-                                     decimal(bodyLine) + ", and only lines 1 to 99 count",
-                                 true));
+                if (pastLine99++ == 0) firstPastLine99 = i, linePastLine99 = bodyLine;
             } else if (links > kAltKeys) {
-                out.push_back(at(file, text.places[i],
-                                 "no Alt-digit reaches this link marker: it is the " +
-                                     decimal(links) + "th, and Alt-1 to Alt-9 reach the first nine",
-                                 true));
+                if (pastNinth++ == 0) firstPastNinth = i;
             }
         }
+    }
+    // One warning for each kind: a long document has many such links, and
+    // the digit keys still follow every one of them.
+    auto others = [](int n) {
+        return n > 1 ? ", nor the " + decimal(n - 1) + " more after it" : std::string();
+    };
+    if (pastNinth) {
+        out.push_back(at(file, text.places[firstPastNinth],
+                         "no Alt-digit reaches this link marker" + others(pastNinth) +
+                             ": it is the 10th, and Alt-1 to Alt-9 reach the first nine",
+                         true));
+    }
+    if (pastLine99) {
+        out.push_back(at(file, text.places[firstPastLine99],
+                         "no Alt-digit reaches this link marker" + others(pastLine99) + ": it is in body line " +
+                             decimal(linePastLine99) + ", and only lines 1 to 99 count",
+                         true));
     }
     if (!shows && !b.empty()) {
         size_t body = header ? b.find(char(LineEnd)) + 1 : 0;

@@ -121,12 +121,15 @@ TEST(RavelinCommand, WarnsOfLinkMarkersNoAltDigitReaches) {
     for (int k = 1; k <= 10; k++) source += "{link}" + std::to_string(k) + " item\n";
     for (int k = 11; k < 100; k++) source += "\n";
     source += "{link}5 line 100\n";
+    for (int k = 101; k <= 300; k++) source += "{link}5 line " + std::to_string(k) + "\n";
     writeFile(dir + "/doc.txt", source);
     CommandRun r = runRavelin("build " + dir + "/doc.txt -o " + dir + "/prog");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.err.find(dir + "/doc.txt:11:1: warning: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(dir + "/doc.txt:101:1: warning: "), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    // One warning for each kind, at its first marker, with how many more.
+    EXPECT_EQ(r.err, dir + "/doc.txt:11:1: warning: no Alt-digit reaches this link marker: it is the 10th, and "
+                           "Alt-1 to Alt-9 reach the first nine\n" +
+                           dir + "/doc.txt:101:1: warning: no Alt-digit reaches this link marker, nor the 200 more "
+                           "after it: it is in body line 100, and only lines 1 to 99 count\n");
     CommandRun info = runRavelin("info " + dir + "/prog");
     EXPECT_NE(info.out.find("link: 9 line 9 target 9 key Alt-9 to line 9 \"item\"\n"
                             "link: 10 line 10 target 10 key none to line 10 \"item\"\n"),
