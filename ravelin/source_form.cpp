@@ -1,6 +1,7 @@
 #include "ravelin/source_form.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
@@ -99,26 +100,40 @@ void finish(DocumentText& t, bool sawLineEnd, SourcePlace end, const std::string
 }
 
 // cp437::code, without a search of the whole table for each character of a
-// long text: printable ASCII is its own code, the rest found by halves.
+// long text: printable ASCII is its own code, the rest found by halves in a
+// table sorted by glyph when ravelin is compiled.
+struct GlyphCode {
+    uint16_t glyph; // every glyph of the set is in the first plane
+    uint8_t code;
+};
+constexpr std::array<GlyphCode, 256> kByGlyph = [] {
+    std::array<GlyphCode, 256> t{};
+    for (int c = 0; c < 256; c++) {
+        // Insertion after equal glyphs: the lowest code of a glyph comes first.
+        int k = c;
+        while (k > 0 && t[size_t(k - 1)].glyph > cp437::glyph(uint8_t(c))) {
+            t[size_t(k)] = t[size_t(k - 1)];
+            k--;
+        }
+        t[size_t(k)] = GlyphCode{uint16_t(cp437::glyph(uint8_t(c))), uint8_t(c)};
+    }
+    return t;
+}();
+static_assert([] {
+    for (int c = 0; c < 256; c++)
+        if (cp437::glyph(uint8_t(c)) > 0xFFFF) return false;
+    return true;
+}(), "every glyph of the set is in the first plane");
+
 int codeOfGlyph(char32_t cp) {
     if (cp >= 0x20 && cp < 0x7F) return int(cp);
-    struct Entry {
-        char32_t glyph;
-        int code;
-    };
-    static const std::vector<Entry> byGlyph = [] {
-        std::vector<Entry> v;
-        for (int c = 255; c >= 0; c--) v.push_back(Entry{cp437::glyph(uint8_t(c)), c});
-        // The lowest code of a glyph wins, as in cp437::code.
-        std::stable_sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.glyph < b.glyph; });
-        return v;
-    }();
-    auto at = std::lower_bound(byGlyph.begin(), byGlyph.end(), cp,
-                               [](const Entry& e, char32_t g) { return e.glyph < g; });
-    if (at == byGlyph.end() || at->glyph != cp) return -1;
-    int code = at->code;
-    for (; at != byGlyph.end() && at->glyph == cp; ++at) code = std::min(code, at->code);
-    return code;
+    size_t low = 0, high = kByGlyph.size();
+    while (low < high) {
+        size_t mid = (low + high) / 2;
+        if (kByGlyph[mid].glyph < cp) low = mid + 1;
+        else high = mid;
+    }
+    return low < kByGlyph.size() && kByGlyph[low].glyph == cp ? kByGlyph[low].code : -1;
 }
 
 constexpr size_t kLongestName = 40;
