@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <string>
 
-#include "document/document_image.h"
+#include "document/large_record.h"
 
-// Text bytes, the final line end and the trailing blank included.
-constexpr size_t kMostTextBytes = kTextSize;
-// Body lines: the lines after the header line.
-constexpr size_t kMostBodyLines = 6998;
+// Text bytes, the final line end and the trailing blank included: the large
+// record's, which a text takes when the standard record cannot hold it. The
+// large record's line index has no limit of lines of its own.
+constexpr size_t kMostTextBytes = kLargeTextMax;
 
 // A size as an author reads it: "10000 bytes", "32 MiB".
 std::string sizeInWords(size_t bytes);

@@ -89,12 +89,6 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
             columns = 0;
             firstTooWide = 0;
             counter.newLine();
-            if (size_t(bodyLine) == kMostBodyLines + 1 && i + 1 < end) {
-                out.push_back(at(file, text.places[i + 1],
-                                 "this is body line " + decimal(bodyLine) + ", and a document holds " +
-                                     decimal(kMostBodyLines) + " lines after its header line: shorten it, "
-                                     "or split it into several documents"));
-            }
             continue;
         }
         int taken = counter.add(ch);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "document/large_record.h"
 #include "ravelin/commands.h"
 #include "ravelin/figures.h"
 
@@ -169,13 +170,14 @@ TEST(ReadableForm, EveryFaultOfASourceInOneRunInTheOrderOfTheSource) {
     }
     // A text over the record's size is one more, with its size and the limit.
     std::string big;
-    for (int k = 0; k < 130; k++) big += std::string(79, 'x') + "\n";
+    big.reserve(kLargeTextMax + 128);
+    for (int k = 0; k < 419431; k++) big += std::string(79, 'x') + "\n";
     r = read(big + "\xE2\x82\xAC\n");
-    EXPECT_NE(r.faults.find("the document is 10403 bytes (with its final line end and blank), 403 bytes more than "
-                            "the 10000 bytes a document holds"),
+    EXPECT_NE(r.faults.find("the document is 33554483 bytes (with its final line end and blank), 51 bytes more than "
+                            "the 32 MiB a document holds"),
               std::string::npos)
         << r.faults;
-    EXPECT_NE(r.faults.find("131:1: error: the character U+20AC"), std::string::npos) << r.faults;
+    EXPECT_NE(r.faults.find("419432:1: error: the character U+20AC"), std::string::npos) << r.faults;
 }
 
 TEST(ReadableForm, InfoGivesEachLinkItsTargetLineAndFirstWords) {

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/ravelin_test_support.h"
@@ -78,6 +79,10 @@ std::vector<Edition> editions() {
 
 TEST(SourceBack, EveryEditionsSourceBuildsTheSameEditionAgain) {
     std::string dir = scratchDirectory();
+    // The two builds under one name: a page takes its file's name as the
+    // title of a document without a header line.
+    ASSERT_EQ(mkdir((dir + "/first").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/again").c_str(), 0755), 0);
     for (const Source& s : sources()) {
         SCOPED_TRACE(s.what);
         writeFile(dir + "/source", s.bytes);
@@ -86,15 +91,15 @@ TEST(SourceBack, EveryEditionsSourceBuildsTheSameEditionAgain) {
             SCOPED_TRACE(e.target);
             const std::string target = std::string(" --target ") + e.target + " ";
             CommandRun first = runRavelin("build" + target + (s.raw ? "--cp437 " : "") + s.options + " " + dir +
-                                          "/source -o " + dir + "/first");
+                                          "/source -o " + dir + "/first/doc");
             if (first.exitCode != 0 && s.mayBeRefused) break;
             ASSERT_EQ(first.exitCode, 0) << first.err;
-            CommandRun back = runRavelin("source " + dir + "/first -o " + dir + "/back.txt");
+            CommandRun back = runRavelin("source " + dir + "/first/doc -o " + dir + "/back.txt");
             ASSERT_EQ(back.exitCode, 0) << back.err;
             EXPECT_EQ(back.out, "");
-            CommandRun again = runRavelin("build" + target + dir + "/back.txt -o " + dir + "/again");
+            CommandRun again = runRavelin("build" + target + dir + "/back.txt -o " + dir + "/again/doc");
             ASSERT_EQ(again.exitCode, 0) << again.err << readFile(dir + "/back.txt");
-            EXPECT_TRUE(readFile(dir + "/first") == readFile(dir + "/again")) << readFile(dir + "/back.txt");
+            EXPECT_TRUE(readFile(dir + "/first/doc") == readFile(dir + "/again/doc")) << readFile(dir + "/back.txt");
         }
     }
 }
