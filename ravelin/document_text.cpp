@@ -2,6 +2,7 @@
 
 #include "document/control_codes.h"
 #include "document/document_image.h"
+#include "document/viewer_state.h"
 #include "ravelin/document_limits.h"
 #include "ravelin/text_out.h"
 
@@ -128,11 +129,19 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
     }
 }
 
-unsigned long linkTarget(const std::string& text, size_t marker, size_t& digits) {
+size_t countedDigits(const std::string& text, size_t lineCount) {
+    // The record a text gets: the large one past either limit of the standard.
+    if (text.size() <= kTextSize && lineCount <= kMaxLines) return kTargetDigits;
+    size_t digits = 1;
+    for (size_t n = lineCount; n >= 10; n /= 10) digits++;
+    return digits > kTargetDigits ? digits : kTargetDigits;
+}
+
+unsigned long linkTarget(const std::string& text, size_t marker, size_t counted, size_t& digits) {
     unsigned long value = 0;
     digits = 0;
     for (size_t i = marker + 1; i < text.size() && isDigit(uint8_t(text[i])); i++, digits++)
-        if (digits < kTargetDigits) value = value * 10 + unsigned(text[i] - '0');
+        if (digits < counted) value = value * 10 + unsigned(text[i] - '0');
     return value;
 }
 
@@ -156,6 +165,7 @@ void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& 
     const std::string& b = text.bytes;
     std::vector<size_t> starts = bodyLineStarts(b);
     const unsigned long lineCount = starts.size();
+    const size_t counted = countedDigits(b, lineCount);
     const size_t lastPos = b.empty() ? 0 : b.size() - 1;
     for (size_t k = 0; k < starts.size(); k++) {
         size_t lineEnd = k + 1 < starts.size() ? starts[k + 1] - 1 : lastPos;
@@ -166,7 +176,7 @@ void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& 
             hasLink = true;
             const SourcePlace& at = text.places[i];
             size_t digits;
-            unsigned long target = linkTarget(b, i, digits);
+            unsigned long target = linkTarget(b, i, counted, digits);
             if (digits == 0) {
                 out.push_back(Diagnostic{file, at.line, at.column, false,
                                          "a link with no target: {link} is followed by the number of the line "
@@ -177,9 +187,10 @@ void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& 
                                          "the link leads to line " + decimal((long long)target) +
                                              ", and the document has " + decimal((long long)lineCount) +
                                              " lines (counted from the first line after the header line)"});
-            } else if (digits > kTargetDigits) {
+            } else if (digits > counted) {
                 out.push_back(Diagnostic{file, at.line, at.column, true,
-                                         "only the first five digits of a link count: it leads to line " +
+                                         "only the first " + decimal((long long)counted) +
+                                             " digits of a link count: it leads to line " +
                                              decimal((long long)target) + " and hides the digits after"});
             }
             size_t j = i;

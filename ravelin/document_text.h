@@ -39,11 +39,15 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
 // it (a warning names the key that stays dead).
 void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& out);
 
-// The digits of a link that count: the viewer reads the first five.
+// The digits of a link that count: the viewer reads the first five, or in
+// a large record as many as its line count has, so that every line can be
+// reached.
 constexpr size_t kTargetDigits = 5;
-// The target of the link whose LinkMark is text[marker]: 0 when it has no
-// digits; `digits` is the length of the whole run.
-unsigned long linkTarget(const std::string& text, size_t marker, size_t& digits);
+size_t countedDigits(const std::string& text, size_t lineCount);
+// The target of the link whose LinkMark is text[marker], of its first
+// `counted` digits: 0 when it has no digits; `digits` is the length of the
+// whole run.
+unsigned long linkTarget(const std::string& text, size_t marker, size_t counted, size_t& digits);
 
 // Where each body line of a text starts (the record's index, 0-based): one
 // entry per line, the unterminated last line included.
