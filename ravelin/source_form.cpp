@@ -33,8 +33,7 @@ std::string hex(unsigned value, int digits) {
     return hexDigits(value, digits);
 }
 
-std::string utf8(char32_t cp) {
-    std::string s;
+void appendUtf8(std::string& s, char32_t cp) {
     if (cp < 0x80) {
         s += char(cp);
     } else if (cp < 0x800) {
@@ -50,6 +49,11 @@ std::string utf8(char32_t cp) {
         s += char(0x80 | ((cp >> 6) & 0x3F));
         s += char(0x80 | (cp & 0x3F));
     }
+}
+
+std::string utf8(char32_t cp) {
+    std::string s;
+    appendUtf8(s, cp);
     return s;
 }
 
@@ -506,6 +510,7 @@ DocumentText readRawSource(const std::string& source, const std::string& file, D
 
 std::string writeReadableSource(const std::string& text, const uint8_t colours[3]) {
     std::string s;
+    s.reserve(text.size() + text.size() / 4); // room for some glyphs of two or three bytes
     if (colours && !std::equal(colours, colours + 3, kDefaultColours))
         s += "{colours " + formatColours(colours) + "}\n";
     size_t end = text.empty() ? 0 : text.size() - 1; // the trailing blank is implied
@@ -518,7 +523,9 @@ std::string writeReadableSource(const std::string& text, const uint8_t colours[3
     }
     for (; i < end; i++) {
         uint8_t ch = uint8_t(text[i]);
-        if (ch == LineEnd) {
+        if (ch >= 0x20 && ch < 0x7F && ch != uint8_t(kTokenOpen)) {
+            s += char(ch); // printable ASCII is its own glyph
+        } else if (ch == LineEnd) {
             s += '\n';
         } else if (ch == Tab) {
             s += '\t';
@@ -528,7 +535,7 @@ std::string writeReadableSource(const std::string& text, const uint8_t colours[3
             for (const Token& tok : tokens)
                 if (tok.code == ch) s += std::string("{") + tok.name + "}";
         } else {
-            s += utf8(cp437::glyph(ch));
+            appendUtf8(s, cp437::glyph(ch));
         }
     }
     return s;
