@@ -1,5 +1,7 @@
 #include "ravelin/document_text.h"
 
+#include <algorithm>
+
 #include "document/control_codes.h"
 #include "document/document_image.h"
 #include "document/viewer_state.h"
@@ -36,9 +38,32 @@ int ColumnCounter::add(uint8_t ch) {
     return ch == Tab ? 8 : 1;
 }
 
-std::vector<SourcePlace> placesInText(const std::string& bytes) {
-    std::vector<SourcePlace> places;
-    places.reserve(bytes.size());
+void SourcePlaces::append(size_t n, const SourcePlace& p) {
+    for (size_t k = 0; k < n; k++) add(p, 1);
+}
+
+void SourcePlaces::append(const SourcePlaces& other, size_t first, size_t last) {
+    if (last > other.size_) last = other.size_;
+    if (first >= last) return;
+    auto run = std::upper_bound(other.runs_.begin(), other.runs_.end(), first,
+                                [](size_t byte, const Run& r) { return byte < r.byte; }) - 1;
+    for (size_t at = first; at < last; ++run) {
+        size_t end = run + 1 == other.runs_.end() ? other.size_ : (run + 1)->byte;
+        if (end > last) end = last;
+        add(SourcePlace{run->at.line, run->at.column + int(at - run->byte)}, end - at);
+        at = end;
+    }
+}
+
+SourcePlace SourcePlaces::operator[](size_t i) const {
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), i, [](size_t byte, const Run& r) { return byte < r.byte; });
+    if (run == runs_.begin()) return SourcePlace{};
+    --run;
+    return SourcePlace{run->at.line, run->at.column + int(i - run->byte)};
+}
+
+SourcePlaces placesInText(const std::string& bytes) {
+    SourcePlaces places;
     SourcePlace p;
     for (char ch : bytes) {
         places.push_back(p);

@@ -224,9 +224,8 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
 
     constexpr size_t kMostDigits = 10;
     std::string bytes;
-    std::vector<SourcePlace> places;
+    SourcePlaces places;
     bytes.reserve(t.bytes.size() + links.size() * kMostDigits);
-    places.reserve(t.places.size() + links.size() * kMostDigits);
     size_t copied = 0;
     for (const NamedLink& l : links) {
         auto found = lineOf.find(l.name);
@@ -238,12 +237,12 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
             // The marker goes: refused once, here or where the anchor
             // stands, rather than again as a link to nothing.
             bytes.append(t.bytes, copied, l.at - copied);
-            places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at));
+            places.append(t.places, copied, l.at);
             copied = l.at + 1;
             continue;
         }
         bytes.append(t.bytes, copied, l.at + 1 - copied);
-        places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at + 1));
+        places.append(t.places, copied, l.at + 1);
         copied = l.at + 1;
         if (copied < t.bytes.size() && isDigit(uint8_t(t.bytes[copied]))) {
             out.push_back(Diagnostic{file, t.places[copied].line, t.places[copied].column, false,
@@ -252,10 +251,10 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
         }
         std::string digits = decimal(found->second);
         bytes += digits;
-        places.insert(places.end(), digits.size(), l.place);
+        places.append(digits.size(), l.place);
     }
     bytes.append(t.bytes, copied, std::string::npos);
-    places.insert(places.end(), t.places.begin() + long(copied), t.places.end());
+    places.append(t.places, copied, t.places.size());
     t.bytes = std::move(bytes);
     t.places = std::move(places);
 }
@@ -300,7 +299,6 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
     }
     // A text is about as long as its source: grown once, not doubled up to it.
     t.bytes.reserve(source.size() + 2);
-    t.places.reserve(source.size() + 2);
     size_t i = 0;
     // Editors that write a byte order mark put it before the first line.
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
