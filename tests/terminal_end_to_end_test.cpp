@@ -1131,6 +1131,24 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
     EXPECT_EQ(badColour.output.find("\x1b["), std::string::npos) << badColour.output;
     EXPECT_EQ(namesIn(dir), files);
 
+    // A text the standard record cannot hold: its large record goes with the
+    // program into memory, and End reaches its last line.
+    std::string lines = "p\tLong\n";
+    for (int k = 1; k <= 7200; k++) lines += "line " + std::to_string(k) + "\n";
+    writeFile(dir + "/long.txt", lines);
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/long.txt\n");
+    {
+        ProgramRun longer(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+        ASSERT_TRUE(longer.readUntil("line 2")) << longer.output;
+        longer.settle();
+        longer.type("\x1b[F");
+        longer.settle();
+        TermModel m = longer.shown();
+        EXPECT_EQ(rowUtf8(m, 23).substr(0, 10), "line 7200 ");
+        longer.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(longer.finish()), 0);
+    }
+
     // Refused before anything is drawn: a source with a fault, and an output
     // that is no terminal.
     writeFile(dir + "/bad.txt", "x{link nowhere}\n");
