@@ -16,7 +16,7 @@ constexpr size_t kLargestProgram = 16u << 20;
 // executable. `path` must be a regular file or a new name. The bytes go to
 // a temporary file beside `path`, renamed over it once complete, so that
 // `path` never holds half a program; the temporary file is removed on a
-// failure and on SIGTERM, SIGHUP, SIGINT and SIGQUIT. On failure returns
+// failure and on every signal whose default ends the process. On failure returns
 // false with `error` set, and `path` is as it was.
 bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
                   const std::string& path, std::string& error);
