@@ -596,6 +596,30 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         EXPECT_TRUE(run.modesAsBefore());
     }
     {
+        // A named pipe nobody reads is writable, so ready; its open fails
+        // once the questions are answered, and the job says so.
+        char dir[] = "/tmp/ravelin-fifo.XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string fifo = std::string(dir) + "/lpt";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ProgramRun run(80, 25, nullptr, nullptr, banklist.c_str(), fifo.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("pw");
+        ASSERT_TRUE(run.readUntil("page length"));
+        run.type("\r");
+        ASSERT_TRUE(run.readUntil("after each page"));
+        run.type("n");
+        ASSERT_TRUE(run.readUntil("printer codes"));
+        size_t mark = run.output.size();
+        run.type("n");
+        EXPECT_TRUE(run.readUntil("PRINTER NOT READY"));
+        EXPECT_NE(run.output.find('\a', mark), std::string::npos);
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        unlink(fifo.c_str());
+        rmdir(dir);
+    }
+    {
         // The tour may print to a file; /dev/full exists, so Overwrite is asked.
         const std::string tour = std::string(PROGRAM_DIR) + "/tour";
         ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
