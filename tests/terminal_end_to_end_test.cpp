@@ -269,6 +269,18 @@ TEST(TerminalEndToEnd, OutputThatIsNotATerminalIsRefused) {
     close(err[0]);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Each refusal at start names its own cause: a terminal for output but none
 // for keys (no controlling terminal, standard input elsewhere); too few
 // descriptors for the signal pipe, or for /dev/tty itself, is that error,
@@ -287,6 +299,9 @@ TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.said);
+        // A program built with the sanitizers is linked dynamically: with
+        // so few descriptors it cannot load its libraries.
+        if (row.descriptors && kSanitized) continue;
         int master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
