@@ -22,6 +22,8 @@
 #include <vector>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -290,6 +292,87 @@ TEST(TerminalEndToEnd, OutputThatIsNotATerminalIsRefused) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     close(out[0]);
     close(err[0]);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Each refusal at start names its own cause: a terminal for output but none
+// for keys (no controlling terminal, standard input elsewhere); too few
+// descriptors for the signal pipe, or for /dev/tty itself, is that error,
+// not "no terminal".
+TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
+    const struct {
+        bool controlling;   // the terminal is the program's own
+        bool input;         // ... and its standard input
+        rlim_t descriptors; // 0: no limit
+        const char* said;
+    } rows[] = {
+        {false, false, 0, "no terminal to read keys from"},
+        {true, true, 5, "no pipe for the signals: "},  // /dev/tty opens, the pipe does not
+        {true, true, 3, "no pipe for the signals: "},  // neither: standard input is the terminal
+        {true, false, 3, "the terminal cannot be opened (/dev/tty): "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        // A program built with the sanitizers is linked dynamically: with
+        // so few descriptors it cannot load its libraries.
+        if (row.descriptors && kSanitized) continue;
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ioctl(master, TIOCSWINSZ, &ws);
+        std::string slave = ptsname(master);
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setsid();
+            int tty = open(slave.c_str(), O_RDWR | (row.controlling ? 0 : O_NOCTTY));
+            int null = open("/dev/null", O_RDONLY);
+            dup2(row.input ? tty : null, 0);
+            dup2(tty, 1);
+            dup2(err[1], 2);
+            for (int fd = 3; fd < 64; fd++) close(fd);
+            if (row.descriptors) {
+                rlimit limit{row.descriptors, row.descriptors};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            }
+            execl(SAMPLE_PROGRAM, SAMPLE_PROGRAM, nullptr);
+            _exit(127);
+        }
+        close(err[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        char buf[512] = {};
+        ssize_t n = read(err[0], buf, sizeof buf - 1);
+        EXPECT_GT(n, 0);
+        std::string said = buf;
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        if (row.descriptors) {
+            // EMFILE, as glibc or musl words it.
+            EXPECT_TRUE(said.find(std::strerror(EMFILE)) != std::string::npos ||
+                        said.find("No file descriptors available") != std::string::npos)
+                << said;
+            EXPECT_EQ(said.find("no terminal"), std::string::npos) << said;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        close(err[0]);
+        close(master);
+    }
 }
 
 TEST(TerminalEndToEnd, BadColourMessageAtTheCursorAndNothingElse) {
@@ -835,6 +918,30 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         run.type("\x1b");
         EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
         EXPECT_TRUE(run.modesAsBefore());
+    }
+    {
+        // A named pipe nobody reads is writable, so ready; its open fails
+        // once the questions are answered, and the job says so.
+        char dir[] = "/tmp/ravelin-fifo.XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string fifo = std::string(dir) + "/lpt";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ProgramRun run(80, 25, nullptr, nullptr, banklist.c_str(), fifo.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("pw");
+        ASSERT_TRUE(run.readUntil("page length"));
+        run.type("\r");
+        ASSERT_TRUE(run.readUntil("after each page"));
+        run.type("n");
+        ASSERT_TRUE(run.readUntil("printer codes"));
+        size_t mark = run.output.size();
+        run.type("n");
+        EXPECT_TRUE(run.readUntil("PRINTER NOT READY"));
+        EXPECT_NE(run.output.find('\a', mark), std::string::npos);
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        unlink(fifo.c_str());
+        rmdir(dir);
     }
     {
         // The tour may print to a file; /dev/full exists, so Overwrite is asked.

@@ -116,7 +116,14 @@ TEST(RecordBlock, FindsThePagesOneBlock) {
 
 TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     std::string dir = scratchDirectory();
-    writeFile(dir + "/viewer-web.html", kTemplatePage);
+    // The template page this build made, when it made one (ravelin then
+    // takes no other), else a small one of the same form.
+#ifdef WEB_DIR
+    const std::string templatePage = readFile(std::string(PROGRAM_DIR) + "/../lib/ravelin/viewer-web.html");
+#else
+    const std::string templatePage = kTemplatePage;
+#endif
+    writeFile(dir + "/viewer-web.html", templatePage);
     writeFile(dir + "/doc.txt", "p\tA title\nSome {b}text{/b}.\n");
     setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
     CommandRun built = runRavelin("build --target web --colours 0x1F,0x17,0x70 " + dir + "/doc.txt -o " + dir +
@@ -129,7 +136,7 @@ TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     std::string why;
     std::optional<std::pair<size_t, size_t>> block = findRecordBlock(page, why);
     ASSERT_TRUE(block) << why;
-    EXPECT_EQ(page.substr(0, block->first) + page.substr(block->second), kTemplatePage);
+    EXPECT_EQ(page.substr(0, block->first) + page.substr(block->second), templatePage);
     struct stat st;
     ASSERT_EQ(stat((dir + "/doc.html").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
