@@ -13,9 +13,10 @@ namespace {
 void showDocument() { runProgram(documentImage); }
 
 void documentRuns(TextRun run, void* context) { plainTextRuns(documentImage, run, context); }
+void documentTitle(TextRun run, void* context) { titleRuns(documentImage, run, context); }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return runOnTerminal(argc, argv, showDocument, DocumentText{textOutAllowed(documentImage), documentRuns});
+    return runOnTerminal(argc, argv, showDocument, DocumentText{textOutAllowed(documentImage), documentRuns, documentTitle});
 }

@@ -73,7 +73,8 @@ struct ProgramRun {
             std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
             std::string printerVar = std::string("RAVELIN_LPT1=") + (printer ? printer : "");
             std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar};
-            if (extraVar) env.push_back(extraVar);
+            if (extraVar && std::strncmp(extraVar, "TERM=", 5) == 0) env[0] = extraVar; // another terminal
+            else if (extraVar) env.push_back(extraVar);
             if (printer) env.push_back(printerVar);
             // What a runner needs of the test's own environment (wine: its prefix).
             for (const char* name : {"PATH", "HOME", "WINEPREFIX", "WINEDEBUG"})
@@ -611,6 +612,54 @@ TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
         if (sig != SIGHUP) { // after a hangup there is no terminal to show a cursor on
             EXPECT_TRUE(run.shown().cursorShown) << sig;
         }
+    }
+}
+
+// The window's title and the wheel's mode around the screen: the title is
+// the document's while the program runs and the shell's again after every
+// way out, where the terminal keeps a title stack (xterm, by name here);
+// alternate scroll is set only when the terminal answers that it has it,
+// off, and turned off again on every way out. Nothing of either reaches a
+// terminal whose entry and name say nothing of them, or one that does not
+// answer.
+TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
+    enum class Out { Esc, CtrlC, Term, Segv };
+    for (Out out : {Out::Esc, Out::CtrlC, Out::Term, Out::Segv}) {
+        SCOPED_TRACE(int(out));
+        ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "XTERM_VERSION=XTerm(379)");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        EXPECT_EQ(run.shown().title, "Sample document of the viewer");
+        run.type("\x1bOB"); // a second frame: the terminal's modes are asked with it
+        ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
+        run.type("\x1b[?1007;2$y"); // alternate scroll: known, and off
+        ASSERT_TRUE(run.readUntil("\x1b[?1007h"));
+        switch (out) {
+        case Out::Esc: run.type("\x1b"); break;
+        case Out::CtrlC: run.type("\x03"); break;
+        case Out::Term: kill(run.pid, SIGTERM); break;
+        case Out::Segv: kill(run.pid, SIGSEGV); break;
+        }
+        run.finish();
+        TermModel after = run.shown();
+        EXPECT_EQ(after.title, "the shell's title");
+        EXPECT_TRUE(after.titles.empty());
+        EXPECT_NE(run.output.find("\x1b[?1007l", run.output.rfind("\x1b[?1007h")), std::string::npos);
+        EXPECT_TRUE(run.modesAsBefore());
+    }
+    // rxvt's entry has no title stack (nor has the name, where no entry is
+    // installed); the terminal says nothing of alternate scroll, or that it
+    // is on already.
+    for (const char* answer : {"", "\x1b[?1007;1$y", "\x1b[?1007;0$y"}) {
+        ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "TERM=rxvt-unicode-256color");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("\x1bOB");
+        ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
+        run.type(answer);
+        run.settle();
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        for (const char* never : {"\x1b]", "\x1b[22;", "\x1b[23;", "\x1b[?1007h", "\x1b[?1007l"})
+            EXPECT_EQ(run.output.find(never), std::string::npos) << testing::PrintToString(std::string(never));
     }
 }
 

@@ -1,56 +1,21 @@
-// The text's codes to UTF-8 through one table made at compile time, in a
+// The text's codes to UTF-8 through the glyph table the screen uses, in a
 // buffer of its own, so that a long text costs little more than its copy.
 #include "platform/common/text_out.h"
 
-#include "platform/cp437.h"
+#include "platform/common/glyphs.h"
 
 namespace {
 
-struct Utf8Code {
-    uint8_t length;
-    char bytes[8]; // a Tab's 8 blanks are the longest
-};
-
-constexpr Utf8Code encode(int code) {
-    Utf8Code u{};
-    if (code == 13) {
-        u.length = 1;
-        u.bytes[0] = '\n';
-        return u;
+// A code's UTF-8 as the text gives it: the screen's glyph, but a line end
+// for 13, 8 blanks for a Tab and the no-break space its own character.
+const char* textGlyph(uint8_t code) {
+    switch (code) {
+    case 13: return "\n";
+    case 9: return "        ";
+    case 0xFF: return "\xC2\xA0";
+    default: return glyphUtf8(code);
     }
-    if (code == 9) {
-        u.length = 8;
-        for (char& b : u.bytes) b = ' ';
-        return u;
-    }
-    char32_t cp = code == 0 ? U' ' : cp437::glyph(uint8_t(code));
-    if (cp < 0x80) {
-        u.length = 1;
-        u.bytes[0] = char(cp);
-    } else if (cp < 0x800) {
-        u.length = 2;
-        u.bytes[0] = char(0xC0 | (cp >> 6));
-        u.bytes[1] = char(0x80 | (cp & 0x3F));
-    } else {
-        u.length = 3;
-        u.bytes[0] = char(0xE0 | (cp >> 12));
-        u.bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
-        u.bytes[2] = char(0x80 | (cp & 0x3F));
-    }
-    return u;
 }
-
-struct Utf8Table {
-    Utf8Code code[256];
-};
-
-constexpr Utf8Table makeTable() {
-    Utf8Table t{};
-    for (int c = 0; c < 256; c++) t.code[c] = encode(c);
-    return t;
-}
-
-constexpr Utf8Table kTable = makeTable();
 
 struct Writer {
     Utf8Out out = nullptr;
@@ -68,10 +33,8 @@ struct Writer {
 void take(const uint8_t* codes, size_t n, void* context) {
     Writer& w = *static_cast<Writer*>(context);
     for (size_t i = 0; i < n; i++) {
-        const Utf8Code& u = kTable.code[codes[i]];
-        if (w.used + sizeof u.bytes > sizeof w.buffer) w.flush();
-        for (uint8_t b = 0; b < u.length; b++) w.buffer[w.used + b] = u.bytes[b];
-        w.used += u.length;
+        if (w.used + 8 > sizeof w.buffer) w.flush();
+        for (const char* g = textGlyph(codes[i]); *g; g++) w.buffer[w.used++] = *g;
     }
 }
 
@@ -86,4 +49,29 @@ bool writeTextUtf8(const DocumentText& text, Utf8Out out, void* context) {
     if (text.runs) text.runs(take, &writer);
     writer.flush();
     return !writer.failed;
+}
+
+std::string windowTitle(const DocumentText& text, bool utf8) {
+    struct Title {
+        std::string s;
+        bool utf8;
+    } title{{}, utf8};
+    if (text.title)
+        text.title(
+            [](const uint8_t* codes, size_t n, void* context) {
+                Title& t = *static_cast<Title*>(context);
+                for (size_t i = 0; i < n; i++) {
+                    bool blank = codes[i] == 9 || codes[i] == ' ' || codes[i] == 0 || codes[i] == 0xFF;
+                    if (blank) {
+                        if (!t.s.empty() && t.s.back() != ' ') t.s += ' ';
+                    } else if (t.utf8) {
+                        t.s += glyphUtf8(codes[i]);
+                    } else {
+                        t.s += glyphAscii(codes[i]);
+                    }
+                }
+            },
+            &title);
+    if (!title.s.empty() && title.s.back() == ' ') title.s.pop_back();
+    return title.s;
 }

@@ -35,17 +35,24 @@ TerminalHost::TerminalHost(const TerminalSettings& settings)
 }
 
 // The modes the program's screen needs: the alternate screen, bracketed
-// paste, no autowrap (so the bottom-right cell can be written), no cursor.
-std::string TerminalHost::setupModes() const { return "\x1b[?1049;2004h\x1b[?7;25l"; }
+// paste, no autowrap (so the bottom-right cell can be written), no cursor;
+// and the document's title over the window's own, kept on its stack.
+std::string TerminalHost::setupModes() const {
+    std::string s = "\x1b[?1049;2004h\x1b[?7;25l";
+    if (!settings_.title.empty()) s += "\x1b[22;0t\x1b]2;" + settings_.title + "\x07";
+    return s;
+}
 
 // What the first frame does not need goes out with the second: Meta sent as
 // an Esc prefix (after asking how it was, to give it back; until then an
 // Alt-digit comes as an 8-bit character, which the decoder reads too), and
 // the question whether frames can be held until whole (synchronized
-// output), whose answer serves the frames after.
+// output), whose answer serves the frames after, and how the wheel's mode
+// in the alternate screen (alternate scroll) is: set only where the answer
+// says the terminal has it, off.
 void TerminalHost::addLaterModes(std::string& out) {
     if (settings_.linuxConsole) return;
-    out += "\x1b[?1036$p\x1b[?1036h";
+    out += "\x1b[?1036$p\x1b[?1036h\x1b[?1007$p";
     if (!syncAsked_) out += "\x1b[?2026$p";
     syncAsked_ = true;
 }
@@ -54,6 +61,8 @@ std::string TerminalHost::restoreModes() const {
     std::string s = "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?2004l";
     s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
     if (metaSendsEscapeWasOff_) s += "\x1b[?1036l";
+    if (alternateScrollWasOff_) s += "\x1b[?1007l";
+    if (!settings_.title.empty()) s += "\x1b[23;0t";
     s += "\x1b[?25h\x1b[?1049l";
     return s;
 }
@@ -180,6 +189,11 @@ void TerminalHost::takeEvents(bool expired) {
             if (e.mode == 1036 && e.value == 2 && !metaSendsEscapeWasOff_) {
                 metaSendsEscapeWasOff_ = true;
                 session::screenEntered(restoreModes().c_str());
+            }
+            if (e.mode == 1007 && e.value == 2 && !alternateScrollWasOff_) {
+                alternateScrollWasOff_ = true; // the restore turns it off before it is on
+                session::screenEntered(restoreModes().c_str());
+                session::writeAll("\x1b[?1007h", 8);
             }
             break;
         }
