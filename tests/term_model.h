@@ -138,8 +138,9 @@ struct TermModel {
                     break;
                 case 't': // the title stack
                     if (p[0] == 22) titles.push_back(title);
-                    else if (p[0] == 23 && !titles.empty()) { title = titles.back(); titles.pop_back(); }
-                    else ADD_FAILURE() << "CSI " << p[0] << " t";
+                    else if (p[0] == 23) { // an empty stack pops nothing
+                        if (!titles.empty()) { title = titles.back(); titles.pop_back(); }
+                    } else ADD_FAILURE() << "CSI " << p[0] << " t";
                     break;
                 case 'b': ASSERT_NE(last, 0u) << "REP with no glyph before"; for (int k = arg(0, 1); k > 0; k--) put(last); break;
                 default: ADD_FAILURE() << "CSI final " << f;

@@ -98,9 +98,9 @@ struct ProgramRun {
         }
         if (master >= 0) close(master);
     }
-    // Reads output until `text` shows (true) or a second passes.
-    bool readUntil(const std::string& text) {
-        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text) == std::string::npos; i++) {
+    // Reads output until `text` shows (from offset `from` on: true) or a second passes.
+    bool readUntil(const std::string& text, size_t from = 0) {
+        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text, from) == std::string::npos; i++) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
                 char buf[8192];
@@ -109,7 +109,7 @@ struct ProgramRun {
                 output.append(buf, size_t(n));
             }
         }
-        return output.find(text) != std::string::npos;
+        return output.find(text, from) != std::string::npos;
     }
     void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
     // Waits for the program's end; gives its wait status.
@@ -624,8 +624,10 @@ TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
 // answer.
 TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
     enum class Out { Esc, CtrlC, Term, Segv };
-    for (Out out : {Out::Esc, Out::CtrlC, Out::Term, Out::Segv}) {
-        SCOPED_TRACE(int(out));
+    for (auto [out, suspend] : {std::pair{Out::Esc, false}, std::pair{Out::CtrlC, false},
+                                std::pair{Out::Term, false}, std::pair{Out::Segv, false},
+                                std::pair{Out::Esc, true}}) {
+        SCOPED_TRACE(testing::Message() << int(out) << (suspend ? " after a suspend" : ""));
         ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "XTERM_VERSION=XTerm(379)");
         ASSERT_TRUE(run.readUntil(kFirstScreen));
         EXPECT_EQ(run.shown().title, "Sample document of the viewer");
@@ -633,6 +635,24 @@ TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
         ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
         run.type("\x1b[?1007;2$y"); // alternate scroll: known, and off
         ASSERT_TRUE(run.readUntil("\x1b[?1007h"));
+        if (suspend) {
+            // Ctrl-Z gives both back; here the stop itself is void (the
+            // program leads a session of its own), so it resumes at once
+            // and sets them again, alternate scroll once asked again.
+            size_t mark = run.output.size();
+            run.type("\x1a");
+            const std::string again = "\x1b[?1049;2004h"; // the screen set up again
+            ASSERT_TRUE(run.readUntil(again, mark));
+            run.settle();
+            TermModel stopped = run.shown(0, mark);
+            EXPECT_LT(run.output.find("\x1b[?1007l", mark), run.output.find(again, mark));
+            EXPECT_EQ(stopped.titles.size(), 1u); // popped once, pushed again
+            EXPECT_EQ(stopped.title, "Sample document of the viewer");
+            run.type("\x1bOB");
+            ASSERT_TRUE(run.readUntil("\x1b[?1007$p", mark));
+            run.type("\x1b[?1007;2$y");
+            ASSERT_TRUE(run.readUntil("\x1b[?1007h", mark));
+        }
         switch (out) {
         case Out::Esc: run.type("\x1b"); break;
         case Out::CtrlC: run.type("\x03"); break;

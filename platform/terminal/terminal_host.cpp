@@ -190,7 +190,7 @@ void TerminalHost::takeEvents(bool expired) {
                 metaSendsEscapeWasOff_ = true;
                 session::screenEntered(restoreModes().c_str());
             }
-            if (e.mode == 1007 && e.value == 2 && !alternateScrollWasOff_) {
+            if (e.mode == 1007 && e.value == 2) { // asked again after a suspend: set again
                 alternateScrollWasOff_ = true; // the restore turns it off before it is on
                 session::screenEntered(restoreModes().c_str());
                 session::writeAll("\x1b[?1007h", 8);
