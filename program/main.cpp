@@ -1,8 +1,13 @@
 // A document program: the system's main procedure with the record this
 // image carries, run on the terminal front end. The one place where the
 // system and a front end meet.
+#include <cstring>
+#include <unistd.h>
+
 #include "document/document_image.h"
+#include "document/large_record.h"
 #include "document/plain_text.h"
+#include "platform/common/own_file.h"
 #include "platform/terminal/terminal.h"
 #include "program/program.h"
 
@@ -10,13 +15,42 @@ extern const DocumentImage documentImage;
 
 namespace {
 
-void showDocument() { runProgram(documentImage); }
+// The large record, when the record slot holds its stub.
+const uint8_t* largeDocument = nullptr;
 
-void documentRuns(TextRun run, void* context) { plainTextRuns(documentImage, run, context); }
-void documentTitle(TextRun run, void* context) { titleRuns(documentImage, run, context); }
+void showDocument() {
+    if (largeDocument) runLargeProgram(largeDocument);
+    runProgram(documentImage);
+}
+
+// The text the document carries, in either record.
+const uint8_t* documentText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
+size_t documentTextLength() {
+    return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage);
+}
+
+void documentRuns(TextRun run, void* context) {
+    plainTextRuns(documentText(), documentTextLength(), run, context);
+}
+void documentTitle(TextRun run, void* context) { titleRuns(documentText(), documentTextLength(), run, context); }
+
+void say(const char* s) {
+    ssize_t ignored = ::write(STDERR_FILENO, s, std::strlen(s));
+    (void)ignored;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return runOnTerminal(argc, argv, showDocument, DocumentText{textOutAllowed(documentImage), documentRuns, documentTitle});
+    const char* why = nullptr;
+    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
+    if (why) {
+        say(argc > 0 ? argv[0] : "viewer");
+        say(": the document this program carries is damaged: ");
+        say(why);
+        say("\n");
+        return 1;
+    }
+    return runOnTerminal(argc, argv, showDocument,
+                         DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns, documentTitle});
 }

@@ -49,21 +49,28 @@ std::string TerminalHost::setupModes() const {
 // the question whether frames can be held until whole (synchronized
 // output), whose answer serves the frames after, and how the wheel's mode
 // in the alternate screen (alternate scroll) is: set only where the answer
-// says the terminal has it, off.
+// says the terminal has it, off. The device attributes question goes last:
+// every terminal answers it, and in order, so its answer says that no other
+// is still to come.
 void TerminalHost::addLaterModes(std::string& out) {
     if (settings_.linuxConsole) return;
     out += "\x1b[?1036$p\x1b[?1036h\x1b[?1007$p";
     if (!syncAsked_) out += "\x1b[?2026$p";
+    out += "\x1b[c";
     syncAsked_ = true;
+    session::questionsAsked();
 }
 
+// The modes are set and reset several to a sequence, and the cursor's shape
+// given back only once one was sent: the way out costs what less's does.
 std::string TerminalHost::restoreModes() const {
-    std::string s = "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?2004l";
-    s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-    if (metaSendsEscapeWasOff_) s += "\x1b[?1036l";
-    if (alternateScrollWasOff_) s += "\x1b[?1007l";
-    if (!settings_.title.empty()) s += "\x1b[23;0t";
-    s += "\x1b[?25h\x1b[?1049l";
+    std::string s = "\x1b[m\x1b[r\x1b[?7;25h";
+    if (shapeSent_) s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    if (!settings_.title.empty()) s += "\x1b[23;0t"; // the window's own title back
+    s += "\x1b[?";
+    if (metaSendsEscapeWasOff_) s += "1036;";
+    if (alternateScrollWasOff_) s += "1007;";
+    s += "2004;1049l";
     return s;
 }
 
@@ -94,7 +101,11 @@ void TerminalHost::present() {
     f.hints = scrolls.hints;
     f.hintCount = scrolls.count;
     const std::string& frame = renderer_.render(f);
-    if (!frame.empty() && framesShown_++ == 1) addLaterModes(out);
+    if (renderer_.cursorShapeSent() && !shapeSent_) {
+        shapeSent_ = true;
+        session::screenEntered(restoreModes().c_str());
+    }
+    if (!frame.empty() && framesShown_++ == 1 && !leaving_) addLaterModes(out);
     out += frame;
     // The bells rung since the last frame, after it, so that the message they
     // go with is on screen when they sound; a burst sounds once.
@@ -168,9 +179,32 @@ bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
     return true;
 }
 
-void TerminalHost::takeEvents(bool expired) {
+// The answers to the questions asked, read before the terminal is given
+// back (a bounded wait: a terminal that never answers costs 100 ms). Keys
+// typed meanwhile are dropped, as the restore drops them.
+void TerminalHost::awaitAnswers() {
+    constexpr int kAnswerWaitMs = 100;
+    int64_t end = nowMs() + kAnswerWaitMs;
+    for (int64_t left = kAnswerWaitMs; session::answersDue() && left > 0; left = end - nowMs()) {
+        pollfd in{session::inputFd(), POLLIN, 0};
+        int n = poll(&in, 1, int(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char buf[512];
+        ssize_t got = read(session::inputFd(), buf, sizeof buf);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) break;
+        decoder_.feed(buf, size_t(got));
+        takeEvents(false, true);
+    }
+    session::answersCame();
+}
+
+void TerminalHost::takeEvents(bool expired, bool answersOnly) {
     TermEvent e;
     while (decoder_.next(e, expired)) {
+        if (answersOnly && e.kind != TermEvent::Kind::ModeReport && e.kind != TermEvent::Kind::Attributes)
+            continue;
         switch (e.kind) {
         case TermEvent::Kind::Key:
             // A paste is typed only where the cursor shows: an open input
@@ -195,6 +229,9 @@ void TerminalHost::takeEvents(bool expired) {
                 session::screenEntered(restoreModes().c_str());
                 session::writeAll("\x1b[?1007h", 8);
             }
+            break;
+        case TermEvent::Kind::Attributes:
+            session::answersCame();
             break;
         }
     }
@@ -225,6 +262,7 @@ void TerminalHost::handleSignals() {
 }
 
 void TerminalHost::suspend() {
+    awaitAnswers();
     session::restore();
     ownStop_ = true;
     session::stopProcess();
@@ -274,12 +312,14 @@ void TerminalHost::addNotice(std::string& out) {
     if (int(line.size()) > settings_.columns) line.resize(size_t(settings_.columns));
     out += "\x1b[0m\x1b[H\x1b[2J";
     out += line;
-    renderer_.invalidate(); // the screen comes back whole
+    renderer_.resize(settings_.rows, settings_.columns); // the screen comes back whole
 }
 
 void TerminalHost::exit(int code) {
+    leaving_ = true;
     if (breakPressed_ && code == 255) {
         // Ctrl-Break: the terminal's own screen back, then "^C" at its cursor.
+        awaitAnswers();
         session::restore();
         session::writeAll("^C\n", 3); // the terminal's own modes make the line end
         _exit(code);
@@ -298,7 +338,11 @@ void TerminalHost::exit(int code) {
         session::writeAll(text.data(), text.size());
         _exit(code);
     }
-    present();
+    // The last frame (the blanked screen) would be drawn on the alternate
+    // screen just before it is left: the reader never sees it. The Linux
+    // console has no alternate screen, so there it is drawn.
+    if (settings_.linuxConsole) present();
+    awaitAnswers();
     session::restore();
     _exit(code);
 }

@@ -44,7 +44,8 @@ private:
     // Waits up to timeoutMs (-1: no limit) for input or a signal and
     // handles what came. True when something came.
     bool pump(int timeoutMs, bool expireEsc = true);
-    void takeEvents(bool expired);
+    void takeEvents(bool expired, bool answersOnly = false);
+    void awaitAnswers();
     void handleSignals();
     void suspend();
     void resume();
@@ -62,7 +63,9 @@ private:
     bool metaSendsEscapeWasOff_ = false;
     bool alternateScrollWasOff_ = false; // the wheel was turned into Up and Down keys
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
+    bool shapeSent_ = false;     // the restore gives the cursor's shape back
     bool syncAsked_ = false;     // the synchronized-output question has gone out
+    bool leaving_ = false;       // the last frame: no more questions
     int machineRows_ = 25;       // the rows the machine was last told the display has
     bool resized_ = false;       // the machine was told of a new size: the wait ends
     bool tooSmall_ = false;      // below 80 x 24: a notice stands in for the screen
