@@ -79,7 +79,8 @@ struct ProgramRun {
             std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
             std::string printerVar = std::string("RAVELIN_LPT1=") + (printer ? printer : "");
             std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar};
-            if (extraVar) env.push_back(extraVar);
+            if (extraVar && std::strncmp(extraVar, "TERM=", 5) == 0) env[0] = extraVar; // another terminal
+            else if (extraVar) env.push_back(extraVar);
             if (printer) env.push_back(printerVar);
             // What a runner needs of the test's own environment (wine: its prefix).
             for (const char* name : {"PATH", "HOME", "WINEPREFIX", "WINEDEBUG"})
@@ -200,7 +201,9 @@ bool privateMode(const std::string& bytes, int mode, char final) {
 
 // Esc gives the terminal back, and costs no more bytes than less's way out
 // ("\r ESC[K ESC[?1l ESC> ESC[?1049l ESC[23;0;0t", 28): the blanked last
-// screen is not drawn on an alternate screen about to be left.
+// screen is not drawn on an alternate screen about to be left. The window's
+// title comes back besides (ESC[23;0t, 7 bytes more), as less's last
+// sequence gives back the title it never changed.
 TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
     for (auto [columns, rows] : {std::pair{80, 25}, std::pair{132, 50}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
@@ -219,7 +222,9 @@ TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(run.modesAsBefore());
         const std::string tail = run.output.substr(before);
-        EXPECT_LE(tail.size(), 28u) << testing::PrintToString(tail);
+        const std::string titleBack = "\x1b[23;0t";
+        ASSERT_NE(tail.find(titleBack), std::string::npos) << testing::PrintToString(tail);
+        EXPECT_LE(tail.size() - titleBack.size(), 28u) << testing::PrintToString(tail);
         for (int mode : {1049, 2004}) EXPECT_TRUE(privateMode(tail, mode, 'l')) << mode;
         for (int mode : {25, 7}) EXPECT_TRUE(privateMode(tail, mode, 'h')) << mode;
         EXPECT_TRUE(std::regex_search(tail, std::regex("\x1b\\[0?m"))) << "colours";
@@ -876,6 +881,76 @@ TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
         if (sig != SIGHUP) { // after a hangup there is no terminal to show a cursor on
             EXPECT_TRUE(run.shown().cursorShown) << sig;
         }
+    }
+}
+
+// The window's title and the wheel's mode around the screen: the title is
+// the document's while the program runs and the shell's again after every
+// way out, where the terminal keeps a title stack (xterm, by name here);
+// alternate scroll is set only when the terminal answers that it has it,
+// off, and turned off again on every way out. Nothing of either reaches a
+// terminal whose entry and name say nothing of them, or one that does not
+// answer.
+TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
+    enum class Out { Esc, CtrlC, Term, Segv };
+    for (auto [out, suspend] : {std::pair{Out::Esc, false}, std::pair{Out::CtrlC, false},
+                                std::pair{Out::Term, false}, std::pair{Out::Segv, false},
+                                std::pair{Out::Esc, true}}) {
+        SCOPED_TRACE(testing::Message() << int(out) << (suspend ? " after a suspend" : ""));
+        ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "XTERM_VERSION=XTerm(379)");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        EXPECT_EQ(run.shown().title, "Sample document of the viewer");
+        run.type("\x1bOB"); // a second frame: the terminal's modes are asked with it
+        ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
+        run.type("\x1b[?1007;2$y"); // alternate scroll: known, and off
+        ASSERT_TRUE(run.readUntil("\x1b[?1007h"));
+        if (suspend) {
+            // Ctrl-Z gives both back; here the stop itself is void (the
+            // program leads a session of its own), so it resumes at once
+            // and sets them again, alternate scroll once asked again.
+            size_t mark = run.output.size();
+            run.type("\x1a");
+            const std::string again = "\x1b[?1049;2004h"; // the screen set up again
+            ASSERT_TRUE(run.readUntil(again, mark));
+            run.settle();
+            TermModel stopped = run.shown(0, mark);
+            EXPECT_TRUE(privateMode(run.output.substr(mark, run.output.find(again, mark) - mark), 1007, 'l'));
+            EXPECT_EQ(stopped.titles.size(), 1u); // popped once, pushed again
+            EXPECT_EQ(stopped.title, "Sample document of the viewer");
+            run.type("\x1bOB");
+            ASSERT_TRUE(run.readUntil("\x1b[?1007$p", mark));
+            run.type("\x1b[?1007;2$y");
+            ASSERT_TRUE(run.readUntil("\x1b[?1007h", mark));
+        }
+        switch (out) {
+        case Out::Esc: run.type("\x1b"); break;
+        case Out::CtrlC: run.type("\x03"); break;
+        case Out::Term: kill(run.pid, SIGTERM); break;
+        case Out::Segv: kill(run.pid, SIGSEGV); break;
+        }
+        run.finish();
+        TermModel after = run.shown();
+        EXPECT_EQ(after.title, "the shell's title");
+        EXPECT_TRUE(after.titles.empty());
+        EXPECT_TRUE(privateMode(run.output.substr(run.output.rfind("\x1b[?1007h")), 1007, 'l'));
+        EXPECT_TRUE(run.modesAsBefore());
+    }
+    // rxvt's entry has no title stack (nor has the name, where no entry is
+    // installed); the terminal says nothing of alternate scroll, or that it
+    // is on already.
+    for (const char* answer : {"", "\x1b[?1007;1$y", "\x1b[?1007;0$y"}) {
+        ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "TERM=rxvt-unicode-256color");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("\x1bOB");
+        ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
+        run.type(answer);
+        run.settle();
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        for (const char* never : {"\x1b]", "\x1b[22;", "\x1b[23;"})
+            EXPECT_EQ(run.output.find(never), std::string::npos) << testing::PrintToString(std::string(never));
+        EXPECT_FALSE(privateMode(run.output, 1007, 'h'));
+        EXPECT_FALSE(privateMode(run.output, 1007, 'l'));
     }
 }
 

@@ -57,6 +57,30 @@ TEST(TextOut, CasesOfTheConversion) {
     for (const auto& c : cases) EXPECT_EQ(converted(c.record), c.text) << c.what;
 }
 
+// The title as a window shows it: blanks and Tabs one blank, none at the
+// ends, the glyphs in UTF-8 or as their nearest ASCII characters.
+TEST(TextOut, TheWindowTitle) {
+    static std::string record;
+    DocumentText text{true, nullptr, [](TextRun run, void* context) {
+                          titleRuns(reinterpret_cast<const uint8_t*>(record.data()), record.size(), run, context);
+                      }};
+    const struct {
+        std::string record;
+        bool utf8;
+        std::string title;
+    } cases[] = {
+        {"p\t\t\t   Sample  document\t\r body\r ", true, "Sample document"},
+        {"f\x82t\x82 \xCD\r ", true, "été ═"},
+        {"f\x82t\x82 \xCD\r ", false, "ete -"},
+        {"#\t \t\rbody\r ", true, ""},
+        {"no header\r ", true, ""},
+    };
+    for (const auto& c : cases) {
+        record = c.record;
+        EXPECT_EQ(windowTitle(text, c.utf8), c.title) << testing::PrintToString(c.record);
+    }
+}
+
 TEST(TextOut, OnlyHeaderFlagFAllowsTheText) {
     for (auto [record, allowed] : {std::pair{"f\tT\rx\r ", true}, std::pair{"p\tT\rx\r ", false},
                                    std::pair{"#\tT\rx\r ", false}, std::pair{"F\tT\rx\r ", false},
