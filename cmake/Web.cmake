@@ -22,7 +22,7 @@ if(EMSCRIPTEN)
   # (about a tenth of the code); the system's code and the machine keep the
   # instrumentation, since they reach the waits through the host.
   target_link_options(viewer_web PRIVATE
-    -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+    -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sWASM_ASYNC_COMPILATION=0
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
     -sSINGLE_FILE -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[]
     -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sFILESYSTEM=1

@@ -164,7 +164,8 @@ private:
         written_.clear();
     }
 
-    double lastYieldMs_ = 0;
+    // From the start: the first screen comes before any yield.
+    double lastYieldMs_ = emscripten_get_now();
     std::vector<std::string> written_; // files written since the last hand-over
 };
 
