@@ -75,25 +75,17 @@ class WebHost : public PcHost {
 public:
     void waitForInput() override {
         present();
-        while (pc.keyCount == 0 && !pc.breakFlag) {
-            jsWait(-1);
-            takeInput();
-        }
+        while (pc.keyCount == 0 && !pc.breakFlag) wait(-1);
     }
 
     void sleep(uint32_t ms) override {
         present();
-        jsWait(int(ms));
-        takeInput();
+        wait(int(ms));
         pc.clockMs += ms;
     }
 
     void pollInput() override {
-        double now = emscripten_get_now();
-        if (now - lastYieldMs_ < kYieldMs) return;
-        lastYieldMs_ = now;
-        jsWait(0);
-        takeInput();
+        if (emscripten_get_now() - lastYieldMs_ >= kYieldMs) wait(0);
     }
 
     void deviceWait() override {
@@ -118,6 +110,15 @@ public:
     }
 
 private:
+    // The page has the keys typed meanwhile; the time to the next yield
+    // counts from here, so that a key's work after a wait runs through
+    // without one.
+    void wait(int ms) {
+        jsWait(ms);
+        lastYieldMs_ = emscripten_get_now();
+        takeInput();
+    }
+
     void present() {
         handOverJobs();
         PcScreen s = pcScreen();

@@ -408,6 +408,21 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
+  ["a browser that will not compile the program as the script runs still shows the document", async (page, tmp, browser) => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+      WebAssembly.Module = function () { throw new RangeError("too large to compile on the main thread"); };
+    });
+    const p = await context.newPage();
+    const errors = [];
+    p.on("pageerror", (e) => errors.push(e.message));
+    await p.goto(pageUrl("sample"));
+    await statusShows(p, 23);
+    await p.keyboard.press("PageDown");
+    await statusShows(p, 45);
+    await context.close();
+    expect(errors.length === 0, "errors in the page: " + errors.join("; "));
+  }, null],
   ["over http the page asks nothing more of the server", async (page) => {
     const http = require("http");
     const asked = [];
