@@ -2,7 +2,8 @@
 // playwright-core, reading the screen from the page's text. The table of
 // the terminal programs (first screen, Down, PgDn, End, Home, help, find
 // and R, a link by digit and by Alt-digit, the colour argument, a print to
-// file and a printer job compared byte for byte with the real program's, Esc).
+// file and a printer job compared byte for byte with the real program's, an
+// accented find, damaged record blocks, Esc).
 //
 //     node pages_test.js WEB_DIR PROGRAM_DIR
 //
@@ -64,6 +65,19 @@ async function waitFor(page, text, row = null) {
 }
 // Waits until the program waits for a key again with the status showing `line`.
 const statusShows = (page, line) => waitFor(page, String(line).padStart(4) + " ", 24);
+
+// Types `text` as a keyboard that has each key would: a key press whose
+// key is the character, ü on a German keyboard as much as m. (playwright's
+// own typing gives a character missing from the US layout as text put in,
+// with no key press.)
+async function typeAsLaidOut(page, text) {
+  const cdp = await page.context().newCDPSession(page);
+  for (const ch of text) {
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: ch, text: ch });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ch });
+  }
+  await cdp.detach();
+}
 
 function expect(ok, what) {
   if (!ok) throw new Error(what);
@@ -243,6 +257,49 @@ const cases = [
     expect(!pages.join("").match(/[\x00-\x09\x0b-\x1f]/), "no printer codes shown as text");
     expect(await page.evaluate(() => !!document.querySelector("#print .pb")), "bold laid out as bold");
   }],
+  ["find an accented word: m\u00fcller typed finds M\u00dcLLER, highlighted in black on grey", async (page, tmp) => {
+    // The document's own colours: text and highlight alike, so the
+    // monochrome highlight stands in.
+    let source = "f\tAccents\n";
+    for (let i = 1; i <= 40; i++) source += i === 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + i + "\n";
+    fs.writeFileSync(path.join(tmp, "accents.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "accents.txt"), "-o", path.join(tmp, "accents.html")]);
+    await page.goto("file://" + path.join(tmp, "accents.html"));
+    await statusShows(page, 23);
+    await page.keyboard.type("f");
+    await waitFor(page, "Find:", 24);
+    await typeAsLaidOut(page, "m\u00fcller");
+    await page.keyboard.press("Enter");
+    const rows = await waitFor(page, "Herr M\u00dcLLER", 11);
+    expect(rows[1].startsWith("Line 20"), "the match's line on row 12: " + rows[1]);
+    const marked = await page.evaluate(() => Array.from(document.querySelectorAll("#screen .row")[11].children)
+      .filter((e) => e.className === "f0 b7").map((e) => e.textContent).join("|"));
+    expect(marked === "M\u00dcLLER", "highlighted: " + marked);
+  }, null],
+  ["a damaged record block: the page says the document's record is damaged", async (page, tmp) => {
+    const start = '<script type="application/x-ravelin-record" id="ravelin-record">';
+    const whole = fs.readFileSync(path.join(webDir, "sample.html"), "utf8");
+    const from = whole.indexOf(start) + start.length, to = whole.indexOf("</script>", from);
+    const block = whole.slice(from, to);
+    const damaged = [
+      ["empty", ""],
+      ["not base64", block.slice(0, 40) + "%" + block.slice(41)],
+      ["too long", block + "A".repeat(14000)],
+      ["cut in half", block.slice(0, block.length >> 1)],
+      ["no digest", block.slice(block.indexOf(" ") + 1)],
+    ];
+    for (const [what, content] of damaged) {
+      const file = path.join(tmp, "damaged.html");
+      fs.writeFileSync(file, whole.slice(0, from) + content + whole.slice(to));
+      await page.goto("about:blank");
+      await page.goto("file://" + file);
+      await page.waitForFunction(() => Ravelin.refusal !== undefined, null, { timeout: 5000 });
+      const shown = await page.textContent("#screen");
+      expect(shown.includes("the document's record is damaged"), what + ": " + shown);
+      expect(!(await page.isVisible("#keys")), what + ": no keys under a refusal");
+    }
+  }, null],
   ["the screen fits at load, from its first frame: 1024x768, a phone upright and on its side", async (page, tmp, browser) => {
     const sizes = [
       // width, height, a phone, what must fit
