@@ -421,10 +421,14 @@ const cases = [
     await statusShows(page, 23);
     expect(await page.title() === "A Tour of the Link Keys", "title: " + (await page.title()));
     const text = await page.evaluate(() => document.getElementById("ravelin-text").textContent);
+    // The text the program writes to a pipe, byte for byte ...
+    const piped = execFileSync(path.join(programDir, "tour"), { stdio: ["ignore", "pipe", "pipe"] }).toString("utf8");
+    expect(text === piped, "the page's text is not the program's: " + text.length + " and " + piped.length + " characters");
+    // ... and every line as the screens show it.
     const lines = text.split("\n");
     expect(lines.pop() === "" && lines.length > 100, "the text ends in a line end: " + lines.length + " lines");
     const shown = await shownLines(page);
-    const asOnScreen = (line) => line.replace(/\t/g, "        ").slice(0, 80).trimEnd();
+    const asOnScreen = (line) => line.slice(0, 80).trimEnd();
     expect(shown.title.trim() === asOnScreen(lines[0]).trim(), "title line: " + lines[0]);
     expect(shown.lines.length - 1 === lines.length - 1, "lines: " + (shown.lines.length - 1) + " on the screens, " +
            (lines.length - 1) + " in the page");
