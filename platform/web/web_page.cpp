@@ -119,7 +119,17 @@ private:
     void wait(int ms) {
         jsWait(ms);
         lastYieldMs_ = emscripten_get_now();
+        makeFolders();
         takeInput();
+    }
+
+    // The folders of "LPT1" and the reader's files, made after the first
+    // screen is shown (nothing is printed or written before a key).
+    void makeFolders() {
+        if (foldersMade_) return;
+        foldersMade_ = true;
+        mkdir("/print", 0777);
+        mkdir(kFileRoot, 0777);
     }
 
     void present() {
@@ -171,6 +181,7 @@ private:
     // From the start: the first screen comes before any yield.
     double lastYieldMs_ = emscripten_get_now();
     std::vector<std::string> written_; // files written since the last hand-over
+    bool foldersMade_ = false;
 };
 
 } // namespace
@@ -192,9 +203,6 @@ void runOnPage(void (*program)()) {
 
     static char tail[kCommandTailSize];
     jsCommandTail(tail, sizeof tail);
-    mkdir("/print", 0777);
-    mkdir(kFileRoot, 0777);
-
     PcConfig config;
     config.adapter = PcAdapter::VgaColour;
     config.videoMode = 3;
