@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, SU, SD, EL,
+// A terminal with autowrap off: CUP, CHA, CUF, CR, LF, RI, DECSTBM, SU, SD, EL,
 // ECH, ED, REP, SGR (colours, bold, underline, blink, reverse) and UTF-8
 // text. Everything else it is sent (private modes, cursor shapes) changes
 // nothing it shows. As xterm and VTE do, erasing and scrolling fill the
@@ -116,6 +117,7 @@ struct TermModel {
                 switch (f) {
                 case 'H': row = arg(0, 1) - 1; col = arg(1, 1) - 1; break;
                 case 'G': col = arg(0, 1) - 1; break;
+                case 'C': col = std::min(cols - 1, col + arg(0, 1)); break;
                 case 'r': top = arg(0, 1) - 1; bottom = arg(1, rows) - 1; row = col = 0; break;
                 case 'm': sgr(p); break;
                 case 'S': for (int k = 0; k < arg(0, 1); k++) scrollUp(); break;
