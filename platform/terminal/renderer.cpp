@@ -234,10 +234,15 @@ uint32_t Renderer::scrolledInFill() const {
 // A full-width BIOS scroll of rows the terminal shows: the same scroll of a
 // terminal region (line feeds at its bottom, reverse index at its top), and
 // the same move of the shadow. The rows it brings in are drawn afterwards.
+// A scroll a region scroll can do: whole rows the terminal shows.
+static bool scrollApplies(const ScrollHint& h, int shownRows) {
+    return h.left == 0 && h.right >= kScreenColumns - 1 && h.top < h.bottom && h.bottom < shownRows && h.lines > 0 &&
+           h.lines <= h.bottom - h.top;
+}
+
 void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows) {
-    int top = h.top, bottom = h.bottom, lines = h.lines;
-    if (h.left != 0 || h.right < kScreenColumns - 1 || top >= bottom || bottom >= shownRows) return;
-    if (lines <= 0 || lines > bottom - top) return;
+    const int top = h.top, bottom = h.bottom, lines = h.lines;
+    if (!scrollApplies(h, shownRows)) return;
     // The region stays set for the next scroll of the same rows; cursor
     // moves are absolute, so it changes nothing else.
     if (top != regionTop_ || bottom != regionBottom_) {
@@ -296,7 +301,11 @@ constexpr int kTailEraseChanged = 2;
 // row above, with a line feed, and those cells are written again.
 constexpr int kLineFeedReach = 4;
 
-void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRows) {
+// Rows the terminal shows that the new screen has a few rows higher or
+// lower (a page turned by less than a page) are moved there with one
+// region scroll instead of being sent again, when that saves bytes: the
+// scroll that does it, or false.
+bool Renderer::findMovedRows(const uint32_t* want, int shownRows, ScrollHint& scroll) const {
     constexpr int W = kScreenColumns;
     const uint32_t* shadow = shadow_.data();
     auto sameRow = [&](int newRow, int oldRow) {
@@ -339,10 +348,9 @@ void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRo
             }
         }
     }
-    if (bestGain > 0)
-        applyScroll(out, ScrollHint{uint8_t(bestTop), 0, uint8_t(bestBottom), uint8_t(W - 1), bestDown,
-                                    uint8_t(bestLines), 0},
-                    shownRows);
+    if (bestGain <= 0) return false;
+    scroll = ScrollHint{uint8_t(bestTop), 0, uint8_t(bestBottom), uint8_t(W - 1), bestDown, uint8_t(bestLines), 0};
+    return true;
 }
 
 // The style for cell c of a row: a blank that needs an SGR for its
@@ -439,6 +447,7 @@ bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, in
     if (more && next > changedEnd) sent += chaCost(next);
     const int erased = echCost(n) + (more ? chaCost(next) : 0);
     if (erased >= sent) return false;
+    bridgeUnchanged(out, row, want, c);
     moveTo(out, row, c);
     setStyle(out, styleOf(want[c]), true);
     appendCsi(out, n, 'X');
@@ -487,6 +496,18 @@ void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int
     curColumn_ = c + 1 < termColumns_ ? c + 1 : -1; // no wrap: the cursor stays at the edge
 }
 
+// The first cell of a row to send is in the style the terminal has now.
+bool Renderer::firstChangeInCurrentStyle(int row, const uint32_t* want) {
+    const uint32_t* shadow = shadowRow(row);
+    for (int c = 0; c < rowWidth(); c++) {
+        if (want[c] == shadow[c]) continue;
+        Style s = styleOf(want[c]);
+        if (isBlank(want[c])) s = blankStyle(s);
+        return styleKnown_ && s == current_;
+    }
+    return false;
+}
+
 // One row brought up to date: its blank ends erased where that pays, then
 // each changed cell, over blanks and unchanged cells the cheapest way.
 void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
@@ -519,6 +540,8 @@ const std::string& Renderer::render(const Frame& frame) {
 
     std::string& body = body_;
     body.clear();
+    std::vector<uint8_t>& drawn = drawn_; // 1: drawn before the scrolls, 2: a scroll moves it
+    drawn.assign(size_t(shownRows), 0);
     sgrIn_ = nullptr;
     if (!valid_) {
         // The clear below leaves blanks in the default background, unless
@@ -546,12 +569,31 @@ const std::string& Renderer::render(const Frame& frame) {
         body += "\x1b[J";
         valid_ = true;
     } else {
-        for (size_t i = 0; i < frame.hintCount; i++) applyScroll(body, frame.hints[i], shownRows);
-        // Rows a BIOS scroll moved are accounted for; otherwise look for rows
-        // that moved all the same (a page step redraws rows the terminal has).
-        if (frame.hintCount == 0 && width == kScreenColumns) scrollIfMoved(body, want.data(), shownRows);
+        // The frame's scrolls: the BIOS's, or else rows that moved all the
+        // same (a page step redraws rows the terminal has).
+        ScrollHint found{};
+        const ScrollHint* scrolls = frame.hints;
+        size_t scrollCount = frame.hintCount;
+        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(want.data(), shownRows, found)) {
+            scrolls = &found;
+            scrollCount = 1;
+        }
+        // Rows no scroll moves whose first change is in the style the
+        // terminal has now go first, before a scroll changes it (the status
+        // row, in the key bar's colours from the frame before).
+        for (size_t i = 0; i < scrollCount; i++) {
+            if (!scrollApplies(scrolls[i], shownRows)) continue;
+            for (int r = scrolls[i].top; r <= scrolls[i].bottom; r++) drawn[size_t(r)] = 2;
+        }
+        for (int r = 0; r < shownRows && scrollCount > 0; r++)
+            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, &want[size_t(r) * kScreenColumns])) {
+                drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+                drawn[size_t(r)] = 1;
+            }
+        for (size_t i = 0; i < scrollCount; i++) applyScroll(body, scrolls[i], shownRows);
     }
-    for (int r = 0; r < shownRows; r++) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+    for (int r = 0; r < shownRows; r++)
+        if (drawn[size_t(r)] != 1) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
 
     bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
     int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks

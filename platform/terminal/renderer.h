@@ -72,7 +72,8 @@ private:
     void appendColour(std::string& out, bool background, uint8_t colour) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
-    void scrollIfMoved(std::string& out, const uint32_t* want, int shownRows);
+    bool findMovedRows(const uint32_t* want, int shownRows, ScrollHint& scroll) const;
+    bool firstChangeInCurrentStyle(int row, const uint32_t* want);
     uint32_t scrolledInFill() const;
     // The strategies of a row, in the order drawRow tries them.
     int closingBlanks(const uint32_t* want, int width) const;
@@ -90,6 +91,7 @@ private:
     // The buffers of a frame, kept from frame to frame.
     std::vector<uint32_t> want_;   // the looks the frame needs, row by row
     std::string body_, out_;
+    std::vector<uint8_t> drawn_;   // per row: drawn before the scrolls, or moved by one
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
     size_t sgrEnd_ = 0;                  // where that SGR ends
     int termRows_ = 25, termColumns_ = 80;
