@@ -29,6 +29,9 @@ struct TermModel {
     bool cursorShown = true;
     int outside = 0; // writes past the edges
     uint32_t last = 0; // the last glyph written, for REP
+    // As some terminals do, erasing and scrolling under reverse video fill
+    // with reverse blanks (else with the background alone).
+    bool eraseKeepsReverse = false;
 
     TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
     Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
@@ -36,6 +39,7 @@ struct TermModel {
     Cell blank() const {
         Cell b;
         b.bg = pen.bg;
+        b.reverse = eraseKeepsReverse && pen.reverse;
         return b;
     }
     void scrollUp() {

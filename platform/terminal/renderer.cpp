@@ -446,7 +446,7 @@ bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, in
     if (options_.repeat && n > 1 && repCost(n - 1) < n - 1) sent = 1 + repCost(n - 1);
     if (more && next > changedEnd) sent += chaCost(next);
     const int erased = echCost(n) + (more ? chaCost(next) : 0);
-    if (erased >= sent) return false;
+    if (erased > sent) return false; // alike: erased, which leaves the cursor nearer the next row's start
     bridgeUnchanged(out, row, want, c);
     moveTo(out, row, c);
     setStyle(out, styleOf(want[c]), true);
