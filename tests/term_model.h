@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, SU, SD, EL,
+// A terminal with autowrap off: CUP, CHA, CUF, CR, LF, RI, DECSTBM, SU, SD, EL,
 // ECH, ED, REP, SGR (colours, bold, underline, blink, reverse) and UTF-8
 // text. Everything else it is sent (private modes, cursor shapes) changes
 // nothing it shows. As xterm and VTE do, erasing and scrolling fill the
@@ -31,6 +31,9 @@ struct TermModel {
     uint32_t last = 0; // the last glyph written, for REP
     std::string title = "the shell's title";  // the window's title (OSC 0 or 2)
     std::vector<std::string> titles;         // its stack (CSI 22 t pushes, CSI 23 t pops)
+    // As some terminals do, erasing and scrolling under reverse video fill
+    // with reverse blanks (else with the background alone).
+    bool eraseKeepsReverse = false;
 
     TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
     Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
@@ -38,6 +41,7 @@ struct TermModel {
     Cell blank() const {
         Cell b;
         b.bg = pen.bg;
+        b.reverse = eraseKeepsReverse && pen.reverse;
         return b;
     }
     void scrollUp() {
