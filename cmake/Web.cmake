@@ -15,7 +15,8 @@ if(EMSCRIPTEN)
   add_executable(viewer_web ${PROJECT_SOURCE_DIR}/program/web_main.cpp)
   target_link_libraries(viewer_web PRIVATE ravelin_program ravelin_web)
   set_target_properties(viewer_web PROPERTIES SUFFIX .js)
-  # One script that holds its WebAssembly; the waits for keys and delays
+  # One script that holds its WebAssembly; the memory grows for a large
+  # record, which the page copies in (_malloc); the waits for keys and delays
   # suspend the code (ASYNCIFY) instead of blocking the page.
   # The run-time library's own functions (C++ library, C library internals,
   # formatted output) never reach a wait, so they are left uninstrumented
@@ -25,8 +26,8 @@ if(EMSCRIPTEN)
     -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
     -sSINGLE_FILE -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[]
-    -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sFILESYSTEM=1
-    -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2)
+    -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sFILESYSTEM=1
+    -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sEXPORTED_FUNCTIONS=_main,_malloc)
   set_property(TARGET viewer_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt)
 
   set(page ${RAVELIN_TEMPLATE_PAGE})

@@ -37,6 +37,15 @@ EM_JS(int, jsRecord, (uint8_t* out, int size), {
     HEAPU8.set(bytes, out);
     return 1;
 });
+EM_JS(uint8_t*, jsLargeRecord, (size_t* size), {
+    var bytes = Ravelin.largeRecord();
+    if (!bytes) return 0;
+    var at = _malloc(bytes.length);
+    if (!at) return 0;
+    HEAPU8.set(bytes, at);
+    HEAPU32[size >> 2] = bytes.length;
+    return at;
+});
 EM_ASYNC_JS(void, jsEnd, (int code), {
     Ravelin.ended(code);
     await new Promise(function() {}); // the program is over: it never resumes
@@ -171,6 +180,11 @@ private:
 } // namespace
 
 bool readPageRecord(uint8_t* to, size_t size) { return jsRecord(to, int(size)) == 1; }
+
+const uint8_t* readLargePageRecord(size_t& size) {
+    size = 0;
+    return jsLargeRecord(&size);
+}
 
 void runOnPage(void (*program)()) {
     std::string glyphs;

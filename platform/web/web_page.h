@@ -9,6 +9,10 @@
 // The bytes of the page's record block, decoded into `to`. False when the
 // page holds no block of exactly `size` bytes.
 bool readPageRecord(uint8_t* to, size_t size);
+// The page's large record (document/large_record.h), when its block holds
+// one: all its bytes, in memory of their own for the whole run, and their
+// number in `size`. Null when the block holds none.
+const uint8_t* readLargePageRecord(size_t& size);
 
 // Sets up the machine as a colour VGA of 80 x 25 with the page's address
 // fragment as the command tail, then runs program on it; the program ends
