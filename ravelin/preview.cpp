@@ -39,8 +39,16 @@ int viewCommand(const std::string& source, const SourceOptions& options, const s
     std::string image(templateImage), why;
     std::optional<size_t> offset = findRecord(image, why);
     if (!offset) return refuse("ravelin", "the template viewer " + why);
-    DocumentImage record = fillRecord(text.bytes, text.colours);
-    std::memcpy(image.data() + *offset, &record, sizeof record);
+    // A large record follows the image, as in a program ravelin writes.
+    if (needsLargeRecord(text.bytes)) {
+        const std::string large = largeRecordOf(text.bytes, text.colours);
+        DocumentImage stub = largeStub(image.size(), large.size(), text.colours);
+        std::memcpy(image.data() + *offset, &stub, sizeof stub);
+        image += large;
+    } else {
+        DocumentImage record = fillRecord(text.bytes, text.colours);
+        std::memcpy(image.data() + *offset, &record, sizeof record);
+    }
 
     // The program runs from memory: an anonymous file, never on a disk.
     std::string name = source.substr(source.rfind('/') + 1);
