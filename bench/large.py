@@ -58,28 +58,31 @@ def main():
     if args[:1] == ["--rounds"]:
         rounds, args = int(args[1]), args[2:]
     ravelin = args[0] if args else os.path.join(root, "build/bin/ravelin")
-    rows = []
+    docs = []
     with tempfile.TemporaryDirectory() as tmp:
         for lines, size in SIZES:
-            source = os.path.join(tmp, "doc.txt")
+            source = os.path.join(tmp, f"doc{lines}.txt")
             with open(source, "w") as f:
                 f.write(large_text.text(lines, size))
-            plain = os.path.join(tmp, "doc.plain")
+            plain = os.path.join(tmp, f"doc{lines}.plain")
             with open(plain, "wb") as f:
                 f.write(plain_text(source))
-            program = os.path.join(tmp, "doc")
+            program = os.path.join(tmp, f"doc{lines}")
             builds = []
             for _ in range(rounds):
                 t = time.monotonic()
                 subprocess.run([ravelin, "build", source, "-o", program], check=True, stderr=subprocess.DEVNULL)
                 builds.append(time.monotonic() - t)
-            ours, theirs = [], []
-            for _ in range(rounds):  # alternately, so that both see the same machine
+            docs.append((lines, os.path.getsize(source), program, plain, statistics.median(builds) * 1000, [], []))
+        # Round by round through every size, ours then less's, so that a
+        # busy moment of the machine falls on all of them alike.
+        for _ in range(rounds):
+            for _, _, program, plain, _, ours, theirs in docs:
                 ours.append(round_of([program], b"f", b"\x1b"))
                 theirs.append(round_of(["less", plain], b"/", b"q"))
-            med = lambda runs, k: statistics.median(r[k] for r in runs) * 1000
-            rows.append((lines, os.path.getsize(source), [med(ours, k) for k in range(3)],
-                         [med(theirs, k) for k in range(3)], statistics.median(builds) * 1000))
+    med = lambda runs, k: statistics.median(r[k] for r in runs) * 1000
+    rows = [(lines, size, [med(ours, k) for k in range(3)], [med(theirs, k) for k in range(3)], build)
+            for lines, size, _, _, build, ours, theirs in docs]
     print(f"medians of {rounds} rounds, ms (ours / less)")
     print(f"{'lines':>9} {'bytes':>10} {'start-up':>17} {'End':>17} {'find last line':>17} {'build':>8}")
     for lines, size, o, l, build in rows:
