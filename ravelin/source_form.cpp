@@ -223,6 +223,9 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
         t.places.push_back(p);
     };
 
+    // About a byte of text a byte of source: a long source grows no copies.
+    t.bytes.reserve(source.size() + 2);
+    t.places.reserve(source.size() + 2);
     size_t i = 0;
     // Editors that write a byte order mark put it before the first line.
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
