@@ -18,8 +18,9 @@ if(EMSCRIPTEN)
   # A script and its WebAssembly, which web_page.py puts into the page as
   # base64 beside the script; the page compiles it itself (instantiateWasm)
   # as the script runs, so that the first screen follows without a wait.
-  # The waits for keys and delays suspend the code (ASYNCIFY) instead of
-  # blocking the page.
+  # The memory grows for a large record, which the page copies in
+  # (_malloc). The waits for keys and delays suspend the code (ASYNCIFY)
+  # instead of blocking the page.
   # The run-time library's own functions (C++ library, C library internals,
   # formatted output) never reach a wait, so they are left uninstrumented
   # (about a tenth of the code); the system's code and the machine keep the
@@ -28,8 +29,8 @@ if(EMSCRIPTEN)
     -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
     -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[instantiateWasm]
-    -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sFILESYSTEM=1
-    -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2)
+    -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sFILESYSTEM=1
+    -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sEXPORTED_FUNCTIONS=_main,_malloc)
   set_property(TARGET viewer_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt)
 
   set(page ${RAVELIN_TEMPLATE_PAGE})

@@ -48,6 +48,9 @@ constexpr char32_t glyph(uint8_t code) { return kGlyphs[code]; }
 
 // The code whose glyph is `glyph`, or -1 when the character set has none.
 constexpr int code(char32_t glyph) {
+    // Printable ASCII is its own code, and no other code has its glyph: the
+    // common case without the search (a long source has millions of them).
+    if (glyph >= 0x20 && glyph < 0x7F) return int(glyph);
     for (int c = 0; c < 256; c++)
         if (kGlyphs[c] == glyph) return c;
     return -1;

@@ -2,6 +2,7 @@
 // carries, run on the web front end. The one place where the system and
 // the browser's front end meet, as main.cpp is for the terminal.
 #include "document/document_image.h"
+#include "document/large_record.h"
 #include "document/record_block.h"
 #include "platform/web/web_page.h"
 #include "program/program.h"
@@ -9,8 +10,15 @@
 namespace {
 
 DocumentImage record;
+// The large record, when the page carries one.
+const uint8_t* largeDocument = nullptr;
 
-void showDocument() { runProgram(record); }
+void showDocument() {
+    if (largeDocument) runLargeProgram(largeDocument);
+    runProgram(record);
+}
+
+constexpr const char* kDamaged = "This page cannot show its document: the document's record is damaged.";
 
 } // namespace
 
@@ -18,9 +26,16 @@ int main() {
     // Every page ravelin writes holds its record with the record's digest;
     // a block that is not whole (empty as in the template page, cut, changed)
     // is refused rather than shown as an empty or partial document.
-    static char block[16384];
-    size_t length = readPageRecordBlock(block, sizeof block);
-    if (length >= sizeof block || readRecordBlock(block, length, record) != RecordBlockFault::None)
-        refuseOnPage("This page cannot show its document: the document's record is damaged.");
+    size_t size = 0;
+    uint32_t digest = 0;
+    largeDocument = readLargePageRecord(size, digest);
+    if (largeDocument) {
+        if (crc32Of(largeDocument, size) != digest || largeRecordFault(largeDocument, size)) refuseOnPage(kDamaged);
+    } else {
+        static char block[16384];
+        size_t length = readPageRecordBlock(block, sizeof block);
+        if (length >= sizeof block || readRecordBlock(block, length, record) != RecordBlockFault::None)
+            refuseOnPage(kDamaged);
+    }
     runOnPage(showDocument);
 }

@@ -758,8 +758,8 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
     }
 }
 
-// A document of 1,000,000 lines and 16 MiB, built by ravelin for the
-// system under test (RAVELIN_TEST_TARGET, by default this one's): lines
+// A document of 1,000,000 lines and 16 MiB, built by ravelin for a target
+// (for the terminal's tests RAVELIN_TEST_TARGET, by default this one's): lines
 // "0000001 …" of 16 bytes, links on line 1 to lines 50000 and 99999, and
 // "zebraquill" once, on the last line.
 struct LargeDocument {
@@ -767,34 +767,37 @@ struct LargeDocument {
     Document shown; // each line as the page shows it
 };
 
-const LargeDocument& largeDocument() {
-    static LargeDocument built = [] {
-        LargeDocument d;
-        d.dir = scratchDirectory();
-        const unsigned lines = 1000000;
-        static const char* words[] = {"alpha", "bravo", "delta", "echo", "golf", "kilo", "lima"};
-        std::string source = "f\tThe long ledger\n";
-        d.shown.title = "        The long ledger";
-        char number[16];
-        for (unsigned i = 1; i <= lines; i++) {
-            std::snprintf(number, sizeof number, "%07u", i);
-            std::string line = number;
-            for (unsigned k = i; line.size() + 6 <= 16; k = k * 7 + 3) line += std::string(" ") + words[k % 7];
-            line.resize(16, '.');
-            if (i == 1) line = "0000001 to 1{link}50000 or 2{link}99999";
-            if (i == lines) line = std::string(number) + " zebraquill";
-            source += line + "\n";
-            d.shown.lines.push_back(i == 1 ? "0000001 to 1 or 2" : line);
-        }
-        writeFile(d.dir + "/ledger.txt", source);
-        const char* target = std::getenv("RAVELIN_TEST_TARGET");
-        d.program = d.dir + "/ledger";
-        CommandRun r = runRavelin(std::string("build --target ") + (target && *target ? target : "linux-x86_64") + " " +
-                                  d.dir + "/ledger.txt -o " + d.program);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return d;
-    }();
-    return built;
+LargeDocument largeDocument(const std::string& target) {
+    LargeDocument d;
+    char dir[] = "/tmp/rw-XXXXXX"; // short: a file name field holds 28 characters
+    if (!mkdtemp(dir)) ADD_FAILURE() << "no scratch directory";
+    d.dir = dir;
+    const unsigned lines = 1000000;
+    static const char* words[] = {"alpha", "bravo", "delta", "echo", "golf", "kilo", "lima"};
+    std::string source = "f\tThe long ledger\n";
+    d.shown.title = "        The long ledger";
+    char number[16];
+    for (unsigned i = 1; i <= lines; i++) {
+        std::snprintf(number, sizeof number, "%07u", i);
+        std::string line = number;
+        for (unsigned k = i; line.size() + 6 <= 16; k = k * 7 + 3) line += std::string(" ") + words[k % 7];
+        line.resize(16, '.');
+        if (i == 1) line = "0000001 to 1{link}50000 or 2{link}99999";
+        if (i == lines) line = std::string(number) + " zebraquill";
+        source += line + "\n";
+        d.shown.lines.push_back(i == 1 ? "0000001 to 1 or 2" : line);
+    }
+    writeFile(d.dir + "/ledger.txt", source);
+    d.program = d.dir + (target == "windows" ? "/ledger.exe" : "/ledger");
+    CommandRun r = runRavelin("build --target " + target + " " + d.dir + "/ledger.txt -o " + d.program);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return d;
+}
+
+// Its files and folder gone.
+void removeLargeDocument(const LargeDocument& d) {
+    for (const std::string& f : {d.dir + "/ledger.txt", d.program, d.dir + "/p.txt"}) std::remove(f.c_str());
+    rmdir(d.dir.c_str());
 }
 
 // A large document's status: End or More.., and the line number in the
@@ -806,11 +809,10 @@ void expectLargeStatus(TermModel& m, bool end, size_t lineNo, const std::string&
     EXPECT_EQ(rowUtf8(m, m.rows - 1, 71, 8), number) << what;
 }
 
-// The program of a million lines on the terminal: each step's keys, the
-// page it leaves (its top line) and the status; then the whole document
-// printed to a file, and Esc.
-TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
-    const LargeDocument& d = largeDocument();
+// The program of a million lines: each step's keys, the page it leaves
+// (its top line) and the status; then the whole document printed to a
+// file (named `printed` as the program spells it), and Esc.
+void largeDocumentRun(const LargeDocument& d, const std::string& fileName) {
     ASSERT_EQ(d.shown.lines.size(), 1000000u);
     const size_t last = d.shown.lines.size();
     ProgramRun run(80, 25, nullptr, nullptr, d.program.c_str());
@@ -844,12 +846,12 @@ TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
         expectMargin(m, step.what);
     }
 
-    // The whole document to a file, the link markers left out (a name of
-    // at most 28 characters).
-    const std::string file = d.dir + "/p";
+    // The whole document to a file, the link markers left out.
+    const std::string file = d.dir + "/p.txt";
     run.type("pfwn");
     ASSERT_TRUE(run.readUntil("OUTFILE"));
-    run.type(file + "\r");
+    run.settle();
+    run.type(fileName + "\r");
     std::string want;
     for (const std::string& line : d.shown.lines) want += line + "\r\n";
     struct stat st{};
@@ -862,6 +864,13 @@ TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
     run.type("\x1b");
     EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
     EXPECT_TRUE(run.modesAsBefore());
+}
+
+TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
+    const char* target = std::getenv("RAVELIN_TEST_TARGET");
+    LargeDocument d = largeDocument(target && *target ? target : "linux-x86_64");
+    largeDocumentRun(d, d.dir + "/p.txt");
+    removeLargeDocument(d);
 }
 
 // A signal or a crash while the program runs: the terminal's settings are
@@ -1563,4 +1572,14 @@ TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
         job.type("\x03");
         job.finish();
     }
+}
+
+// The Windows program of a million lines, as the terminal's.
+TEST(WindowsEndToEnd, ALargeDocumentFromTheFirstLineToTheLastFindLinksAndPrint) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    LargeDocument d = largeDocument("windows");
+    std::string file = "Z:" + d.dir + "\\p.txt"; // wine's drive for the root
+    std::replace(file.begin(), file.end(), '/', '\\');
+    largeDocumentRun(d, file);
+    removeLargeDocument(d);
 }
