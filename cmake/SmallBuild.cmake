@@ -22,21 +22,27 @@ endif()
 
 # Inside the small build: every program gets the small runtime and a map
 # file, BUILD/small/maps/NAME.map, that says where its bytes go.
+# The section headers go once linked (about 1 KB): a program runs from its
+# program headers alone, and ravelin finds the record by its marker.
 function(ravelin_small_program target)
   if(RAVELIN_SMALL_INNER)
     target_link_libraries(${target} PRIVATE ravelin_runtime)
     target_link_options(${target} PRIVATE -Wl,--icf=safe -Wl,--build-id=none
                         "-Wl,-Map=${CMAKE_BINARY_DIR}/maps/${target}.map")
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${RAVELIN_LLVM_OBJCOPY} --strip-sections $<TARGET_FILE:${target}>)
   endif()
 endfunction()
 
-# The per-frame work (the renderer, the host that feeds it, the screen
-# writes and the line drawing) runs over every cell of the screen on every
-# key: it is optimized for speed as well as size (-Os, 2.4 KB more), the rest
-# for size alone (-Oz, which costs a sixth more processor time there). Set at the end of the top folder, once every target
-# is known, in the folder of each target that compiles one of the files.
-set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp platform/terminal/terminal_host.cpp
-    screen/screen.cpp viewer/page.cpp)
+# The per-frame and per-byte work (the renderer, the screen writes, the line
+# drawing, the line index, the find's scan and the key decoder) is optimized
+# for speed as well as size (-Os, about 2 KB more); the rest for size alone
+# (-Oz). The terminal host stays at -Oz: -Os there costs 1.7 KB, more than
+# the 80 KiB a program may take allows. Set at the end of the top folder,
+# once every target is known, in the folder of each target that compiles
+# one of the files.
+set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp screen/screen.cpp viewer/page.cpp search/find.cpp
+    document/line_index.cpp platform/terminal/key_decoder.cpp)
 function(ravelin_small_fast_sources)
   set(folders ${PROJECT_SOURCE_DIR})
   while(folders)
@@ -136,6 +142,7 @@ function(ravelin_small_project name dir musl_args)
       -DRAVELIN_CLANG=${RAVELIN_CLANG}
       -DRAVELIN_LLVM_AR=${RAVELIN_LLVM_AR}
       -DRAVELIN_LLVM_RANLIB=${RAVELIN_LLVM_RANLIB}
+      -DRAVELIN_LLVM_OBJCOPY=${RAVELIN_LLVM_OBJCOPY}
       -DRAVELIN_LIBCXX_INCLUDE=${RAVELIN_LIBCXX_INCLUDE}
       ${musl_args}
     BUILD_ALWAYS ON
@@ -165,7 +172,8 @@ if(NOT RAVELIN_LLD)
 endif()
 find_program(RAVELIN_LLVM_AR NAMES llvm-ar HINTS ${small_llvm}/bin)
 find_program(RAVELIN_LLVM_RANLIB NAMES llvm-ranlib HINTS ${small_llvm}/bin)
-if(NOT RAVELIN_LLVM_AR OR NOT RAVELIN_LLVM_RANLIB)
+find_program(RAVELIN_LLVM_OBJCOPY NAMES llvm-objcopy HINTS ${small_llvm}/bin)
+if(NOT RAVELIN_LLVM_AR OR NOT RAVELIN_LLVM_RANLIB OR NOT RAVELIN_LLVM_OBJCOPY)
   list(APPEND small_missing llvm)
 endif()
 find_path(RAVELIN_LIBCXX_INCLUDE NAMES __config_site __config

@@ -13,7 +13,8 @@
 set(CMAKE_SYSTEM_NAME Linux)
 # The compiler checks' own small projects read this file too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RAVELIN_TARGET RAVELIN_CLANG RAVELIN_LIBCXX_INCLUDE
-     RAVELIN_MUSL_INCLUDE RAVELIN_MUSL_LIB RAVELIN_KERNEL_INCLUDE RAVELIN_LLVM_AR RAVELIN_LLVM_RANLIB)
+     RAVELIN_MUSL_INCLUDE RAVELIN_MUSL_LIB RAVELIN_KERNEL_INCLUDE RAVELIN_LLVM_AR RAVELIN_LLVM_RANLIB
+     RAVELIN_LLVM_OBJCOPY)
 if(NOT RAVELIN_TARGET)
   set(RAVELIN_TARGET x86_64-linux-musl)
 endif()
@@ -40,7 +41,7 @@ set(CMAKE_CXX_FLAGS
   "-nostdlibinc -isystem ${RAVELIN_LIBCXX_INCLUDE} -isystem ${RAVELIN_MUSL_INCLUDE} -isystem ${RAVELIN_KERNEL_INCLUDE} \
 -D_LIBCPP_HAS_MUSL_LIBC -D_LIBCPP_DISABLE_EXTERN_TEMPLATE \
 -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-unwind-tables -fno-asynchronous-unwind-tables \
--fno-stack-protector -Wno-unused-command-line-argument ${small_target_flags}" CACHE STRING "flags of the small build" FORCE)
+-fno-stack-protector -fno-ident -Wno-unused-command-line-argument ${small_target_flags}" CACHE STRING "flags of the small build" FORCE)
 # Smallest code, across the whole program (CMake's own -O3 is kept out).
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG" CACHE STRING "flags of the small build" FORCE)
 

@@ -3,18 +3,27 @@
 
     web_page.py PAGE.html SCRIPT.js OUT.html
 
-The page's script element holding /*@SCRIPT@*/ gets the script, and the
+The page's whole-line comments are left out. Its script element holding /*@SCRIPT@*/ gets the script, and the
 element holding @WASM@ the WebAssembly beside it (SCRIPT.wasm) in base64;
 its record block is left empty: ravelin writes each document's record there.
 """
 import base64
 import os
+import re
 import sys
+
+
+def without_comments(page):
+    """The page less its whole-line comments (the script's // lines and the
+    style's /* */ blocks), which are for its readers here, not for the
+    reader of a document: about 5 KB of every page."""
+    page = re.sub(r"^[ \t]*//[^\n]*\n", "", page, flags=re.M)
+    return re.sub(r"^[ \t]*/\*(?!@)(?:(?!\*/).)*\*/[ \t]*\n", "", page, flags=re.M | re.S)
 
 
 def main(page_path, script_path, out_path):
     with open(page_path, encoding="utf-8") as f:
-        page = f.read()
+        page = without_comments(f.read())
     with open(script_path, encoding="utf-8") as f:
         script = f.read()
     with open(os.path.splitext(script_path)[0] + ".wasm", "rb") as f:

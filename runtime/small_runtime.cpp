@@ -37,6 +37,9 @@ void* aligned_alloc(size_t alignment, size_t n) {
     return p;
 }
 size_t malloc_usable_size(void* p) { return p ? block_allocator::capacity(p) : 0; }
+// musl's own calloc for its insides (atexit past its first handlers): over
+// the same allocator, so that musl's simple allocator is not linked too.
+void* __libc_calloc(size_t count, size_t size) { return calloc(count, size); }
 }
 
 namespace {

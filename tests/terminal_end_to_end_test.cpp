@@ -368,10 +368,8 @@ TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
         std::string said = buf;
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
         if (row.descriptors) {
-            // EMFILE, as glibc or musl words it.
-            EXPECT_TRUE(said.find(std::strerror(EMFILE)) != std::string::npos ||
-                        said.find("No file descriptors available") != std::string::npos)
-                << said;
+            // EMFILE, in the program's own words.
+            EXPECT_NE(said.find("too many open files (EMFILE)"), std::string::npos) << said;
             EXPECT_EQ(said.find("no terminal"), std::string::npos) << said;
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;

@@ -131,12 +131,16 @@ TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     unsetenv("RAVELIN_TEMPLATE_DIR");
     ASSERT_EQ(built.exitCode, 0) << built.err;
 
-    // The template with only its record block filled in; a page, not a program.
+    // The template with only its record block and its title filled in (a
+    // 'p' document gives the page no text); a page, not a program.
     std::string page = readFile(dir + "/doc.html");
     std::string why;
     std::optional<std::pair<size_t, size_t>> block = findRecordBlock(page, why);
     ASSERT_TRUE(block) << why;
-    EXPECT_EQ(page.substr(0, block->first) + page.substr(block->second), templatePage);
+    std::string expected = templatePage;
+    const size_t title = expected.find("<title>Document</title>");
+    if (title != std::string::npos) expected.replace(title, 23, "<title>A title</title>");
+    EXPECT_EQ(page.substr(0, block->first) + page.substr(block->second), expected);
     struct stat st;
     ASSERT_EQ(stat((dir + "/doc.html").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
@@ -186,9 +190,14 @@ TEST(WebTarget, EachBuiltPageCarriesTheRecordOfItsDocument) {
         EXPECT_EQ(page.exitCode, 0) << page.err;
         std::string a = figuresOf(page), b = figuresOf(program);
         EXPECT_EQ(a.substr(a.find('\n')), b.substr(b.find('\n')));
-        struct stat st;
-        ASSERT_EQ(stat((std::string(WEB_DIR) + "/" + name + ".html").c_str(), &st), 0);
-        EXPECT_LE(st.st_size, 200 * 1024); // the page's size budget
+        // The page's size budget, beside the copy of its text it carries for
+        // the browser's find and screen readers.
+        const std::string whole = readFile(std::string(WEB_DIR) + "/" + name + ".html");
+        const std::string textStart = "<pre id=\"ravelin-text\" class=\"unseen\">";
+        const size_t from = whole.find(textStart), to = whole.find("</pre>", from);
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        EXPECT_LE(whole.size() - (to - from - textStart.size()), 200u * 1024);
     }
 }
 #endif
@@ -220,9 +229,15 @@ TEST(PageText, TheTitleIsTheHeaderLineOnOneLine) {
 
 TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     std::string dir = scratchDirectory();
+    // The template page this build made, which ravelin takes as its own;
+    // else a small one of the same form.
+#ifdef WEB_DIR
+    writeFile(dir + "/viewer-web.html", readFile(std::string(PROGRAM_DIR) + "/../lib/ravelin/viewer-web.html"));
+#else
     writeFile(dir + "/viewer-web.html",
               "<!DOCTYPE html><html><head><title>Document</title></head><body><pre id=\"ravelin-text\" class=\"unseen\"></pre>"
               "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\"></script></body></html>");
+#endif
     writeFile(dir + "/file.txt", "f\tFees & <Rates>\n{b}a < b{/b} & c\n");
     writeFile(dir + "/print.txt", "p\tPrinted only\nSecret </pre> text\n");
     writeFile(dir + "/plain.txt", "No header here\n");

@@ -56,4 +56,27 @@ const char* glyphUtf8(uint8_t code) { return kUtf8.glyph[code].bytes; }
 
 char glyphAscii(uint8_t code) { return kAscii[code]; }
 
-int cp437FromUnicode(uint32_t codePoint) { return cp437::typedCode(char32_t(codePoint)); }
+namespace {
+
+// The glyphs of 0x80..0xFF, the codes a typed character beyond ASCII can
+// stand for: all of them below U+10000, so 256 bytes rather than the 1 KB
+// of the whole table.
+struct TypedGlyphs {
+    uint16_t glyph[128];
+};
+constexpr TypedGlyphs makeTypedGlyphs() {
+    TypedGlyphs t{};
+    for (int c = 0; c < 128; c++) t.glyph[c] = uint16_t(cp437::glyph(uint8_t(0x80 + c)));
+    return t;
+}
+constexpr TypedGlyphs kTyped = makeTypedGlyphs();
+
+} // namespace
+
+int cp437FromUnicode(uint32_t codePoint) {
+    // As cp437::typedCode, from the smaller table.
+    if (codePoint >= 0x20 && codePoint < 0x7F) return int(codePoint);
+    for (int c = 0; c < 128; c++)
+        if (kTyped.glyph[c] == codePoint) return 0x80 + c;
+    return -1;
+}

@@ -151,13 +151,39 @@ void onTerminate() {
 
 void restoreAtExit() { restore(); }
 
+// The causes a start-up meets, in words; the C library's table of every
+// message would be 2 KB of a program held to 80 KiB.
+const char* causeOf(int err) {
+    switch (err) {
+    case EMFILE: return "too many open files (EMFILE)";
+    case ENFILE: return "too many open files in the system (ENFILE)";
+    case ENOMEM: return "out of memory (ENOMEM)";
+    case EACCES: return "permission denied (EACCES)";
+    case EPERM: return "not permitted (EPERM)";
+    case EIO: return "input/output error (EIO)";
+    case EBUSY: return "busy (EBUSY)";
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 const char* open() {
     static char why[128];
+    // `call` is one of the short texts below: with any cause it fits `why`.
     auto failed = [](const char* call, int err) {
-        std::strncpy(why, call, sizeof why - 1);
-        std::strncat(why, std::strerror(err), sizeof why - 1 - std::strlen(why));
+        char* end = stpcpy(why, call);
+        if (const char* cause = causeOf(err)) {
+            stpcpy(end, cause);
+            return why;
+        }
+        // Any other: its number, as errno.h names them.
+        end = stpcpy(end, "error ");
+        char digits[12];
+        int n = 0;
+        for (unsigned v = unsigned(err); n == 0 || v; v /= 10) digits[n++] = char('0' + v % 10);
+        while (n) *end++ = digits[--n];
+        *end = 0;
         return why;
     };
     ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -70,7 +70,8 @@ const char* stringAt(const uint8_t* b, size_t stringsAt, int strings, size_t tab
 bool holdsWindowOp(const char* s, const char* n) {
     if (!s) return false;
     const size_t len = std::strlen(n);
-    for (const char* at = std::strstr(s, "\x1b["); at; at = std::strstr(at + 1, "\x1b[")) {
+    for (const char* at = std::strchr(s, '\x1b'); at; at = std::strchr(at + 1, '\x1b')) {
+        if (at[1] != '[') continue;
         const char* p = at + 2;
         if (std::strncmp(p, n, len) != 0) continue;
         p += len;
