@@ -123,14 +123,16 @@ async function shownLines(page) {
   }
 }
 
-// A touch at (x, y) that moves by `dy` in steps, then lifts: the touch
+// A touch at (x, y) that moves by (dx, dy) in steps, then lifts: the touch
 // events of a finger, through the browser's own input.
-async function swipe(page, x, y, dy) {
+async function swipe(page, x, y, dy, dx = 0) {
   const cdp = await page.context().newCDPSession(page);
-  const send = (type, at) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: at ? [{ x, y: at }] : [] });
-  await send("touchStart", y);
-  for (let i = 1; i <= 10; i++) await send("touchMove", y + (dy * i) / 10);
-  await send("touchEnd", null);
+  const send = (type, i) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: i < 0 ? [] : [{ x: x + (dx * i) / 10, y: y + (dy * i) / 10 }] });
+  await send("touchStart", 0);
+  for (let i = 1; i <= 10; i++) await send("touchMove", i);
+  await send("touchEnd", -1);
+  await cdp.detach();
 }
 
 const cases = [
@@ -350,8 +352,10 @@ const cases = [
     await statusShows(page, 28);
     await swipe(page, x, first.y + 5 * first.height, 2.5 * first.height);
     await statusShows(page, 26);
-    // A swipe sideways is the browser's, not a scroll.
-    await swipe(page, x, first.y + 10 * first.height, 0);
+    // A swipe sideways is the browser's: no scroll, and no tap either.
+    await swipe(page, box.x + 20, first.y + 20 * first.height, first.height, box.width / 2);
+    await page.waitForTimeout(300);
+    expect((await screen(page))[24].includes("  26 "), "a sideways swipe moved the text");
     const taps = [
       // where, as a share of the screen's height; the status after it
       [0.85, 48], [0.1, 26], [0.5, 26],
