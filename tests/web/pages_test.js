@@ -160,6 +160,21 @@ const cases = [
     rows = await statusShows(page, 23);
     expect(rows[1].startsWith("Welcome"), "Home: " + rows[1]);
   }],
+  ["the wheel: three lines a notch, a touchpad's small steps adding up, a page at a time by pages", async (page) => {
+    await statusShows(page, 23);
+    const wheel = (deltas, deltaMode = 0) => page.evaluate(([ds, mode]) => {
+      const s = document.getElementById("screen");
+      for (const d of ds) s.dispatchEvent(new WheelEvent("wheel", { deltaY: d, deltaMode: mode, bubbles: true, cancelable: true }));
+    }, [deltas, deltaMode]);
+    const steps = [
+      // wheel events (pixels unless a mode is given), the status after them
+      [[100], 0, 26], [[40, 40, 40], 0, 29], [[-100], 0, 26], [[1], 1, 27], [[1], 2, 49], [[-1], 2, 27],
+    ];
+    for (const [deltas, mode, line] of steps) {
+      await wheel(deltas, mode);
+      await statusShows(page, line);
+    }
+  }],
   ["F1 opens help, a key closes it; the key bar's F1 item does too", async (page) => {
     await statusShows(page, 23);
     await page.keyboard.press("F1");
