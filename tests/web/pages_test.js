@@ -488,10 +488,12 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
-  ["a browser that will not compile the program as the script runs still shows the document", async (page, tmp, browser) => {
+  ["an older browser (no compile as the script runs, no base64 decoder of its own) still shows the document",
+   async (page, tmp, browser) => {
     const context = await browser.newContext();
     await context.addInitScript(() => {
       WebAssembly.Module = function () { throw new RangeError("too large to compile on the main thread"); };
+      delete Uint8Array.fromBase64;
     });
     const p = await context.newPage();
     const errors = [];
