@@ -9,10 +9,11 @@
 // First screen: the animation frame that shows it (for the plain page, the
 // first frame after its text is parsed). Where the time goes, as medians in
 // ms after navigation: the page's own script starts (all before it is the
-// browser's loading and parsing), the WebAssembly decoded from base64, its
-// compile starts (after the run-time script is parsed) and ends, the
-// program's start-up (the run-time's files included) to its first screen
-// drawn, and the frame that shows it. Keys (PgDn, Down, Up, PgUp, End, Home, the first right
+// browser's loading and parsing), its screen is built and fitted (the
+// page's first layout), the run-time's script starts (the WebAssembly's
+// base64 parsed), the WebAssembly is decoded (the run-time's script
+// compiled and set up, its files among it) and compiled, the program's
+// start-up to its first screen drawn, and the frame that shows it. Keys (PgDn, Down, Up, PgUp, End, Home, the first right
 // after the first screen): from the key to the frame that shows its screen,
 // how many keys came a frame or more later than the first frame after them,
 // and the slowest time to the screen drawn (the page's own work).
@@ -47,7 +48,6 @@ function plainPage(name, dir) {
 function timeCompile() {
   const Module = WebAssembly.Module;
   WebAssembly.Module = function (bytes) {
-    window.compileAt = performance.now();
     const m = new Module(bytes);
     window.compiled = performance.now();
     return m;
@@ -61,7 +61,7 @@ function timeCompile() {
   for (const name of Object.keys(SOURCES)) {
     const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp);
     const bytes = fs.readFileSync(file);
-    const first = [], plainFirst = [], keys = [], drawn = [], steps = { script: [], decoded: [], compileAt: [], compiled: [], drawn: [] };
+    const first = [], plainFirst = [], keys = [], drawn = [], steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], drawn: [] };
     let late = 0;
     for (let r = 0; r < runs; r++) {
       // The plain page and the document's page by turns, each in a fresh context.
@@ -77,13 +77,9 @@ function timeCompile() {
       page = await context.newPage();
       await page.goto("file://" + file);
       await page.waitForFunction(() => Ravelin.timings.firstFrame >= 0);
-      const t = await page.evaluate(() => Object.assign({ compileAt: window.compileAt, compiled: window.compiled },
-                                                        Ravelin.timings));
+      const t = await page.evaluate(() => Object.assign({ compiled: window.compiled }, Ravelin.timings));
       first.push(t.firstFrame);
-      steps.script.push(t.script);
-      steps.decoded.push(t.decoded);
-      steps.compileAt.push(t.compileAt);
-      steps.compiled.push(t.compiled);
+      for (const step of ["script", "built", "runtime", "decoded", "compiled"]) steps[step].push(t[step]);
       steps.drawn.push(t.firstScreen);
       for (const key of ["PageDown", "ArrowDown", "ArrowUp", "PageUp", "End", "Home"]) {
         const before = await page.evaluate(() => Ravelin.timings.keys.length);
@@ -101,7 +97,8 @@ function timeCompile() {
                median(first).toFixed(1) + ", " + max(first).toFixed(1), median(plainFirst).toFixed(1), ratio.toFixed(2),
                median(keys).toFixed(1) + ", " + max(keys).toFixed(1), late + " of " + keys.length, max(drawn).toFixed(1)]);
     const m = (xs) => median(xs).toFixed(1);
-    parts.push([name, m(steps.script), m(steps.decoded), m(steps.compileAt), m(steps.compiled), m(steps.drawn), m(first)]);
+    parts.push([name, m(steps.script), m(steps.built), m(steps.runtime), m(steps.decoded), m(steps.compiled),
+                m(steps.drawn), m(first)]);
   }
   const table = (head, body) => {
     const widths = head.map((h, i) => Math.max(h.length, ...body.map((r) => r[i].length)));
@@ -110,8 +107,8 @@ function timeCompile() {
   table(["page", "KiB", "gzip KiB", "first screen ms (median, max)", "plain <pre> ms", "ratio",
          "key to frame ms (median, max)", "keys a frame late", "key to drawn, max ms"], rows);
   console.log("\nwhere the first screen's time goes (medians, ms after navigation):");
-  table(["page", "page script starts", "WebAssembly decoded", "compile starts", "compiled", "first screen drawn",
-         "its frame"], parts);
+  table(["page", "page script starts", "screen built, fitted", "run-time script starts", "WebAssembly decoded",
+         "compiled", "first screen drawn", "its frame"], parts);
   fs.rmSync(tmp, { recursive: true, force: true });
   await browser.close();
 })();

@@ -123,14 +123,16 @@ async function shownLines(page) {
   }
 }
 
-// A touch at (x, y) that moves by `dy` in steps, then lifts: the touch
+// A touch at (x, y) that moves by (dx, dy) in steps, then lifts: the touch
 // events of a finger, through the browser's own input.
-async function swipe(page, x, y, dy) {
+async function swipe(page, x, y, dy, dx = 0) {
   const cdp = await page.context().newCDPSession(page);
-  const send = (type, at) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: at ? [{ x, y: at }] : [] });
-  await send("touchStart", y);
-  for (let i = 1; i <= 10; i++) await send("touchMove", y + (dy * i) / 10);
-  await send("touchEnd", null);
+  const send = (type, i) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: i < 0 ? [] : [{ x: x + (dx * i) / 10, y: y + (dy * i) / 10 }] });
+  await send("touchStart", 0);
+  for (let i = 1; i <= 10; i++) await send("touchMove", i);
+  await send("touchEnd", -1);
+  await cdp.detach();
 }
 
 const cases = [
@@ -157,6 +159,21 @@ const cases = [
     await page.keyboard.press("Home");
     rows = await statusShows(page, 23);
     expect(rows[1].startsWith("Welcome"), "Home: " + rows[1]);
+  }],
+  ["the wheel: three lines a notch, a touchpad's small steps adding up, a page at a time by pages", async (page) => {
+    await statusShows(page, 23);
+    const wheel = (deltas, deltaMode = 0) => page.evaluate(([ds, mode]) => {
+      const s = document.getElementById("screen");
+      for (const d of ds) s.dispatchEvent(new WheelEvent("wheel", { deltaY: d, deltaMode: mode, bubbles: true, cancelable: true }));
+    }, [deltas, deltaMode]);
+    const steps = [
+      // wheel events (pixels unless a mode is given), the status after them
+      [[100], 0, 26], [[40, 40, 40], 0, 29], [[-100], 0, 26], [[1], 1, 27], [[1], 2, 49], [[-1], 2, 27],
+    ];
+    for (const [deltas, mode, line] of steps) {
+      await wheel(deltas, mode);
+      await statusShows(page, line);
+    }
   }],
   ["F1 opens help, a key closes it; the key bar's F1 item does too", async (page) => {
     await statusShows(page, 23);
@@ -350,8 +367,10 @@ const cases = [
     await statusShows(page, 28);
     await swipe(page, x, first.y + 5 * first.height, 2.5 * first.height);
     await statusShows(page, 26);
-    // A swipe sideways is the browser's, not a scroll.
-    await swipe(page, x, first.y + 10 * first.height, 0);
+    // A swipe sideways is the browser's: no scroll, and no tap either.
+    await swipe(page, box.x + 20, first.y + 20 * first.height, first.height, box.width / 2);
+    await page.waitForTimeout(300);
+    expect((await screen(page))[24].includes("  26 "), "a sideways swipe moved the text");
     const taps = [
       // where, as a share of the screen's height; the status after it
       [0.85, 48], [0.1, 26], [0.5, 26],
@@ -469,10 +488,12 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
-  ["a browser that will not compile the program as the script runs still shows the document", async (page, tmp, browser) => {
+  ["an older browser (no compile as the script runs, no base64 decoder of its own) still shows the document",
+   async (page, tmp, browser) => {
     const context = await browser.newContext();
     await context.addInitScript(() => {
       WebAssembly.Module = function () { throw new RangeError("too large to compile on the main thread"); };
+      delete Uint8Array.fromBase64;
     });
     const p = await context.newPage();
     const errors = [];
