@@ -2,7 +2,8 @@
 """Pseudo-terminal benchmark: a document program and `less` on the same text.
 
 Runs each at 80 x 25 (or COLUMNSxROWS) with TERM=xterm-256color (and
-XTERM_VERSION set, as xterm sets it), plays the same keys to both, and
+XTERM_VERSION set, as xterm sets it), answers the program's questions as
+xterm does, plays the same keys to both, and
 reports per step the bytes written to the terminal and the time from the key
 to the last byte of the answer, as ratios to less, the way out (Esc, less's
 q) included; then start-up time to the first full screen, Esc-to-exit time,
@@ -42,6 +43,18 @@ class Session:
             os.execvpe(argv[0], argv, env)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
+    QUESTION = re.compile(rb"\x1b\[(?:\?([0-9]+)\$p|c)")
+
+    def reply(self, chunk):
+        """Answers the questions in `chunk` at once, as xterm does: mode 1036
+        reset, others unknown; the device attributes of a VT420."""
+        for m in self.QUESTION.finditer(chunk):
+            if m.group(1):
+                mode = int(m.group(1))
+                os.write(self.fd, b"\x1b[?%d;%d$y" % (mode, 2 if mode == 1036 else 0))
+            else:
+                os.write(self.fd, b"\x1b[?64;1;2;6;9;15;18;21;22c")
+
     def answer(self, since):
         """Reads until quiet; gives (bytes, seconds from `since` to the last byte)."""
         total, last = 0, since
@@ -55,6 +68,7 @@ class Session:
                 return total, last - since
             if not chunk:
                 return total, last - since
+            self.reply(chunk)
             total += len(chunk)
             last = time.monotonic()
 
@@ -82,6 +96,7 @@ class Session:
                 break
             if not chunk:
                 break
+            self.reply(chunk)
             total += len(chunk)
         os.waitpid(self.pid, 0)
         return total, time.monotonic() - t

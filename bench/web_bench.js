@@ -1,13 +1,26 @@
-// The document pages in headless Chromium: the page's size (and gzipped),
-// the first screen after navigation from file://, and key to screen (from
-// the key press to the frame that shows its screen). Budgets: 200 KiB
-// (70 KiB gzipped), 100 ms, 16 ms.
+// The document pages in headless Chromium: the page's size (and gzipped);
+// the first screen after navigation from file://, beside a plain page that
+// holds the same text in a <pre>, and where the page's time goes; and key
+// to screen. Budgets: 200 KiB (70 KiB gzipped), a first screen at most 1.5
+// times the plain page's, every key's screen in the first frame after it.
 //
 //     node bench/web_bench.js build/web [RUNS]
+//
+// First screen: the animation frame that shows it (for the plain page, the
+// first frame after its text is parsed). Where the time goes, as medians in
+// ms after navigation: the page's own script starts (all before it is the
+// browser's loading and parsing), the WebAssembly decoded from base64, its
+// compile starts (after the run-time script is parsed) and ends, the
+// program's start-up (the run-time's files included) to its first screen
+// drawn, and the frame that shows it. Keys (PgDn, Down, Up, PgUp, End, Home, the first right
+// after the first screen): from the key to the frame that shows its screen,
+// how many keys came a frame or more later than the first frame after them,
+// and the slowest time to the screen drawn (the page's own work).
 //
 // Needs playwright-core (npm install in tests/web) and chromium on the PATH.
 "use strict";
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 const { chromium } = require(path.join(__dirname, "../tests/web/node_modules/playwright-core"));
@@ -16,32 +29,89 @@ const webDir = process.argv[2] || "build/web";
 const runs = +(process.argv[3] || 10);
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const max = (xs) => Math.max(...xs);
+const SOURCES = { banklist: "documents/banklist.txt", sample: "documents/sample.txt", tour: "examples/tour.txt" };
+
+// The plain page: the document's readable source without its markup, in a
+// <pre>, and the time of the first frame after it.
+function plainPage(name, dir) {
+  const text = fs.readFileSync(path.join(__dirname, "..", SOURCES[name]), "utf8").replace(/\{[^}\n]*\}/g, "");
+  const escaped = text.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+  const file = path.join(dir, name + "-plain.html");
+  fs.writeFileSync(file, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name +
+    "</title><link rel=\"icon\" href=\"data:,\"></head><body><pre>" + escaped + "</pre><script>" +
+    "requestAnimationFrame(function () { window.firstFrame = performance.now(); });</script></body></html>");
+  return file;
+}
+
+// Times the WebAssembly's compile, by the constructor the page's script uses.
+function timeCompile() {
+  const Module = WebAssembly.Module;
+  WebAssembly.Module = function (bytes) {
+    window.compileAt = performance.now();
+    const m = new Module(bytes);
+    window.compiled = performance.now();
+    return m;
+  };
+}
 
 (async () => {
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium" });
-  console.log("page            size KiB   gzip KiB   first screen ms (median, max)   key to screen ms (median, max)");
-  for (const name of ["banklist", "sample", "tour"]) {
-    const file = path.resolve(webDir, name + ".html");
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ravelin-bench-"));
+  const rows = [], parts = [];
+  for (const name of Object.keys(SOURCES)) {
+    const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp);
     const bytes = fs.readFileSync(file);
-    const first = [], keys = [];
+    const first = [], plainFirst = [], keys = [], drawn = [], steps = { script: [], decoded: [], compileAt: [], compiled: [], drawn: [] };
+    let late = 0;
     for (let r = 0; r < runs; r++) {
-      const page = await browser.newPage();
+      // The plain page and the document's page by turns, each in a fresh context.
+      let context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      let page = await context.newPage();
+      await page.goto("file://" + plain);
+      await page.waitForFunction(() => window.firstFrame > 0);
+      plainFirst.push(await page.evaluate(() => window.firstFrame));
+      await context.close();
+
+      context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      await context.addInitScript(timeCompile);
+      page = await context.newPage();
       await page.goto("file://" + file);
-      await page.waitForFunction(() => Ravelin.timings.firstScreen >= 0);
-      first.push(await page.evaluate(() => Ravelin.timings.firstScreen));
+      await page.waitForFunction(() => Ravelin.timings.firstFrame >= 0);
+      const t = await page.evaluate(() => Object.assign({ compileAt: window.compileAt, compiled: window.compiled },
+                                                        Ravelin.timings));
+      first.push(t.firstFrame);
+      steps.script.push(t.script);
+      steps.decoded.push(t.decoded);
+      steps.compileAt.push(t.compileAt);
+      steps.compiled.push(t.compiled);
+      steps.drawn.push(t.firstScreen);
       for (const key of ["PageDown", "ArrowDown", "ArrowUp", "PageUp", "End", "Home"]) {
         const before = await page.evaluate(() => Ravelin.timings.keys.length);
         await page.keyboard.press(key);
         await page.waitForFunction((n) => Ravelin.timings.keys.length > n, before);
       }
-      keys.push(...(await page.evaluate(() => Ravelin.timings.keys)));
-      await page.close();
+      const k = await page.evaluate(() => Ravelin.timings);
+      keys.push(...k.keys);
+      drawn.push(...k.drawn);
+      late += k.late;
+      await context.close();
     }
-    console.log(name.padEnd(15),
-                (bytes.length / 1024).toFixed(1).padStart(8),
-                (zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(1).padStart(10),
-                (median(first).toFixed(1) + ", " + max(first).toFixed(1)).padStart(20),
-                (median(keys).toFixed(1) + ", " + max(keys).toFixed(1)).padStart(30));
+    const ratio = median(first) / median(plainFirst);
+    rows.push([name, (bytes.length / 1024).toFixed(1), (zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(1),
+               median(first).toFixed(1) + ", " + max(first).toFixed(1), median(plainFirst).toFixed(1), ratio.toFixed(2),
+               median(keys).toFixed(1) + ", " + max(keys).toFixed(1), late + " of " + keys.length, max(drawn).toFixed(1)]);
+    const m = (xs) => median(xs).toFixed(1);
+    parts.push([name, m(steps.script), m(steps.decoded), m(steps.compileAt), m(steps.compiled), m(steps.drawn), m(first)]);
   }
+  const table = (head, body) => {
+    const widths = head.map((h, i) => Math.max(h.length, ...body.map((r) => r[i].length)));
+    for (const r of [head, ...body]) console.log(r.map((c, i) => (i ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join("  "));
+  };
+  table(["page", "KiB", "gzip KiB", "first screen ms (median, max)", "plain <pre> ms", "ratio",
+         "key to frame ms (median, max)", "keys a frame late", "key to drawn, max ms"], rows);
+  console.log("\nwhere the first screen's time goes (medians, ms after navigation):");
+  table(["page", "page script starts", "WebAssembly decoded", "compile starts", "compiled", "first screen drawn",
+         "its frame"], parts);
+  fs.rmSync(tmp, { recursive: true, force: true });
   await browser.close();
 })();

@@ -192,6 +192,7 @@ set(RAVELIN_SMALL_RAVELIN ${CMAKE_BINARY_DIR}/bin/ravelin)
 set(RAVELIN_SMALL_TEMPLATE ${small_dir}/template/viewer_template)
 ravelin_small_project(ravelin_small ${small_dir} "${small_musl_args}"
   CMAKE_ARGS -DBUILD_TESTING=OFF -DRAVELIN_SMALL_BIN=${CMAKE_BINARY_DIR}/bin
+             -DRAVELIN_TEMPLATE_DIGESTS=${CMAKE_BINARY_DIR}/generated/template_digests.cpp
   INSTALL_COMMAND ${CMAKE_COMMAND} -E true
   BUILD_BYPRODUCTS ${RAVELIN_SMALL_RAVELIN} ${RAVELIN_SMALL_TEMPLATE})
 

@@ -15,8 +15,11 @@ if(EMSCRIPTEN)
   add_executable(viewer_web ${PROJECT_SOURCE_DIR}/program/web_main.cpp)
   target_link_libraries(viewer_web PRIVATE ravelin_program ravelin_web)
   set_target_properties(viewer_web PROPERTIES SUFFIX .js)
-  # One script that holds its WebAssembly; the waits for keys and delays
-  # suspend the code (ASYNCIFY) instead of blocking the page.
+  # A script and its WebAssembly, which web_page.py puts into the page as
+  # base64 beside the script; the page compiles it itself (instantiateWasm)
+  # as the script runs, so that the first screen follows without a wait.
+  # The waits for keys and delays suspend the code (ASYNCIFY) instead of
+  # blocking the page.
   # The run-time library's own functions (C++ library, C library internals,
   # formatted output) never reach a wait, so they are left uninstrumented
   # (about a tenth of the code); the system's code and the machine keep the
@@ -24,7 +27,7 @@ if(EMSCRIPTEN)
   target_link_options(viewer_web PRIVATE
     -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
-    -sSINGLE_FILE -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[]
+    -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[instantiateWasm]
     -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sFILESYSTEM=1
     -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2)
   set_property(TARGET viewer_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt)

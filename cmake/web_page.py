@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Puts the compiled script (one .js holding its WebAssembly) into the page.
+"""Puts the compiled script and its WebAssembly into the page.
 
     web_page.py PAGE.html SCRIPT.js OUT.html
 
-The page's script element holding /*@SCRIPT@*/ gets the script; its record
-block is left empty: ravelin writes each document's record there.
+The page's script element holding /*@SCRIPT@*/ gets the script, and the
+element holding @WASM@ the WebAssembly beside it (SCRIPT.wasm) in base64;
+its record block is left empty: ravelin writes each document's record there.
 """
+import base64
+import os
 import sys
 
 
@@ -14,15 +17,16 @@ def main(page_path, script_path, out_path):
         page = f.read()
     with open(script_path, encoding="utf-8") as f:
         script = f.read()
+    with open(os.path.splitext(script_path)[0] + ".wasm", "rb") as f:
+        wasm = base64.b64encode(f.read()).decode("ascii")
     # Inside a script element only "</script" can end it early.
     script = script.replace("</script", "<\\/script")
-    for mark in ("/*@SCRIPT@*/", "@RECORD@"):
+    for mark in ("/*@SCRIPT@*/", "@RECORD@", "@WASM@"):
         if page.count(mark) != 1:
             sys.exit("%s: expected %s once" % (page_path, mark))
-    page = page.replace("@RECORD@", "").replace("/*@SCRIPT@*/", script.strip())
+    page = page.replace("@RECORD@", "").replace("@WASM@", wasm).replace("/*@SCRIPT@*/", script.strip())
     with open(out_path + ".tmp", "w", encoding="utf-8") as f:
         f.write(page)
-    import os
     os.replace(out_path + ".tmp", out_path)
 
 

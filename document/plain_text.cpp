@@ -9,15 +9,31 @@ bool textOutAllowed(const uint8_t* text, size_t textLength) {
 // The bounds are those of the screen: the title is what drawTitle draws,
 // the body what drawLine draws, up to the last position but one; the last
 // line ends there, with or without its LineEnd.
+namespace {
+
+// Where the header line's LineEnd is (or would be), from 0; 0 without a header.
+size_t headerEnd(const uint8_t* text, size_t last) {
+    if (!isHeaderFlag(text[0])) return 0;
+    size_t close = 1;
+    while (close < last && text[close] != LineEnd) close++;
+    return close;
+}
+
+} // namespace
+
+void titleRuns(const uint8_t* text, size_t textLength, PlainTextRun run, void* context) {
+    if (textLength < 2) return;
+    size_t close = headerEnd(text, textLength - 2);
+    if (close > 1) run(text + 1, close - 1, context);
+}
+
 void plainTextRuns(const uint8_t* text, size_t textLength, PlainTextRun run, void* context) {
     static const uint8_t kLineEnd = LineEnd;
     if (textLength < 2) return;
     const size_t last = textLength - 2; // the last position drawing considers, from 0
     size_t at = 0;
-    if (isHeaderFlag(text[0])) {
-        size_t close = 1;
-        while (close < last && text[close] != LineEnd) close++;
-        if (close > 1) run(text + 1, close - 1, context);
+    if (size_t close = headerEnd(text, last)) {
+        titleRuns(text, textLength, run, context);
         run(&kLineEnd, 1, context);
         at = close + 1;
     }

@@ -21,10 +21,16 @@ using PlainTextRun = void (*)(const uint8_t* codes, size_t n, void* context);
 // text[p - 1]) as runs, which point into the text itself. A record that is
 // not well-formed is read as far as it is sound, as the index build reads it.
 void plainTextRuns(const uint8_t* text, size_t textLength, PlainTextRun run, void* context);
+// The title alone, as drawTitle shows it, without its LineEnd; nothing when
+// the text has no header line.
+void titleRuns(const uint8_t* text, size_t textLength, PlainTextRun run, void* context);
 
 inline bool textOutAllowed(const DocumentImage& record) {
     return textOutAllowed(record.text, textLengthOf(record));
 }
 inline void plainTextRuns(const DocumentImage& record, PlainTextRun run, void* context) {
     plainTextRuns(record.text, textLengthOf(record), run, context);
+}
+inline void titleRuns(const DocumentImage& record, PlainTextRun run, void* context) {
+    titleRuns(record.text, textLengthOf(record), run, context);
 }

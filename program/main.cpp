@@ -32,6 +32,7 @@ size_t documentTextLength() {
 void documentRuns(TextRun run, void* context) {
     plainTextRuns(documentText(), documentTextLength(), run, context);
 }
+void documentTitle(TextRun run, void* context) { titleRuns(documentText(), documentTextLength(), run, context); }
 
 void say(const char* s) {
     ssize_t ignored = ::write(STDERR_FILENO, s, std::strlen(s));
@@ -51,5 +52,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     return runOnTerminal(argc, argv, showDocument,
-                         DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns});
+                         DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns, documentTitle});
 }

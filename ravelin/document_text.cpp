@@ -1,7 +1,10 @@
 #include "ravelin/document_text.h"
 
+#include <algorithm>
+
 #include "document/control_codes.h"
 #include "document/document_image.h"
+#include "document/viewer_state.h"
 #include "ravelin/document_limits.h"
 #include "ravelin/text_out.h"
 
@@ -35,9 +38,32 @@ int ColumnCounter::add(uint8_t ch) {
     return ch == Tab ? 8 : 1;
 }
 
-std::vector<SourcePlace> placesInText(const std::string& bytes) {
-    std::vector<SourcePlace> places;
-    places.reserve(bytes.size());
+void SourcePlaces::append(size_t n, const SourcePlace& p) {
+    for (size_t k = 0; k < n; k++) add(p, 1);
+}
+
+void SourcePlaces::append(const SourcePlaces& other, size_t first, size_t last) {
+    if (last > other.size_) last = other.size_;
+    if (first >= last) return;
+    auto run = std::upper_bound(other.runs_.begin(), other.runs_.end(), first,
+                                [](size_t byte, const Run& r) { return byte < r.byte; }) - 1;
+    for (size_t at = first; at < last; ++run) {
+        size_t end = run + 1 == other.runs_.end() ? other.size_ : (run + 1)->byte;
+        if (end > last) end = last;
+        add(SourcePlace{run->at.line, run->at.column + int(at - run->byte)}, end - at);
+        at = end;
+    }
+}
+
+SourcePlace SourcePlaces::operator[](size_t i) const {
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), i, [](size_t byte, const Run& r) { return byte < r.byte; });
+    if (run == runs_.begin()) return SourcePlace{};
+    --run;
+    return SourcePlace{run->at.line, run->at.column + int(i - run->byte)};
+}
+
+SourcePlaces placesInText(const std::string& bytes) {
+    SourcePlaces places;
     SourcePlace p;
     for (char ch : bytes) {
         places.push_back(p);
@@ -68,6 +94,9 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
 
     int bodyLine = header ? 0 : 1; // 0 while in the header line
     int links = 0;
+    // Link markers no Alt-digit reaches: after the ninth, in line 100 or later.
+    int pastNinth = 0, pastLine99 = 0, linePastLine99 = 0;
+    size_t firstPastNinth = 0, firstPastLine99 = 0;
     int columns = 0;
     size_t firstTooWide = 0; // the byte past column 80 in this line, plus one
     bool shows = false;      // a body byte the reader sees
@@ -95,17 +124,28 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
         if (ch == LinkMark && bodyLine > 0) {
             if (bodyLine < kFirstUnreachableLine) links++;
             if (bodyLine >= kFirstUnreachableLine) {
-                out.push_back(at(file, text.places[i],
-                                 "no Alt-digit reaches this link marker: it is in body line " +
-                                     decimal(bodyLine) + ", and only lines 1 to 99 count",
-                                 true));
+                if (pastLine99++ == 0) firstPastLine99 = i, linePastLine99 = bodyLine;
             } else if (links > kAltKeys) {
-                out.push_back(at(file, text.places[i],
-                                 "no Alt-digit reaches this link marker: it is the " +
-                                     decimal(links) + "th, and Alt-1 to Alt-9 reach the first nine",
-                                 true));
+                if (pastNinth++ == 0) firstPastNinth = i;
             }
         }
+    }
+    // One warning for each kind: a long document has many such links, and
+    // the digit keys still follow every one of them.
+    auto others = [](int n) {
+        return n > 1 ? ", nor the " + decimal(n - 1) + " more after it" : std::string();
+    };
+    if (pastNinth) {
+        out.push_back(at(file, text.places[firstPastNinth],
+                         "no Alt-digit reaches this link marker" + others(pastNinth) +
+                             ": it is the 10th, and Alt-1 to Alt-9 reach the first nine",
+                         true));
+    }
+    if (pastLine99) {
+        out.push_back(at(file, text.places[firstPastLine99],
+                         "no Alt-digit reaches this link marker" + others(pastLine99) + ": it is in body line " +
+                             decimal(linePastLine99) + ", and only lines 1 to 99 count",
+                         true));
     }
     if (!shows && !b.empty()) {
         size_t body = header ? b.find(char(LineEnd)) + 1 : 0;
@@ -114,11 +154,19 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
     }
 }
 
-unsigned long linkTarget(const std::string& text, size_t marker, size_t& digits) {
+size_t countedDigits(const std::string& text, size_t lineCount) {
+    // The record a text gets: the large one past either limit of the standard.
+    if (text.size() <= kTextSize && lineCount <= kMaxLines) return kTargetDigits;
+    size_t digits = 1;
+    for (size_t n = lineCount; n >= 10; n /= 10) digits++;
+    return digits > kTargetDigits ? digits : kTargetDigits;
+}
+
+unsigned long linkTarget(const std::string& text, size_t marker, size_t counted, size_t& digits) {
     unsigned long value = 0;
     digits = 0;
     for (size_t i = marker + 1; i < text.size() && isDigit(uint8_t(text[i])); i++, digits++)
-        if (digits < kTargetDigits) value = value * 10 + unsigned(text[i] - '0');
+        if (digits < counted) value = value * 10 + unsigned(text[i] - '0');
     return value;
 }
 
@@ -142,6 +190,7 @@ void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& 
     const std::string& b = text.bytes;
     std::vector<size_t> starts = bodyLineStarts(b);
     const unsigned long lineCount = starts.size();
+    const size_t counted = countedDigits(b, lineCount);
     const size_t lastPos = b.empty() ? 0 : b.size() - 1;
     for (size_t k = 0; k < starts.size(); k++) {
         size_t lineEnd = k + 1 < starts.size() ? starts[k + 1] - 1 : lastPos;
@@ -152,7 +201,7 @@ void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& 
             hasLink = true;
             const SourcePlace& at = text.places[i];
             size_t digits;
-            unsigned long target = linkTarget(b, i, digits);
+            unsigned long target = linkTarget(b, i, counted, digits);
             if (digits == 0) {
                 out.push_back(Diagnostic{file, at.line, at.column, false,
                                          "a link with no target: {link} is followed by the number of the line "
@@ -163,9 +212,10 @@ void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& 
                                          "the link leads to line " + decimal((long long)target) +
                                              ", and the document has " + decimal((long long)lineCount) +
                                              " lines (counted from the first line after the header line)"});
-            } else if (digits > kTargetDigits) {
+            } else if (digits > counted) {
                 out.push_back(Diagnostic{file, at.line, at.column, true,
-                                         "only the first five digits of a link count: it leads to line " +
+                                         "only the first " + decimal((long long)counted) +
+                                             " digits of a link count: it leads to line " +
                                              decimal((long long)target) + " and hides the digits after"});
             }
             size_t j = i;

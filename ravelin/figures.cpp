@@ -143,9 +143,10 @@ RecordFigures figuresOf(const std::string& text, const uint8_t colours[3]) {
     std::sort(f.styleCodes.begin(), f.styleCodes.end());
     std::sort(f.otherControls.begin(), f.otherControls.end());
     std::vector<size_t> starts = bodyLineStarts(text);
+    const size_t counted = countedDigits(text, starts.size());
     for (size_t k = 0; k < f.links.size(); k++) {
         size_t digits;
-        unsigned long target = linkTarget(text, markers[k], digits);
+        unsigned long target = linkTarget(text, markers[k], counted, digits);
         if (target == 0 || target > starts.size()) continue;
         f.links[k].targetLine = unsigned(target);
         f.links[k].words = firstWords(text, starts[target - 1], lastPos);

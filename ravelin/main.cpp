@@ -1,6 +1,7 @@
 // ravelin: makes a self-displaying document from a text file.
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ravelin/colour_bytes.h"
@@ -8,6 +9,7 @@
 #include "ravelin/diagnostic.h"
 #include "ravelin/preview.h"
 #include "ravelin/targets.h"
+#include "ravelin/template_digests.h"
 #include "ravelin/template_image.h"
 #include "ravelin/text_out.h"
 
@@ -124,7 +126,10 @@ int build(const std::vector<std::string>& args) {
     o.source = sources[0];
     if (!haveProgram) o.program = programBeside(o.source, *target);
     std::string image, path, error;
-    if (!loadTemplate(*target, templateImage(), image, path, error)) {
+    const char* digest = nullptr;
+    for (const TemplateDigest* d = kTemplateDigests; d->target; d++)
+        if (std::string_view(d->target) == target->name) digest = d->sha256;
+    if (!loadTemplate(*target, templateImage(), digest, image, path, error)) {
         std::string message = "no template for " + std::string(target->name) + ": " + error;
         writeErr((path.empty() ? "ravelin: " + message : formatDiagnostic({path, 1, 1, false, message})) + "\n");
         return 1;

@@ -80,7 +80,7 @@ std::string pageText(const std::string& text) {
         if (ch == LineEnd) {
             out += '\n';
         } else if (ch == Tab) {
-            out += '\t';
+            out += "        "; // as the screen and a program's text out show it
         } else if (ch == LinkMark) {
             while (i + 1 < end && text[i + 1] >= '0' && text[i + 1] <= '9') i++;
         } else if (!isStyleCode(ch)) {

@@ -20,8 +20,9 @@ std::string pageTitle(const std::string& text);
 
 // The document as UTF-8 text: the title line (as it stands, without its
 // flag), then the body; style codes dropped, link markers and their digits
-// left out, CP437 glyphs as their Unicode characters, LF line ends. Empty
-// when the header does not allow printing to a file.
+// left out, a Tab as 8 blanks, CP437 glyphs as their Unicode characters, LF
+// line ends: the text a program writes to a file or pipe. Empty when the
+// header does not allow printing to a file.
 std::string pageText(const std::string& text);
 
 // Fills the title and the text into a template page; `fallbackTitle` stands

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ravelin/text_out.h"
@@ -19,19 +18,32 @@ const char* kindOf(mode_t mode) {
     return "is not a regular file";
 }
 
-// The temporary program while it is being written: a terminating signal
-// removes it before the signal ends the process.
+// The temporary program while it is being written: a signal whose default
+// ends the process removes it first. SIGXFSZ is ignored instead: past the
+// file-size limit the write fails, and the failure removes it.
 char pendingTemp[4096];
 volatile sig_atomic_t tempPending = 0;
-constexpr int kCleanupSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+bool endsTheProcess(int sig) {
+    switch (sig) {
+    case SIGKILL: case SIGSTOP: // cannot be caught
+    case SIGCHLD: case SIGCONT: case SIGURG: case SIGWINCH: // ignored by default
+    case SIGTSTP: case SIGTTIN: case SIGTTOU: // stop
+    case SIGXFSZ:
+        return false;
+    default:
+        return true;
+    }
+}
 
 void removeTempAndEnd(int sig) {
     if (tempPending) ::unlink(pendingTemp);
     ::signal(sig, SIG_DFL);
-    ::raise(sig);
+    ::raise(sig); // delivered once the handler returns
 }
 
 // Holds the cleanup handlers for one write; the ones found come back after.
+// A signal ignored when ravelin started (nohup) stays ignored.
 class TempGuard {
 public:
     explicit TempGuard(const std::string& temp) {
@@ -42,10 +54,14 @@ public:
         std::memcpy(pendingTemp, temp.data(), n);
         pendingTemp[n] = 0;
         struct sigaction sa{};
-        sigemptyset(&sa.sa_mask);
+        sigfillset(&sa.sa_mask); // one cleanup at a time
         sa.sa_handler = removeTempAndEnd;
-        for (size_t i = 0; i < std::size(kCleanupSignals); i++) sigaction(kCleanupSignals[i], &sa, &old_[i]);
-        // Past the file-size limit a write fails and the temporary file goes.
+        for (int sig = 1; sig < kSignals; sig++) {
+            installed_[sig] = false;
+            if (!endsTheProcess(sig) || sigaction(sig, nullptr, &old_[sig]) != 0) continue;
+            if (old_[sig].sa_handler == SIG_IGN) continue;
+            installed_[sig] = sigaction(sig, &sa, nullptr) == 0;
+        }
         ::signal(SIGXFSZ, SIG_IGN);
         sigprocmask(SIG_SETMASK, &before, nullptr);
     }
@@ -53,13 +69,16 @@ public:
     void armed() { tempPending = 1; }
     ~TempGuard() {
         tempPending = 0;
-        for (size_t i = 0; i < std::size(kCleanupSignals); i++) sigaction(kCleanupSignals[i], &old_[i], nullptr);
+        for (int sig = 1; sig < kSignals; sig++)
+            if (installed_[sig]) sigaction(sig, &old_[sig], nullptr);
     }
     TempGuard(const TempGuard&) = delete;
     TempGuard& operator=(const TempGuard&) = delete;
 
 private:
-    struct sigaction old_[std::size(kCleanupSignals)];
+    static constexpr int kSignals = 65; // Linux's, real-time ones included
+    struct sigaction old_[kSignals];
+    bool installed_[kSignals];
 };
 
 std::string directoryOf(const std::string& path) {

@@ -16,9 +16,9 @@ constexpr size_t kLargestProgram = 64u << 20;
 // Writes a program's bytes to `path`, executable. `path` must be a regular
 // file or a new name. The bytes go to a temporary file beside `path`,
 // renamed over it once complete, so that `path` never holds half a program;
-// the temporary file is removed on a failure and on SIGTERM, SIGHUP, SIGINT
-// and SIGQUIT. On failure returns false with `error` set, and `path` is as
-// it was.
+// the temporary file is removed on a failure and on every signal whose
+// default ends the process. On failure returns false with `error` set, and
+// `path` is as it was.
 bool writeExecutable(const std::string& bytes, const std::string& path, std::string& error);
 
 // Writes `bytes` to `path` as writeExecutable does, not executable: a page.

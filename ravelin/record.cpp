@@ -112,7 +112,7 @@ void checkRecord(const DocumentImage& record, const std::string& file, Diagnosti
         return;
     }
     std::string text = recordText(record);
-    std::vector<SourcePlace> places = placesInText(text);
+    SourcePlaces places = placesInText(text);
     if (uint8_t(text[length - 2]) != LineEnd)
         refuse(places[length - 2].line, places[length - 2].column,
                "the text does not end in a line end and one blank");

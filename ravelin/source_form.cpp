@@ -1,6 +1,7 @@
 #include "ravelin/source_form.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
@@ -32,8 +33,7 @@ std::string hex(unsigned value, int digits) {
     return hexDigits(value, digits);
 }
 
-std::string utf8(char32_t cp) {
-    std::string s;
+void appendUtf8(std::string& s, char32_t cp) {
     if (cp < 0x80) {
         s += char(cp);
     } else if (cp < 0x800) {
@@ -49,6 +49,11 @@ std::string utf8(char32_t cp) {
         s += char(0x80 | ((cp >> 6) & 0x3F));
         s += char(0x80 | (cp & 0x3F));
     }
+}
+
+std::string utf8(char32_t cp) {
+    std::string s;
+    appendUtf8(s, cp);
     return s;
 }
 
@@ -96,6 +101,43 @@ void finish(DocumentText& t, bool sawLineEnd, SourcePlace end, const std::string
     }
     t.bytes += ' ';
     t.places.push_back(end);
+}
+
+// cp437::code, without a search of the whole table for each character of a
+// long text: printable ASCII is its own code, the rest found by halves in a
+// table sorted by glyph when ravelin is compiled.
+struct GlyphCode {
+    uint16_t glyph; // every glyph of the set is in the first plane
+    uint8_t code;
+};
+constexpr std::array<GlyphCode, 256> kByGlyph = [] {
+    std::array<GlyphCode, 256> t{};
+    for (int c = 0; c < 256; c++) {
+        // Insertion after equal glyphs: the lowest code of a glyph comes first.
+        int k = c;
+        while (k > 0 && t[size_t(k - 1)].glyph > cp437::glyph(uint8_t(c))) {
+            t[size_t(k)] = t[size_t(k - 1)];
+            k--;
+        }
+        t[size_t(k)] = GlyphCode{uint16_t(cp437::glyph(uint8_t(c))), uint8_t(c)};
+    }
+    return t;
+}();
+static_assert([] {
+    for (int c = 0; c < 256; c++)
+        if (cp437::glyph(uint8_t(c)) > 0xFFFF) return false;
+    return true;
+}(), "every glyph of the set is in the first plane");
+
+int codeOfGlyph(char32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F) return int(cp);
+    size_t low = 0, high = kByGlyph.size();
+    while (low < high) {
+        size_t mid = (low + high) / 2;
+        if (kByGlyph[mid].glyph < cp) low = mid + 1;
+        else high = mid;
+    }
+    return low < kByGlyph.size() && kByGlyph[low].glyph == cp ? kByGlyph[low].code : -1;
 }
 
 constexpr size_t kLongestName = 40;
@@ -180,8 +222,10 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
     std::map<std::string, int> lineOf;
     for (size_t k = 0; k < anchors.size(); k++) lineOf.emplace(anchors[k].name, anchorLine[k]);
 
+    constexpr size_t kMostDigits = 10;
     std::string bytes;
-    std::vector<SourcePlace> places;
+    SourcePlaces places;
+    bytes.reserve(t.bytes.size() + links.size() * kMostDigits);
     size_t copied = 0;
     for (const NamedLink& l : links) {
         auto found = lineOf.find(l.name);
@@ -193,12 +237,12 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
             // The marker goes: refused once, here or where the anchor
             // stands, rather than again as a link to nothing.
             bytes.append(t.bytes, copied, l.at - copied);
-            places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at));
+            places.append(t.places, copied, l.at);
             copied = l.at + 1;
             continue;
         }
         bytes.append(t.bytes, copied, l.at + 1 - copied);
-        places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at + 1));
+        places.append(t.places, copied, l.at + 1);
         copied = l.at + 1;
         if (copied < t.bytes.size() && isDigit(uint8_t(t.bytes[copied]))) {
             out.push_back(Diagnostic{file, t.places[copied].line, t.places[copied].column, false,
@@ -207,10 +251,10 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
         }
         std::string digits = decimal(found->second);
         bytes += digits;
-        places.insert(places.end(), digits.size(), l.place);
+        places.append(digits.size(), l.place);
     }
     bytes.append(t.bytes, copied, std::string::npos);
-    places.insert(places.end(), t.places.begin() + long(copied), t.places.end());
+    places.append(t.places, copied, t.places.size());
     t.bytes = std::move(bytes);
     t.places = std::move(places);
 }
@@ -253,6 +297,8 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                "): save it as UTF-8, or convert it with iconv -f UTF-16 -t UTF-8");
         return t;
     }
+    // A text is about as long as its source: grown once, not doubled up to it.
+    t.bytes.reserve(source.size() + 2);
     size_t i = 0;
     // Editors that write a byte order mark put it before the first line.
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
@@ -369,9 +415,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             p.column++;
             continue;
         }
-        // Printable ASCII is its own code: no search of the glyph table for
-        // nearly every character of a text.
-        int code = cp >= 0x20 && cp < 0x7F ? int(cp) : cp437::code(cp);
+        int code = codeOfGlyph(cp);
         const char* nearest = code < 0 ? nearestForm(cp) : nullptr;
         if (nearest && !options.strict) {
             bool seen = false;
@@ -464,6 +508,7 @@ DocumentText readRawSource(const std::string& source, const std::string& file, D
 
 std::string writeReadableSource(const std::string& text, const uint8_t colours[3]) {
     std::string s;
+    s.reserve(text.size() + text.size() / 4); // room for some glyphs of two or three bytes
     if (colours && !std::equal(colours, colours + 3, kDefaultColours))
         s += "{colours " + formatColours(colours) + "}\n";
     size_t end = text.empty() ? 0 : text.size() - 1; // the trailing blank is implied
@@ -476,7 +521,9 @@ std::string writeReadableSource(const std::string& text, const uint8_t colours[3
     }
     for (; i < end; i++) {
         uint8_t ch = uint8_t(text[i]);
-        if (ch == LineEnd) {
+        if (ch >= 0x20 && ch < 0x7F && ch != uint8_t(kTokenOpen)) {
+            s += char(ch); // printable ASCII is its own glyph
+        } else if (ch == LineEnd) {
             s += '\n';
         } else if (ch == Tab) {
             s += '\t';
@@ -486,7 +533,7 @@ std::string writeReadableSource(const std::string& text, const uint8_t colours[3
             for (const Token& tok : tokens)
                 if (tok.code == ch) s += std::string("{") + tok.name + "}";
         } else {
-            s += utf8(cp437::glyph(ch));
+            appendUtf8(s, cp437::glyph(ch));
         }
     }
     return s;

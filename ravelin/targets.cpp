@@ -14,6 +14,7 @@
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
+#include "ravelin/sha256.h"
 #include "ravelin/text_out.h"
 
 namespace {
@@ -157,8 +158,8 @@ std::string templateFault(const Target& target, std::string_view image) {
     return "";
 }
 
-bool loadTemplate(const Target& target, std::string_view carried, std::string& image, std::string& path,
-                  std::string& error) {
+bool loadTemplate(const Target& target, std::string_view carried, const char* sha256, std::string& image,
+                  std::string& path, std::string& error) {
     path.clear();
     if (target.name == kNative) {
         image = std::string(carried);
@@ -173,6 +174,8 @@ bool loadTemplate(const Target& target, std::string_view carried, std::string& i
     };
     if (!readWholeFile(path, kLargestProgram, "far more than any template", image, error, vet)) return false;
     error = templateFault(target, image);
+    if (error.empty() && sha256 && sha256Hex(image) != sha256)
+        error = "it is not the template this ravelin was built with (its SHA-256 differs)";
     if (error.empty()) return true;
     error = "refused: " + error;
     image.clear();

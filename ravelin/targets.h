@@ -47,8 +47,9 @@ std::string untrustedFile(int fd, const std::string& path);
 std::string templateFault(const Target& target, std::string_view image);
 
 // The template image of `target`: `carried` for the native target, else the
-// file in the template directory, trusted and checked as above. False, with
-// `path` the file looked for (empty when no directory) and `error` why, when
-// it cannot be read or is refused.
-bool loadTemplate(const Target& target, std::string_view carried, std::string& image, std::string& path,
-                  std::string& error);
+// file in the template directory, trusted and checked as above, and, when
+// `sha256` is given (the digest of the template ravelin was built beside),
+// that very file. False, with `path` the file looked for (empty when no
+// directory) and `error` why, when it cannot be read or is refused.
+bool loadTemplate(const Target& target, std::string_view carried, const char* sha256, std::string& image,
+                  std::string& path, std::string& error);

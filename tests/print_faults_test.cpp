@@ -56,11 +56,16 @@ TEST(PrintFaults, PrinterReadyReadsFourBitsOfTheStatus) {
 }
 
 TEST(PrintFaults, PrinterNotReady) {
-    TestMachine busy, nowhere;
+    // Busy, a destination that cannot be written, and one that answers ready
+    // but whose job does not open: the last after its questions.
+    TestMachine busy, nowhere, lost;
     busy.config.printerStatus = 0x10;
-    nowhere.printer = "/nonexistent-dir/printer"; // a destination that cannot be written
-    for (TestMachine* m : {&busy, &nowhere}) {
+    nowhere.printer = "/nonexistent-dir/printer";
+    lost.config.faults.failOpen = 1;
+    for (TestMachine* m : {&busy, &nowhere, &lost}) {
         for (uint16_t w : {k('P'), k('P'), k('W')}) m->type(w);
+        if (m == &lost)
+            for (uint16_t w : {Enter, k('N'), k('N')}) m->type(w);
         DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
         ASSERT_TRUE(m->run(record).waiting());
         EXPECT_EQ(m->bells(), 1u);
@@ -186,9 +191,10 @@ TEST(PrintFaults, ALinkToAMissingFileMakesNothing) {
 
 TEST(PrintFaults, APrinterJobThatCouldNotWriteLeavesNoStatusBehind) {
     // A named pipe with no program reading it: the printer answers ready,
-    // but the device does not open and nothing of the job goes out. The
-    // failure stays with that job: the next job still finds the existing
-    // file and asks before it overwrites it.
+    // but the device does not open and nothing of the job goes out, which
+    // the job says as a printer that is not ready does. The failure stays
+    // with that job: the next job still finds the existing file and asks
+    // before it overwrites it.
     TestMachine m;
     ASSERT_EQ(mkfifo(m.path("no-reader").c_str(), 0666), 0);
     m.printer = m.path("no-reader");
@@ -197,6 +203,9 @@ TEST(PrintFaults, APrinterJobThatCouldNotWriteLeavesNoStatusBehind) {
     fileJob(m, "old");
     DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
     ASSERT_TRUE(m.run(record).waiting());
+    EXPECT_EQ(m.bells(), 1u);
+    ASSERT_EQ(m.delays, std::vector<uint32_t>{2000});
+    EXPECT_EQ(m.bottomRowAtDelay[0].substr(0, 24), "   PRINTER NOT READY    ");
     EXPECT_EQ(m.rowText(25).substr(0, 40), "File already exists.  Overwrite ? (Y/N) ");
     m.type(k('n'));
     ASSERT_TRUE(m.run(record).waiting());

@@ -42,26 +42,27 @@ TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) 
     struct Case {
         const char* what;
         std::string source;
-        bool raw;
+        const char* options; // before the source
         std::string where; // "line:column"
     } cases[] = {
-        {"no CP437 form", "ok\nan €uro\n", false, "2:4"},
-        {"the glyph of a style code", "p\tT\nhearts ♥\n", false, "2:8"},
-        {"the glyph of the line end", "♪\n", false, "1:1"},
-        {"an unknown token", "ab{x}\n", false, "1:3"},
-        {"an unclosed token", "ab\ncd {b\n", false, "2:4"},
-        {"no UTF-8", "abc\xff\n", false, "1:4"},
-        {"a line over 80 columns", "\t\t\t\t\t\t\t\t\t{b}" + std::string(9, 'y') + "\n", false, "1:21"},
-        {"a line over 80 columns, raw", "a\r" + longLine + "\r", true, "2:81"},
-        {"a text over 32 MiB", fullLines + std::string(32, 'x') + "\r", true, "419431:33"},
-        {"a header with no line end", "p\tTitle", false, "1:8"},
-        {"a header with no line end, raw", "fTitle", true, "1:7"},
+        {"no CP437 form", "ok\nan €uro\n", "", "2:4"},
+        {"the glyph of a style code", "p\tT\nhearts ♥\n", "", "2:8"},
+        {"the glyph of the line end", "♪\n", "", "1:1"},
+        {"an unknown token", "ab{x}\n", "", "1:3"},
+        {"an unclosed token", "ab\ncd {b\n", "", "2:4"},
+        {"no UTF-8", "abc\xff\n", "", "1:4"},
+        {"a line over 80 columns", "\t\t\t\t\t\t\t\t\t{b}" + std::string(9, 'y') + "\n", "", "1:21"},
+        {"a line over 80 columns, raw", "a\r" + longLine + "\r", "--cp437", "2:81"},
+        {"a text over 32 MiB", fullLines + std::string(32, 'x') + "\r", "--cp437", "419431:33"},
+        {"a header with no line end", "p\tTitle", "", "1:8"},
+        {"a header with no line end, raw", "fTitle", "--cp437", "1:7"},
+        {"a typographic character, strict", "x\nan \u2014 dash\n", "--strict", "2:4"},
     };
     std::string dir = scratchDirectory();
     for (const Case& c : cases) {
         std::string source = dir + "/doc.txt", program = dir + "/prog";
         writeFile(source, c.source);
-        CommandRun r = runRavelin(std::string("build ") + (c.raw ? "--cp437 " : "") + source + " -o " + program);
+        CommandRun r = runRavelin(std::string("build ") + c.options + " " + source + " -o " + program);
         EXPECT_EQ(r.exitCode, 1) << c.what;
         EXPECT_NE(r.err.find(source + ":" + c.where + ": error: "), std::string::npos) << c.what << "\n" << r.err;
         EXPECT_FALSE(fileExists(program)) << c.what;
@@ -119,12 +120,15 @@ TEST(RavelinCommand, WarnsOfLinkMarkersNoAltDigitReaches) {
     for (int k = 1; k <= 10; k++) source += "{link}" + std::to_string(k) + " item\n";
     for (int k = 11; k < 100; k++) source += "\n";
     source += "{link}5 line 100\n";
+    for (int k = 101; k <= 300; k++) source += "{link}5 line " + std::to_string(k) + "\n";
     writeFile(dir + "/doc.txt", source);
     CommandRun r = runRavelin("build " + dir + "/doc.txt -o " + dir + "/prog");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.err.find(dir + "/doc.txt:11:1: warning: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(dir + "/doc.txt:101:1: warning: "), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    // One warning for each kind, at its first marker, with how many more.
+    EXPECT_EQ(r.err, dir + "/doc.txt:11:1: warning: no Alt-digit reaches this link marker: it is the 10th, and "
+                           "Alt-1 to Alt-9 reach the first nine\n" +
+                           dir + "/doc.txt:101:1: warning: no Alt-digit reaches this link marker, nor the 200 more "
+                           "after it: it is in body line 100, and only lines 1 to 99 count\n");
     CommandRun info = runRavelin("info " + dir + "/prog");
     EXPECT_NE(info.out.find("link: 9 line 9 target 9 key Alt-9 to line 9 \"item\"\n"
                             "link: 10 line 10 target 10 key none to line 10 \"item\"\n"),

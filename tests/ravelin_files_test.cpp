@@ -123,7 +123,11 @@ TEST(RavelinFiles, AFileLargerThanAnythingItHoldsIsReadNoFurther) {
 // ravelin stopped as it makes the temporary program durable (its fsync),
 // sent `sig` there and let go: what is left in its directory.
 TEST(RavelinFiles, ASignalDuringTheWriteTakesTheTemporaryProgramAway) {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    // Every kind of signal whose default ends the process: sent by a user,
+    // a timer, a closed pipe, a CPU limit, a crash, a real-time one (past
+    // 34: the C libraries keep 32 to 34 for their own use).
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM,
+                    SIGPROF, SIGSYS, SIGABRT, SIGSEGV, 35, SIGRTMAX}) {
         std::string dir = scratchDirectory();
         writeFile(dir + "/doc.txt", kSource);
         std::string source = dir + "/doc.txt", program = dir + "/prog";
@@ -165,3 +169,16 @@ TEST(RavelinFiles, ASignalDuringTheWriteTakesTheTemporaryProgramAway) {
     }
 }
 #endif
+
+// Past the file-size limit the write fails: refused with the cause, and the
+// folder as it was, the program that was there untouched.
+TEST(RavelinFiles, AWriteThatFailsLeavesTheFolderAsItWas) {
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/doc.txt", kSource);
+    writeFile(dir + "/prog", "the program before");
+    CommandRun r = runRavelin("build " + dir + "/doc.txt -o " + dir + "/prog", "ulimit -f 8 && ");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(listing(dir), "doc.txt\nprog\n");
+    EXPECT_EQ(readFile(dir + "/prog"), "the program before");
+}

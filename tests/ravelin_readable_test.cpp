@@ -37,6 +37,10 @@ size_t count(const std::string& s, const std::string& part) {
 } // namespace
 
 TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
+    // A text of the large record: there a link reads as many digits as its
+    // line count has, so the last of 100002 lines is reached.
+    std::string manyLines;
+    for (int k = 0; k < 100000; k++) manyLines += "x\n";
     struct Case {
         const char* what;
         std::string source;
@@ -57,7 +61,10 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"link past the last line", "p\tT\na{link}3\nb\n", "",
          {"2:2: error: the link leads to line 3, and the document has 2 lines"}},
         {"six digits: the first five count", "x{link}000012\n", "",
-         {"1:2: warning: only the first five digits of a link count: it leads to line 1"}},
+         {"1:2: warning: only the first 5 digits of a link count: it leads to line 1"}},
+        {"six digits in a large text", "1{link end}\n" + manyLines + "{anchor end}end\n", "", {}},
+        {"seven digits in a large text", "x{link}1000002\n" + manyLines + "end\n", "",
+         {"1:2: warning: only the first 6 digits of a link count: it leads to line 100000"}},
         {"a digit after a named link", "{anchor a}x{link a}2 apples\n", "",
          {"1:20: error: this digit would join the number of the link"}},
         {"two anchors of one name", "{anchor a}x\n{anchor a}y\n", "", {"2:1: error: a second anchor named a"}},

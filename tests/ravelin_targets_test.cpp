@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "ravelin/record.h"
+#include "ravelin/sha256.h"
 #include "ravelin/targets.h"
 #include "tests/ravelin_test_support.h"
 
@@ -94,9 +97,8 @@ TEST(RavelinTargets, TemplateDirectoryUnknownTargetAndMissingTemplate) {
 
 // Templates for each target made here from the native one: its ELF with
 // the machine changed for arm64, a PE header before its record for Windows,
-// a page with an empty record block for the web. Each passes the checks;
-// each damaged form of one is refused, naming the file and why, and nothing
-// is written.
+// a page with an empty record block for the web. Each passes the checks of
+// what a template is; each damaged form of one is refused, saying why.
 struct Templates {
     std::string elfArm64, pe, page, emptyRecord;
     Templates() {
@@ -114,6 +116,19 @@ struct Templates {
                "id=\"ravelin-record\"></script><script>run()</script></body></html>\n";
     }
 };
+
+// The digest sha256sum gives of `bytes`; empty without it.
+std::string sha256sumOf(const std::string& bytes) {
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/in", bytes);
+    std::string out;
+    FILE* p = popen(("sha256sum " + dir + "/in 2>/dev/null").c_str(), "r");
+    char buf[128] = {};
+    if (p && fgets(buf, sizeof buf, p)) out.assign(buf, strnlen(buf, 64));
+    if (p) pclose(p);
+    std::system(("rm -rf " + dir).c_str());
+    return out.size() == 64 ? out : "";
+}
 
 std::string patched(std::string bytes, size_t at, const std::string& with) {
     return bytes.replace(at, with.size(), with);
@@ -157,31 +172,15 @@ TEST(RavelinTargets, ATemplateNotForItsTargetIsRefused) {
         {"web", t.page + block + "</script>", "more than one"},
         {"web", patched(t.page, t.page.find("</script>"), "AAAA</script>"), "its record block is not empty"},
     };
-    std::string dir = scratchDirectory();
-    writeFile(dir + "/doc.txt", "p\tA title\nText.\n");
-    setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
     int k = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "row " << k++ << " " << row.target << " " << row.fault);
         const Target* target = findTarget(row.target);
         ASSERT_NE(target, nullptr);
-        std::string file = dir + "/" + target->templateFile;
-        writeFile(file, row.bytes);
-        std::string out = dir + "/out" + std::to_string(k);
-        CommandRun r = runRavelin(std::string("build --target ") + row.target + " " + dir + "/doc.txt -o " + out);
-        if (!*row.fault) {
-            EXPECT_EQ(r.exitCode, 0) << r.err;
-            EXPECT_TRUE(fileExists(out));
-        } else {
-            EXPECT_EQ(r.exitCode, 1);
-            EXPECT_NE(r.err.find(file + ":1:1: error: no template for " + row.target + ": refused: "),
-                      std::string::npos) << r.err;
-            EXPECT_NE(r.err.find(row.fault), std::string::npos) << r.err;
-            EXPECT_FALSE(fileExists(out));
-        }
-        unlink(file.c_str());
+        std::string fault = templateFault(*target, row.bytes);
+        if (!*row.fault) EXPECT_EQ(fault, "");
+        else EXPECT_NE(fault.find(row.fault), std::string::npos) << fault;
     }
-    unsetenv("RAVELIN_TEMPLATE_DIR");
 }
 
 // A template, or a folder on its real path, that others can write or that
@@ -191,6 +190,10 @@ TEST(RavelinTargets, ATemplateNotForItsTargetIsRefused) {
 TEST(RavelinTargets, ATemplateOthersCouldHavePlacedIsRefused) {
     Templates t;
     ASSERT_FALSE(t.pe.empty());
+    // The Windows template this build made, when it made one (ravelin then
+    // takes no other), else one made here.
+    if (std::string("," CROSS_TARGETS ",").find(",windows,") != std::string::npos)
+        t.pe = readFile(kLibDir + "/viewer-windows.exe");
     const bool root = geteuid() == 0;
     struct Row {
         const char* what;
@@ -283,6 +286,72 @@ TEST(RavelinTargets, ATemplateOthersCouldHavePlacedIsRefused) {
         EXPECT_FALSE(fileExists(dir + "/out"));
     }
     std::system(("rm -rf " + dir).c_str());
+}
+
+// A template this build made, changed in one byte that no other check
+// reads, is refused by its digest; as it was built, it is taken.
+TEST(RavelinTargets, AChangedTemplateIsRefusedByItsDigest) {
+    const struct {
+        const char* target;
+        const char* file;
+        bool built;
+    } rows[] = {
+        {"windows", "viewer-windows.exe", std::string("," CROSS_TARGETS ",").find(",windows,") != std::string::npos},
+        {"linux-arm64", "viewer-linux-arm64",
+         std::string("," CROSS_TARGETS ",").find(",linux-arm64,") != std::string::npos},
+#ifdef WEB_DIR
+        {"web", "viewer-web.html", true},
+#endif
+    };
+    size_t checked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        if (!row.built) continue;
+        std::string dir = scratchDirectory();
+        writeFile(dir + "/doc.txt", "p\tA title\nText.\n");
+        std::string templ = readFile(kLibDir + "/" + row.file);
+        ASSERT_GT(templ.size(), 1000u);
+        setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
+        writeFile(dir + "/" + row.file, templ);
+        CommandRun same = runRavelin(std::string("build --target ") + row.target + " " + dir + "/doc.txt -o " + dir + "/same");
+        EXPECT_EQ(same.exitCode, 0) << same.err;
+        // The page's first comment, the byte before the end of a program.
+        size_t at = std::string(row.target) == "web" ? templ.find("<!--") + 6 : templ.size() - 2;
+        templ[at] = char(templ[at] ^ 0x20);
+        writeFile(dir + "/" + row.file, templ);
+        EXPECT_EQ(templateFault(*findTarget(row.target), templ), "") << "a change the other checks see";
+        CommandRun changed =
+            runRavelin(std::string("build --target ") + row.target + " " + dir + "/doc.txt -o " + dir + "/changed");
+        unsetenv("RAVELIN_TEMPLATE_DIR");
+        EXPECT_EQ(changed.exitCode, 1);
+        EXPECT_NE(changed.err.find(dir + "/" + row.file + ":1:1: error: no template for " + row.target +
+                                   ": refused: it is not the template this ravelin was built with"),
+                  std::string::npos)
+            << changed.err;
+        EXPECT_FALSE(fileExists(dir + "/changed"));
+        std::system(("rm -rf " + dir).c_str());
+        checked++;
+    }
+    if (checked == 0) GTEST_SKIP() << "this build made no template for another system";
+}
+
+// SHA-256 against the standard's examples, both sides of a block's end.
+TEST(RavelinTargets, Sha256GivesTheStandardsDigests) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [bytes, digest] : cases) EXPECT_EQ(sha256Hex(bytes), digest) << bytes.size();
+    // 55, 56 and 64 bytes: the length fits in the last block or needs another.
+    for (size_t n : {size_t(55), size_t(56), size_t(63), size_t(64), size_t(65)}) {
+        std::string bytes(n, 'x');
+        std::string want = sha256sumOf(bytes);
+        if (want.empty()) GTEST_SKIP() << "sha256sum is not installed";
+        EXPECT_EQ(sha256Hex(bytes), want) << n;
+    }
 }
 
 // The arm64 template from the small build (clang, musl, as this machine's

@@ -8,7 +8,10 @@ screenshots (xwd): the status line's number after each key, and the colour
 of every pixel right of the 80-column screen and below it, which must be the
 terminal's own background, after every key, after help and after each
 resize: taller, shorter, below 80 x 24 (a notice alone) and back, inside
-the find prompt and the help window (the old screen until they end).
+the find prompt and the help window (the old screen until they end). In
+xterm also the window's title (the document's while the program runs) and
+the mouse wheel (a notch down moves the page on, one up back), with real
+pointer events (xdotool click 4 and 5).
 
 Before the program starts, the shell in the terminal prints a calibration:
 red cells that give the cell grid, the digits 0-9 in the terminal's font
@@ -234,6 +237,12 @@ class Terminal:
         run("xdotool", "windowfocus", "--sync", self.window, env=self.env)
         run("xdotool", "key", "--clearmodifiers", name, env=self.env)
 
+    def wheel(self, button):
+        """One notch of the mouse wheel over the window: button 4 up, 5 down."""
+        run("xdotool", "mousemove", "--window", self.window, "200", "100", env=self.env)
+        # A real pointer event: xterm ignores events sent to its window.
+        run("xdotool", "click", str(button), env=self.env)
+
     def resize(self, grid, columns, rows):
         geo = run("xdotool", "getwindowgeometry", self.window, env=self.env).stdout
         w, h = [int(v) for v in geo.split("Geometry:")[1].split()[0].split("x")]
@@ -276,6 +285,16 @@ def expected_after(key, n, count, r):
 
 
 KEYS = ["Down", "Down", "Down", "Next", "Next", "Prior", "Up", "End", "Home"]
+
+
+def window_title(program):
+    """The document's title as the window should show it: its header line
+    without the flag, blanks and Tabs one blank."""
+    r = run(os.path.join(os.path.dirname(program), "ravelin"), "source", program)
+    first = r.stdout.split("\n", 1)[0]
+    if first.startswith("{colours"):
+        first = r.stdout.split("\n", 2)[1]
+    return " ".join(first[1:].split()) if first[:1] in ("#", "f", "p") else ""
 
 
 def line_count(program):
@@ -341,6 +360,10 @@ def session(name, columns, rows, program, env, tmp, checks, save):
                 shot.save_png(os.path.join(save, f"{name}-{columns}x{rows}-{what.replace(' ', '_')}.png"))
 
         step("first screen", number)
+        if name == "xterm":
+            title = window_title(program)
+            got = run("xdotool", "getwindowname", term.window, env=env).stdout.strip()
+            checks.check(got == title, f"{tag}: the window's title is the document's ({got!r})")
         shot = shoot()
         page = shot.pixel_bytes(*grid.box(1, 79)[:2])  # a blank of the text rows
         for k in KEYS:
@@ -390,6 +413,16 @@ def session(name, columns, rows, program, env, tmp, checks, save):
         term.key("space")
         screen_rows = rows
         step("help ended", rows - 2)
+        if name == "xterm":
+            # The wheel in the alternate screen arrives as Down and Up keys
+            # (alternate scroll): a notch down moves the page on, one up back.
+            term.wheel(5)
+            shot, ok = wait_for(shoot, lambda s: read_number(s, grid, templates, screen_rows - 1, 75, 4).strip()
+                                not in ("", str(rows - 2)))
+            got = read_number(shot, grid, templates, screen_rows - 1, 75, 4).strip()
+            checks.check(ok and int(got or 0) > rows - 2, f"{tag}: the wheel down scrolls on (status {got or 'unread'})")
+            term.wheel(4)
+            step("the wheel up scrolls back", rows - 2)
         term.key("Escape")
         try:
             term.proc.wait(5)

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -58,6 +59,36 @@ struct Screen {
         return ScrollHint{1, 0, 23, 79, down, 1, 0x1A};
     }
 };
+
+// What the BIOS scroll of rows top..bottom by one does to video memory,
+// with the hint it leaves; the row it brings in is left as it was.
+ScrollHint scrollRows(Screen& s, int top, int bottom, bool down) {
+    std::vector<uint8_t> old = s.mem;
+    for (int r = top; r <= bottom; r++) {
+        int from = down ? r - 1 : r + 1;
+        if (from >= top && from <= bottom) std::memcpy(&s.mem[size_t(r) * 160], &old[size_t(from) * 160], 160);
+    }
+    return ScrollHint{uint8_t(top), 0, uint8_t(bottom), 79, down, 1, 0x1A};
+}
+
+// Document line n as a page shows it: headings, indented lines, long lines
+// and blank ones, as the documents have them.
+std::string lineText(int n) {
+    switch (n % 4) {
+    case 0: return "";
+    case 1: return "        Telephone (800) 555-01" + std::to_string(n % 100);
+    case 2: return "A line of text of a fair length, the number " + std::to_string(n) + " of the page";
+    default: return "Heading " + std::to_string(n);
+    }
+}
+
+// A page as the viewer lays it out: the title bar, the text rows from
+// document line `top` on, the key bar with the line number.
+void page(Screen& s, int top) {
+    s.text(0, "  The title of the document", 0x9B);
+    for (int r = 1; r < s.rows - 1; r++) s.text(r, lineText(top + r - 1), 0x1A);
+    s.text(s.rows - 1, " F1: help  Esc: quit   More..  " + std::to_string(top + s.rows - 3), 0x9B);
+}
 
 Frame withHint(Frame f, const ScrollHint& hint) {
     f.hints = &hint;
@@ -338,6 +369,25 @@ TEST(Renderer, ScrollsInARowKeepTheRegion) {
     expectShows(model, screen);
 }
 
+// A move up from the region's top row to the title is never a reverse
+// index there, which would scroll the region down.
+TEST(Renderer, AMoveUpAcrossTheRegionTopDoesNotScroll) {
+    Renderer renderer;
+    renderer.resize(25, 80);
+    TermModel model(25, 80);
+    Screen screen(25);
+    page(screen, 1);
+    model.feed(renderer.render(screen.frame()));
+    ScrollHint hint = scrollRows(screen, 1, 23, false); // the region is set: rows 2..24
+    model.feed(renderer.render(withHint(screen.frame(), hint)));
+    screen.set(1, 1, 'z', 0x1A); // the cursor ends on the region's top row
+    model.feed(renderer.render(screen.frame()));
+    hint = scrollRows(screen, 1, 23, false);
+    screen.set(0, 1, 'T', 0x4E); // the title, in colours not current
+    model.feed(renderer.render(withHint(screen.frame(), hint)));
+    expectShows(model, screen);
+}
+
 // A long run of blanks inside a row is erased in place, not sent blank by blank.
 TEST(Renderer, LongBlankRunsAreErased) {
     Renderer renderer;
@@ -457,6 +507,166 @@ TEST(Renderer, CursorShownAsSetAndHiddenWhileDrawing) {
     EXPECT_EQ(bytes.find("\x1b[?25h"), std::string::npos);
     EXPECT_EQ(bytes.substr(0, 14), "\x1b[?2026h\x1b[?25l");
     EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
+}
+
+// What frames may cost: each scenario draws a first screen, then a second,
+// and the second's bytes, replayed on the terminal model, must show it and
+// stay within the scenario's budget (what the renderer's economy gives,
+// counted in the comment where it is not plain).
+TEST(Renderer, EachFrameKeepsItsByteBudget) {
+    struct Scenario {
+        const char* what;
+        int termRows, termColumns;
+        bool repeat, mono, eraseKeepsReverse;
+        std::function<void(Screen&)> first;
+        std::function<ScrollHint(Screen&)> second; // a hint with lines 0: none
+        size_t budget;
+        int times = 1; // frames of `second`, the last one measured
+    };
+    const ScrollHint none{};
+    auto down = [&](int rows) {
+        return [rows, line = rows - 2](Screen& s) mutable { // Down: the BIOS scroll, the new line, its number
+            ScrollHint h = scrollRows(s, 1, rows - 2, false);
+            line++;
+            s.text(rows - 2, "A line of text of a fair length, the number " + std::to_string(line), 0x1A);
+            s.text(rows - 1, " F1: help  Esc: quit   More..  " + std::to_string(line), 0x9B);
+            return h;
+        };
+    };
+    auto stepWithoutHint = [&](int rows) {
+        return [down = down(rows), none](Screen& s) mutable {
+            down(s);
+            return none;
+        };
+    };
+    auto pageOf = [](Screen& s) { page(s, 1); };
+    auto shortLines = [](int top) {
+        return [top](Screen& s) {
+            for (int r = 1; r < s.rows - 1; r++) s.text(r, "Item " + std::to_string(top + r), 0x1A);
+        };
+    };
+    auto fullRows = [](Screen& s) {
+        for (int r = 0; r < s.rows; r++) s.text(r, std::string(80, 'x'), 0x1E);
+    };
+    const std::vector<Scenario> scenarios = {
+        // The number's digit first, in the key bar's colours left current
+        // (6), the region (8) and its scroll (3), the move (5), the colours
+        // (8), the 45 letters and an erase to the line end (3); on a wider
+        // terminal the colours reset before the scroll (3) and ESC[34X (5).
+        {"Down at 80x25", 25, 80, true, false, false, pageOf, down(25), 78},
+        {"Down at 132x50", 50, 132, true, false, false, pageOf, down(50), 83},
+        // The third Down: the number first, in the key bar's colours the
+        // second left; the region kept; then up from the key bar to the
+        // bottom text row by CR and reverse index (3), not ESC[49H (5).
+        {"a third Down at 132x50", 50, 132, true, false, false, pageOf, down(50), 74, 3},
+        // The second row's change begun from the row above: CR LF ESC[8C
+        // (6), not ESC[12;9H (7).
+        {"changes a few cells in, one row under another", 25, 80, false, false, false, fullRows,
+         [&](Screen& s) {
+             for (int r = 10; r < 12; r++)
+                 for (int c = 8; c < 20; c++) s.set(r, c, 'y', 0x1E);
+             return none;
+         },
+         37},
+        // The rows found moved and scrolled, not sent again: as Down.
+        {"a page step of one line, no hint", 25, 80, true, false, false, pageOf, stepWithoutHint(25), 78},
+        // Short lines: the scroll saves less, but more than it costs:
+        // ESC[2;24r CSI S ESC[24H and the new line.
+        {"a page step of short lines, no hint", 25, 80, true, false, false, shortLines(1),
+         [&](Screen& s) { shortLines(2)(s); return none; }, 22},
+        // ESC[6H, ESC[K; on a wider terminal ESC[80X.
+        {"a blank row in colour", 25, 80, false, false, false, fullRows,
+         [&](Screen& s) { s.text(5, "", 0x1A); return none; }, 7},
+        {"a blank row in colour, wider terminal", 50, 132, false, false, false, fullRows,
+         [&](Screen& s) { s.text(5, "", 0x1A); return none; }, 9},
+        // ESC[6H ESC[K ESC[25G, the colour and the text: the row erased whole
+        // costs less than blanks sent before the text and an erase after.
+        {"an indented line over a full one", 25, 80, true, false, false, fullRows,
+         [&](Screen& s) { s.text(5, std::string(24, ' ') + "Indented", 0x1A); return none; }, 25},
+        // The move (7), the colours (8), one glyph (3), ESC[59b (5); 60 glyphs.
+        {"a run of 60 of one glyph, REP", 25, 80, true, false, false, pageOf,
+         [&](Screen& s) { for (int c = 10; c < 70; c++) s.set(5, c, 0xCD, 0x1A); return none; }, 23},
+        {"a run of 60 of one glyph, no REP", 25, 80, false, false, false, pageOf,
+         [&](Screen& s) { for (int c = 10; c < 70; c++) s.set(5, c, 0xCD, 0x1A); return none; }, 195},
+        {"a run of 60 blanks inside a row, REP", 25, 80, true, false, false, fullRows,
+         [&](Screen& s) { for (int c = 10; c < 70; c++) s.set(5, c, ' ', 0x1A); return none; }, 12},
+        // ESC[6;75H ESC[6X: shorter than six blanks, and no move after.
+        {"a short blank run at a line's end, wider terminal", 50, 132, false, false, false, fullRows,
+         [&](Screen& s) { for (int c = 74; c < 80; c++) s.set(5, c, ' ', 0x1E); return none; }, 11},
+        // The key bar left reverse video on: the row the scroll brings in is
+        // not known to be blank (on a terminal that fills with the rendition
+        // it is not), and is sent whole: ESC[2;24r CSI S ESC[24H ESC[27m New ESC[K.
+        {"a scroll while reverse video is on", 25, 80, false, true, true, [](Screen& s) {
+             for (int r = 0; r < 25; r++) s.text(r, "Row " + std::to_string(r), r == 24 ? 0x70 : 0x07);
+         },
+         [](Screen& s) {
+             ScrollHint h = scrollRows(s, 1, 23, false);
+             s.text(23, "New", 0x07);
+             return h;
+         },
+         26},
+    };
+    for (const Scenario& sc : scenarios) {
+        SCOPED_TRACE(sc.what);
+        RenderOptions options;
+        options.repeat = sc.repeat;
+        if (sc.mono) options.depth = ColourDepth::Mono;
+        Renderer renderer(options);
+        renderer.resize(sc.termRows, sc.termColumns);
+        TermModel model(sc.termRows, sc.termColumns);
+        model.eraseKeepsReverse = sc.eraseKeepsReverse;
+        Screen screen(sc.termRows);
+        sc.first(screen);
+        model.feed(renderer.render(screen.frame()));
+        std::string bytes;
+        for (int i = 0; i < sc.times; i++) {
+            ScrollHint hint = sc.second(screen);
+            bytes = renderer.render(hint.lines ? withHint(screen.frame(), hint) : screen.frame());
+            model.feed(bytes);
+        }
+        if (sc.mono) {
+            for (int r = 0; r < sc.termRows; r++)
+                for (int c = 0; c < 80; c++) {
+                    uint8_t ch = screen.mem[size_t(r * 80 + c) * 2], attr = screen.mem[size_t(r * 80 + c) * 2 + 1];
+                    EXPECT_EQ(model.at(r, c).cp, uint32_t(ch)) << r << "," << c;
+                    EXPECT_EQ(model.at(r, c).reverse, attr == 0x70) << r << "," << c;
+                }
+        } else {
+            expectShows(model, screen);
+            expectMargin(model, sc.termRows, sc.what);
+        }
+        EXPECT_LE(bytes.size(), sc.budget) << testing::PrintToString(bytes);
+    }
+}
+
+// REP is used only where it is shorter: the same frames cost no more with
+// it than without it, pages of a document and random changes alike.
+TEST(Renderer, RepeatNeverMakesAFrameLarger) {
+    for (int columns : {80, 132}) {
+        SCOPED_TRACE(columns);
+        RenderOptions withRep, without;
+        withRep.repeat = true;
+        Renderer a(withRep), b(without);
+        a.resize(50, columns);
+        b.resize(50, columns);
+        Screen screen(50);
+        uint32_t seed = 11;
+        for (int round = 0; round < 60; round++) {
+            if (round % 2 == 0) {
+                page(screen, 1 + int(nextRandom(seed) % 40));
+            } else {
+                for (int k = int(nextRandom(seed) % 200); k > 0; k--) {
+                    int r = int(nextRandom(seed) % 50), c = int(nextRandom(seed) % 80);
+                    int run = 1 + int(nextRandom(seed) % 30);
+                    uint8_t ch = "  x=\xcd"[nextRandom(seed) % 5];
+                    uint8_t attr = nextRandom(seed) % 2 ? 0x1A : 0x1E;
+                    for (int x = c; x < c + run && x < 80; x++) screen.set(r, x, ch, attr);
+                }
+            }
+            size_t repBytes = a.render(screen.frame()).size(), plainBytes = b.render(screen.frame()).size();
+            EXPECT_LE(repBytes, plainBytes) << "round " << round;
+        }
+    }
 }
 
 TEST(Glyphs, Cp437BothWays) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// A terminal with autowrap off: CUP, CHA, CR, LF, RI, DECSTBM, SU, SD, EL,
+// A terminal with autowrap off: CUP, CHA, CUF, CR, LF, RI, DECSTBM, SU, SD, EL,
 // ECH, ED, REP, SGR (colours, bold, underline, blink, reverse) and UTF-8
 // text. Everything else it is sent (private modes, cursor shapes) changes
 // nothing it shows. As xterm and VTE do, erasing and scrolling fill the
@@ -29,6 +29,11 @@ struct TermModel {
     bool cursorShown = true;
     int outside = 0; // writes past the edges
     uint32_t last = 0; // the last glyph written, for REP
+    std::string title = "the shell's title";  // the window's title (OSC 0 or 2)
+    std::vector<std::string> titles;         // its stack (CSI 22 t pushes, CSI 23 t pops)
+    // As some terminals do, erasing and scrolling under reverse video fill
+    // with reverse blanks (else with the background alone).
+    bool eraseKeepsReverse = false;
 
     TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
     Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
@@ -36,6 +41,7 @@ struct TermModel {
     Cell blank() const {
         Cell b;
         b.bg = pen.bg;
+        b.reverse = eraseKeepsReverse && pen.reverse;
         return b;
     }
     void scrollUp() {
@@ -94,6 +100,14 @@ struct TermModel {
                     i += 2;
                     continue;
                 }
+                if (s[i + 1] == ']') { // OSC: up to BEL or ST
+                    size_t end = s.find_first_of("\a\x1b", i + 2);
+                    ASSERT_NE(end, std::string::npos) << "unended OSC at " << i;
+                    std::string body = s.substr(i + 2, end - i - 2);
+                    if (body.rfind("2;", 0) == 0 || body.rfind("0;", 0) == 0) title = body.substr(2);
+                    i = end + (s[end] == '\a' ? 1 : 2);
+                    continue;
+                }
                 ASSERT_EQ(s[i + 1], '[') << "escape at " << i;
                 size_t j = i + 2;
                 bool priv = s[j] == '?';
@@ -128,6 +142,12 @@ struct TermModel {
                 case 'J': // 2: all; 0: from the cursor to the end
                     ASSERT_TRUE(p[0] == 2 || p[0] <= 0) << "ED " << p[0];
                     for (size_t k = p[0] == 2 ? 0 : size_t(row * cols + col); k < cells.size(); k++) cells[k] = blank();
+                    break;
+                case 't': // the title stack
+                    if (p[0] == 22) titles.push_back(title);
+                    else if (p[0] == 23) { // an empty stack pops nothing
+                        if (!titles.empty()) { title = titles.back(); titles.pop_back(); }
+                    } else ADD_FAILURE() << "CSI " << p[0] << " t";
                     break;
                 case 'c': break; // the device attributes question: nothing drawn
                 case 'b': ASSERT_NE(last, 0u) << "REP with no glyph before"; for (int k = arg(0, 1); k > 0; k--) put(last); break;

@@ -22,6 +22,8 @@
 #include <vector>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -77,7 +79,8 @@ struct ProgramRun {
             std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
             std::string printerVar = std::string("RAVELIN_LPT1=") + (printer ? printer : "");
             std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar};
-            if (extraVar) env.push_back(extraVar);
+            if (extraVar && std::strncmp(extraVar, "TERM=", 5) == 0) env[0] = extraVar; // another terminal
+            else if (extraVar) env.push_back(extraVar);
             if (printer) env.push_back(printerVar);
             // What a runner needs of the test's own environment (wine: its prefix).
             for (const char* name : {"PATH", "HOME", "WINEPREFIX", "WINEDEBUG"})
@@ -198,7 +201,9 @@ bool privateMode(const std::string& bytes, int mode, char final) {
 
 // Esc gives the terminal back, and costs no more bytes than less's way out
 // ("\r ESC[K ESC[?1l ESC> ESC[?1049l ESC[23;0;0t", 28): the blanked last
-// screen is not drawn on an alternate screen about to be left.
+// screen is not drawn on an alternate screen about to be left. The window's
+// title comes back besides (ESC[23;0t, 7 bytes more), as less's last
+// sequence gives back the title it never changed.
 TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
     for (auto [columns, rows] : {std::pair{80, 25}, std::pair{132, 50}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
@@ -217,7 +222,9 @@ TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(run.modesAsBefore());
         const std::string tail = run.output.substr(before);
-        EXPECT_LE(tail.size(), 28u) << testing::PrintToString(tail);
+        const std::string titleBack = "\x1b[23;0t";
+        ASSERT_NE(tail.find(titleBack), std::string::npos) << testing::PrintToString(tail);
+        EXPECT_LE(tail.size() - titleBack.size(), 28u) << testing::PrintToString(tail);
         for (int mode : {1049, 2004}) EXPECT_TRUE(privateMode(tail, mode, 'l')) << mode;
         for (int mode : {25, 7}) EXPECT_TRUE(privateMode(tail, mode, 'h')) << mode;
         EXPECT_TRUE(std::regex_search(tail, std::regex("\x1b\\[0?m"))) << "colours";
@@ -290,6 +297,87 @@ TEST(TerminalEndToEnd, OutputThatIsNotATerminalIsRefused) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     close(out[0]);
     close(err[0]);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Each refusal at start names its own cause: a terminal for output but none
+// for keys (no controlling terminal, standard input elsewhere); too few
+// descriptors for the signal pipe, or for /dev/tty itself, is that error,
+// not "no terminal".
+TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
+    const struct {
+        bool controlling;   // the terminal is the program's own
+        bool input;         // ... and its standard input
+        rlim_t descriptors; // 0: no limit
+        const char* said;
+    } rows[] = {
+        {false, false, 0, "no terminal to read keys from"},
+        {true, true, 5, "no pipe for the signals: "},  // /dev/tty opens, the pipe does not
+        {true, true, 3, "no pipe for the signals: "},  // neither: standard input is the terminal
+        {true, false, 3, "the terminal cannot be opened (/dev/tty): "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        // A program built with the sanitizers is linked dynamically: with
+        // so few descriptors it cannot load its libraries.
+        if (row.descriptors && kSanitized) continue;
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ioctl(master, TIOCSWINSZ, &ws);
+        std::string slave = ptsname(master);
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setsid();
+            int tty = open(slave.c_str(), O_RDWR | (row.controlling ? 0 : O_NOCTTY));
+            int null = open("/dev/null", O_RDONLY);
+            dup2(row.input ? tty : null, 0);
+            dup2(tty, 1);
+            dup2(err[1], 2);
+            for (int fd = 3; fd < 64; fd++) close(fd);
+            if (row.descriptors) {
+                rlimit limit{row.descriptors, row.descriptors};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            }
+            execl(SAMPLE_PROGRAM, SAMPLE_PROGRAM, nullptr);
+            _exit(127);
+        }
+        close(err[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        char buf[512] = {};
+        ssize_t n = read(err[0], buf, sizeof buf - 1);
+        EXPECT_GT(n, 0);
+        std::string said = buf;
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        if (row.descriptors) {
+            // EMFILE, as glibc or musl words it.
+            EXPECT_TRUE(said.find(std::strerror(EMFILE)) != std::string::npos ||
+                        said.find("No file descriptors available") != std::string::npos)
+                << said;
+            EXPECT_EQ(said.find("no terminal"), std::string::npos) << said;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        close(err[0]);
+        close(master);
+    }
 }
 
 TEST(TerminalEndToEnd, BadColourMessageAtTheCursorAndNothingElse) {
@@ -796,6 +884,76 @@ TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
     }
 }
 
+// The window's title and the wheel's mode around the screen: the title is
+// the document's while the program runs and the shell's again after every
+// way out, where the terminal keeps a title stack (xterm, by name here);
+// alternate scroll is set only when the terminal answers that it has it,
+// off, and turned off again on every way out. Nothing of either reaches a
+// terminal whose entry and name say nothing of them, or one that does not
+// answer.
+TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
+    enum class Out { Esc, CtrlC, Term, Segv };
+    for (auto [out, suspend] : {std::pair{Out::Esc, false}, std::pair{Out::CtrlC, false},
+                                std::pair{Out::Term, false}, std::pair{Out::Segv, false},
+                                std::pair{Out::Esc, true}}) {
+        SCOPED_TRACE(testing::Message() << int(out) << (suspend ? " after a suspend" : ""));
+        ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "XTERM_VERSION=XTerm(379)");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        EXPECT_EQ(run.shown().title, "Sample document of the viewer");
+        run.type("\x1bOB"); // a second frame: the terminal's modes are asked with it
+        ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
+        run.type("\x1b[?1007;2$y"); // alternate scroll: known, and off
+        ASSERT_TRUE(run.readUntil("\x1b[?1007h"));
+        if (suspend) {
+            // Ctrl-Z gives both back; here the stop itself is void (the
+            // program leads a session of its own), so it resumes at once
+            // and sets them again, alternate scroll once asked again.
+            size_t mark = run.output.size();
+            run.type("\x1a");
+            const std::string again = "\x1b[?1049;2004h"; // the screen set up again
+            ASSERT_TRUE(run.readUntil(again, mark));
+            run.settle();
+            TermModel stopped = run.shown(0, mark);
+            EXPECT_TRUE(privateMode(run.output.substr(mark, run.output.find(again, mark) - mark), 1007, 'l'));
+            EXPECT_EQ(stopped.titles.size(), 1u); // popped once, pushed again
+            EXPECT_EQ(stopped.title, "Sample document of the viewer");
+            run.type("\x1bOB");
+            ASSERT_TRUE(run.readUntil("\x1b[?1007$p", mark));
+            run.type("\x1b[?1007;2$y");
+            ASSERT_TRUE(run.readUntil("\x1b[?1007h", mark));
+        }
+        switch (out) {
+        case Out::Esc: run.type("\x1b"); break;
+        case Out::CtrlC: run.type("\x03"); break;
+        case Out::Term: kill(run.pid, SIGTERM); break;
+        case Out::Segv: kill(run.pid, SIGSEGV); break;
+        }
+        run.finish();
+        TermModel after = run.shown();
+        EXPECT_EQ(after.title, "the shell's title");
+        EXPECT_TRUE(after.titles.empty());
+        EXPECT_TRUE(privateMode(run.output.substr(run.output.rfind("\x1b[?1007h")), 1007, 'l'));
+        EXPECT_TRUE(run.modesAsBefore());
+    }
+    // rxvt's entry has no title stack (nor has the name, where no entry is
+    // installed); the terminal says nothing of alternate scroll, or that it
+    // is on already.
+    for (const char* answer : {"", "\x1b[?1007;1$y", "\x1b[?1007;0$y"}) {
+        ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "TERM=rxvt-unicode-256color");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("\x1bOB");
+        ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
+        run.type(answer);
+        run.settle();
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        for (const char* never : {"\x1b]", "\x1b[22;", "\x1b[23;"})
+            EXPECT_EQ(run.output.find(never), std::string::npos) << testing::PrintToString(std::string(never));
+        EXPECT_FALSE(privateMode(run.output, 1007, 'h'));
+        EXPECT_FALSE(privateMode(run.output, 1007, 'l'));
+    }
+}
+
 TEST(TerminalEndToEnd, ResizeTo40By10AndBackRepaintsTheWholeScreen) {
     ProgramRun run(80, 25);
     ASSERT_TRUE(run.readUntil(kFirstScreen));
@@ -835,6 +993,30 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         run.type("\x1b");
         EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
         EXPECT_TRUE(run.modesAsBefore());
+    }
+    {
+        // A named pipe nobody reads is writable, so ready; its open fails
+        // once the questions are answered, and the job says so.
+        char dir[] = "/tmp/ravelin-fifo.XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string fifo = std::string(dir) + "/lpt";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ProgramRun run(80, 25, nullptr, nullptr, banklist.c_str(), fifo.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.type("pw");
+        ASSERT_TRUE(run.readUntil("page length"));
+        run.type("\r");
+        ASSERT_TRUE(run.readUntil("after each page"));
+        run.type("n");
+        ASSERT_TRUE(run.readUntil("printer codes"));
+        size_t mark = run.output.size();
+        run.type("n");
+        EXPECT_TRUE(run.readUntil("PRINTER NOT READY"));
+        EXPECT_NE(run.output.find('\a', mark), std::string::npos);
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        unlink(fifo.c_str());
+        rmdir(dir);
     }
     {
         // The tour may print to a file; /dev/full exists, so Overwrite is asked.
@@ -1131,6 +1313,24 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
     EXPECT_EQ(badColour.output.find("\x1b["), std::string::npos) << badColour.output;
     EXPECT_EQ(namesIn(dir), files);
 
+    // A text the standard record cannot hold: its large record goes with the
+    // program into memory, and End reaches its last line.
+    std::string lines = "p\tLong\n";
+    for (int k = 1; k <= 7200; k++) lines += "line " + std::to_string(k) + "\n";
+    writeFile(dir + "/long.txt", lines);
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/long.txt\n");
+    {
+        ProgramRun longer(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+        ASSERT_TRUE(longer.readUntil("line 2")) << longer.output;
+        longer.settle();
+        longer.type("\x1b[F");
+        longer.settle();
+        TermModel m = longer.shown();
+        EXPECT_EQ(rowUtf8(m, 23).substr(0, 10), "line 7200 ");
+        longer.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(longer.finish()), 0);
+    }
+
     // Refused before anything is drawn: a source with a fault, and an output
     // that is no terminal.
     writeFile(dir + "/bad.txt", "x{link nowhere}\n");
@@ -1327,7 +1527,8 @@ TEST(WindowsEndToEnd, NoColourIsMonochrome) {
 
 // A file job to the console, under any of the names that open it, or to the
 // host's terminal through wine's drive: "File not found", no question about
-// overwriting, and none of the document's text reaches the screen raw.
+// overwriting, and none of the document's text reaches the screen raw. A
+// console named as the printer is not ready.
 TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
     if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
     const std::string tour = programDir() + "/tour.exe";
@@ -1352,4 +1553,14 @@ TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
     int status = run.finish();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Nor is the console a printer.
+    for (const char* printer : {"CON", "CONOUT$"}) {
+        ProgramRun job(80, 25, nullptr, nullptr, tour.c_str(), printer);
+        ASSERT_TRUE(job.readUntil(kFirstScreen)) << printer;
+        job.settle();
+        job.type("ppw");
+        EXPECT_TRUE(job.readUntil("PRINTER NOT READY")) << printer;
+        job.type("\x03");
+        job.finish();
+    }
 }

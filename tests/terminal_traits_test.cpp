@@ -21,15 +21,25 @@ namespace {
 
 const char* const kNoSystemDirs[] = {nullptr};
 
-// A compiled entry: the names, no booleans, `colors` (when >= 0) and `rep`.
-std::string compiledEntry(const std::string& names, int colors, bool rep, bool extended) {
+// A compiled entry: the names, no booleans, `colors` (when >= 0), `rep`,
+// and `smcup` and `rmcup` when given.
+std::string compiledEntry(const std::string& names, int colors, bool rep, bool extended,
+                          const std::string& smcup = "", const std::string& rmcup = "") {
     std::string b;
     auto put16 = [&](int v) {
         b += char(v & 0xFF);
         b += char((v >> 8) & 0xFF);
     };
     const int numbers = 14, strings = 122;
-    const std::string table = rep ? std::string("%p1%c\x1b[%p2%{1}%-%db") + '\0' : std::string();
+    std::string table = rep ? std::string("%p1%c\x1b[%p2%{1}%-%db") + '\0' : std::string();
+    int offsets[strings];
+    for (int& o : offsets) o = -1;
+    if (rep) offsets[121] = 0;
+    for (auto [index, value] : {std::pair{28, &smcup}, std::pair{40, &rmcup}}) {
+        if (value->empty()) continue;
+        offsets[index] = int(table.size());
+        table += *value + '\0';
+    }
     put16(extended ? 01036 : 0432);
     put16(int(names.size()) + 1);
     put16(1); // one boolean, so that the numbers need the pad byte
@@ -45,7 +55,7 @@ std::string compiledEntry(const std::string& names, int colors, bool rep, bool e
         put16(v);
         if (extended) put16(v < 0 ? 0xFFFF : v >> 16);
     }
-    for (int i = 0; i < strings; i++) put16(i == 121 && rep ? 0 : -1);
+    for (int i = 0; i < strings; i++) put16(offsets[i]);
     return b + table;
 }
 
@@ -197,18 +207,22 @@ TEST(TerminalTraits, EntriesCompiledByTic) {
     std::string source = dir.root + "/entries.src";
     std::ofstream(source) << "ticcolour|colour from tic,\n\tcolors#256, pairs#256, rep=%p1%c\\E[%p2%{1}%-%db,\n"
                              "ticdirect|direct colour from tic,\n\tcolors#0x1000000, pairs#0x10000,\n"
-                             "ticmono|no colour from tic,\n\tcols#80,\n";
+                             "ticmono|no colour from tic,\n\tcols#80,\n"
+                             "tictitle|a title stack from tic,\n\tcolors#8, smcup=\\E[?1049h\\E[22;0;0t,"
+                             " rmcup=\\E[?1049l\\E[23;0;0t, smso=\\E[7m,\n";
     std::string cmd = "tic -x -o " + dir.root + " " + source + " 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     TerminfoPaths paths;
     paths.terminfo = dir.root.c_str();
     paths.system = kNoSystemDirs;
-    for (auto [term, colors, rep] : {std::tuple{"ticcolour", 256, true}, std::tuple{"ticdirect", 0x1000000, false},
-                                     std::tuple{"ticmono", -1, false}}) {
+    for (auto [term, colors, rep, stack] :
+         {std::tuple{"ticcolour", 256, true, false}, std::tuple{"ticdirect", 0x1000000, false, false},
+          std::tuple{"ticmono", -1, false, false}, std::tuple{"tictitle", 8, false, true}}) {
         TerminfoEntry entry;
         ASSERT_TRUE(findTerminfo(term, paths, entry)) << term;
         EXPECT_EQ(entry.colors, colors) << term;
         EXPECT_EQ(entry.repeat, rep) << term;
+        EXPECT_EQ(entry.titleStack, stack) << term;
     }
 }
 
@@ -245,6 +259,46 @@ TEST(TerminalTraits, RepeatOnlyWhereKnown) {
         EXPECT_EQ(terminalTraits(e).repeat, c.repeat)
             << c.term << " xterm " << (c.xterm ? c.xterm : "-") << " vte " << (c.vte ? c.vte : "-")
             << (c.sty ? " screen" : "") << (c.tmux ? " tmux" : "");
+    }
+}
+
+// A title is pushed only where it comes back: an entry whose smcup pushes
+// and rmcup pops the title, or xterm by name; never through screen or tmux,
+// nor on the Linux console.
+TEST(TerminalTraits, TitleStackFromTheEntryOrXtermsName) {
+    TerminfoDir dir;
+    auto add = [&](const std::string& name, const std::string& smcup, const std::string& rmcup) {
+        dir.add(name.substr(0, 1), name, compiledEntry(name + "|a test terminal", 256, false, false, smcup, rmcup));
+    };
+    add("stacked", "\x1b[?1049h\x1b[22;0;0t", "\x1b[?1049l\x1b[23;0;0t");
+    add("short-form", "\x1b[22t\x1b[?1049h", "\x1b[?1049l\x1b[23t");
+    add("plain", "\x1b[?1049h", "\x1b[?1049l");
+    add("push-only", "\x1b[?1049h\x1b[22;0t", "\x1b[?1049l");
+    add("other-op", "\x1b[220t", "\x1b[230t"); // another window operation
+    dir.add("linux", 8, false);
+    struct Case {
+        const char* term;
+        const char* xterm;
+        const char* tmux;
+        bool stack;
+    };
+    const Case cases[] = {
+        {"stacked", nullptr, nullptr, true},
+        {"short-form", nullptr, nullptr, true},
+        {"plain", nullptr, nullptr, false},
+        {"push-only", nullptr, nullptr, false},
+        {"other-op", nullptr, nullptr, false},
+        {"plain", "XTerm(379)", nullptr, true},        // xterm itself keeps one
+        {"unlisted", "XTerm(379)", nullptr, true},     // with no entry at all
+        {"unlisted", nullptr, nullptr, false},
+        {"stacked", nullptr, "/tmp/tmux-0/default,1,0", false},
+        {"linux", "XTerm(379)", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        TerminalEnvironment e = environment(c.term, dir.root);
+        e.xtermVersion = c.xterm;
+        e.tmuxSession = c.tmux;
+        EXPECT_EQ(terminalTraits(e).titleStack, c.stack) << c.term << (c.xterm ? " xterm" : "") << (c.tmux ? " tmux" : "");
     }
 }
 

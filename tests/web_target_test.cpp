@@ -116,7 +116,14 @@ TEST(RecordBlock, FindsThePagesOneBlock) {
 
 TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     std::string dir = scratchDirectory();
-    writeFile(dir + "/viewer-web.html", kTemplatePage);
+    // The template page this build made, when it made one (ravelin then
+    // takes no other), else a small one of the same form.
+#ifdef WEB_DIR
+    const std::string templatePage = readFile(std::string(PROGRAM_DIR) + "/../lib/ravelin/viewer-web.html");
+#else
+    const std::string templatePage = kTemplatePage;
+#endif
+    writeFile(dir + "/viewer-web.html", templatePage);
     writeFile(dir + "/doc.txt", "p\tA title\nSome {b}text{/b}.\n");
     setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
     CommandRun built = runRavelin("build --target web --colours 0x1F,0x17,0x70 " + dir + "/doc.txt -o " + dir +
@@ -129,7 +136,7 @@ TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     std::string why;
     std::optional<std::pair<size_t, size_t>> block = findRecordBlock(page, why);
     ASSERT_TRUE(block) << why;
-    EXPECT_EQ(page.substr(0, block->first) + page.substr(block->second), kTemplatePage);
+    EXPECT_EQ(page.substr(0, block->first) + page.substr(block->second), templatePage);
     struct stat st;
     ASSERT_EQ(stat((dir + "/doc.html").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
@@ -191,9 +198,9 @@ TEST(PageText, TheDocumentAsTheReaderReadsIt) {
         const char* what;
         std::string record, text;
     } cases[] = {
-        {"styles dropped, link digits hidden, Tabs kept, LF line ends, the record's blank left out",
-         "f\tTitle\r\x06" "Bold\x05 \x03under\x04 \x10it\x11\r\tSee\x0F" "18  part 2\r ",
-         "\tTitle\nBold under it\n\tSee  part 2\n"},
+        {"styles dropped, link digits hidden, a Tab as 8 blanks, LF line ends, the record's blank left out",
+         "f\tTitle\r\x06" "Bold\x05 \x03under\x04 \x10it\x11\r\tSee\x0F" "18  part 2\ra\tb\r ",
+         "        Title\nBold under it\n        See  part 2\na        b\n"},
         {"glyphs as their Unicode characters", "f\x01\r\x82t\xE9 \x18\xCD\r ", "\u263A\n\u00E9t\u0398 \u2191\u2550\n"},
         {"a blank inside the text is the text's", "f T\r \r ", " T\n \n"},
         {"printer only: no text in the page", "p\tTitle\rBody\r ", ""},
@@ -230,7 +237,7 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
 
     std::string file = readFile(dir + "/file.page.html");
     EXPECT_NE(file.find("<title>Fees &amp; &lt;Rates&gt;</title>"), std::string::npos) << file;
-    EXPECT_NE(file.find("class=\"unseen\">\tFees &amp; &lt;Rates&gt;\na &lt; b &amp; c\n</pre>"), std::string::npos)
+    EXPECT_NE(file.find("class=\"unseen\">        Fees &amp; &lt;Rates&gt;\na &lt; b &amp; c\n</pre>"), std::string::npos)
         << file;
     // The record block is still the one place the page reads its document from.
     std::string why;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One run of the text's PC codes, in order: 13 (the line end) ends a line,
 // 9 is a Tab, every other code a character of the PC set.
@@ -14,6 +15,8 @@ struct DocumentText {
     bool allowed = false;
     // Gives the whole text, the title line first, as runs to `run`.
     void (*runs)(TextRun run, void* context) = nullptr;
+    // Gives the title alone (nothing when the document has none).
+    void (*title)(TextRun run, void* context) = nullptr;
 };
 
 // Where the UTF-8 goes: called with every full buffer and with the rest at
@@ -24,3 +27,8 @@ using Utf8Out = bool (*)(const char* bytes, size_t n, void* context);
 // the Unicode character of its glyph (code 0 as a blank). False when `out`
 // refused some of it.
 bool writeTextUtf8(const DocumentText& text, Utf8Out out, void* context);
+
+// The title as a window's title: its glyphs in UTF-8 (the nearest ASCII
+// characters unless `utf8`), each run of blanks and Tabs one blank, none at
+// either end; empty when the document has no title.
+std::string windowTitle(const DocumentText& text, bool utf8);

@@ -13,6 +13,9 @@ constexpr uint32_t kDefaultBg = 1u << 20;
 constexpr uint8_t kBlank = 0x20;
 
 bool isBlank(uint32_t look) { return (look & 0xFF) == kBlank && look != kUnknownLook; }
+uint32_t bgOf(uint32_t look) { return look >> 12 & 15; }
+// A blank as erasing leaves it: nothing of underline or reverse to show.
+bool erasable(uint32_t look) { return isBlank(look) && !(look & (kUnderline | kReverse)); }
 
 // PC colours are BGR, ANSI colours RGB: bits 0 and 2 trade places.
 uint8_t ansiOf(uint8_t pc) { return uint8_t((pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2); }
@@ -32,7 +35,23 @@ void appendNumber(std::string& out, int n) {
     while (len) out += digits[--len];
 }
 
+// ESC [ n F, the count left out where it is 1.
+void appendCsi(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n > 1) appendNumber(out, n);
+    out += final;
+}
+
 int numberLength(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The bytes of the sequences the renderer weighs against each other.
+int chaCost(int column) { return 3 + numberLength(column + 1); } // ESC [ n G
+int cufCost(int n) { return n > 1 ? 3 + numberLength(n) : 3; }  // ESC [ n C
+int echCost(int n) { return n > 1 ? 3 + numberLength(n) : 3; }  // ESC [ n X
+int repCost(int n) { return n > 1 ? 3 + numberLength(n) : 3; }  // ESC [ n b
+int cupCost(int row, int column) {                              // ESC [ r ; c H
+    return row == 0 && column == 0 ? 3 : 3 + numberLength(row + 1) + (column > 0 ? 1 + numberLength(column + 1) : 0);
+}
 
 } // namespace
 
@@ -162,41 +181,68 @@ void Renderer::resetStyle(std::string& out) {
     styleKnown_ = true;
 }
 
+// The cursor to (row, column), the shortest way that is exact whatever
+// width the terminal gave the glyphs before it: on the same row a carriage
+// return or an absolute column; a few rows lower line feeds, a few higher
+// reverse indexes, after a carriage return and before a move right from the
+// row's start; else an absolute position. Neither a line feed on the
+// region's bottom row nor a reverse index on its top row is used: they
+// would scroll.
 void Renderer::moveTo(std::string& out, int row, int column) {
     if (row == curRow_ && column == curColumn_) return;
-    if (row == curRow_ && curRow_ >= 0 && column == 0) {
-        out += '\r';
-    } else if (column == 0 && curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row) &&
-               (curColumn_ != 0) + (row - curRow_) <= 3 + numberLength(row + 1)) {
-        // The start of a row a little lower: carriage return and line feeds,
-        // exact whatever width the terminal gave the glyphs before them. (A
-        // line feed on the region's bottom row would scroll instead.)
-        if (curColumn_ != 0) out += '\r';
-        out.append(size_t(row - curRow_), '\n');
-    } else if (row == curRow_ && curRow_ >= 0) {
-        out += "\x1b[";
-        appendNumber(out, column + 1);
-        out += 'G';
+    if (row == curRow_ && curRow_ >= 0) {
+        if (column == 0) out += '\r';
+        else appendCsi(out, column + 1, 'G');
     } else {
-        out += "\x1b[";
-        if (row > 0 || column > 0) appendNumber(out, row + 1);
-        if (column > 0) {
-            out += ';';
-            appendNumber(out, column + 1);
+        const int cr = curColumn_ != 0, right = column > 0 ? cufCost(column) : 0;
+        const int top = regionTop_ >= 0 ? regionTop_ : 0;
+        const bool feeds = curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row);
+        const bool indexes = curRow_ >= 0 && row < curRow_ && !(top > row && top <= curRow_);
+        const int steps = feeds ? row - curRow_ : curRow_ - row, each = feeds ? 1 : 2;
+        if ((feeds || indexes) && cr + steps * each + right <= cupCost(row, column)) {
+            if (cr) out += '\r';
+            for (int i = 0; i < steps; i++) out += feeds ? "\n" : "\x1bM";
+            if (column > 0) appendCsi(out, column, 'C');
+        } else {
+            out += "\x1b[";
+            if (row > 0 || column > 0) appendNumber(out, row + 1);
+            if (column > 0) {
+                out += ';';
+                appendNumber(out, column + 1);
+            }
+            out += 'H';
         }
-        out += 'H';
     }
     curRow_ = row;
     curColumn_ = column;
 }
 
+// What the rows a scroll brings in show: blanks in the current background
+// where the terminal erases so, or plain blanks with no rendition set or on
+// a monochrome display with only bold or blink (which show nothing on a
+// blank). Under reverse video or underline terminals differ (some fill
+// with the rendition), so what they show is not known.
+uint32_t Renderer::scrolledInFill() const {
+    if (!styleKnown_) return kUnknownLook;
+    if (current_ == Style{}) return options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg;
+    if (current_.reverse || current_.underline) return kUnknownLook;
+    if (options_.depth == ColourDepth::Mono) return kBlank;
+    if (options_.backgroundErase && current_.bg <= 15) return kBlank | uint32_t(current_.bg) << 12;
+    return kUnknownLook;
+}
+
 // A full-width BIOS scroll of rows the terminal shows: the same scroll of a
 // terminal region (line feeds at its bottom, reverse index at its top), and
 // the same move of the shadow. The rows it brings in are drawn afterwards.
+// A scroll a region scroll can do: whole rows the terminal shows.
+static bool scrollApplies(const ScrollHint& h, int shownRows) {
+    return h.left == 0 && h.right >= kScreenColumns - 1 && h.top < h.bottom && h.bottom < shownRows && h.lines > 0 &&
+           h.lines <= h.bottom - h.top;
+}
+
 void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows) {
-    int top = h.top, bottom = h.bottom, lines = h.lines;
-    if (h.left != 0 || h.right < kScreenColumns - 1 || top >= bottom || bottom >= shownRows) return;
-    if (lines <= 0 || lines > bottom - top) return;
+    const int top = h.top, bottom = h.bottom, lines = h.lines;
+    if (!scrollApplies(h, shownRows)) return;
     // The region stays set for the next scroll of the same rows; cursor
     // moves are absolute, so it changes nothing else.
     if (top != regionTop_ || bottom != regionBottom_) {
@@ -223,14 +269,7 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
         out += h.down ? 'T' : 'S';
     }
     if (options_.linuxConsole) curRow_ = curColumn_ = -1;
-    // The rows a scroll brings in are blank in the current background where
-    // the terminal erases that way; otherwise what they show is not known.
-    uint32_t fill = kUnknownLook;
-    if (styleKnown_ && current_ == Style{})
-        fill = options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg;
-    else if (options_.backgroundErase && options_.depth != ColourDepth::Mono && styleKnown_ && current_.bg <= 15 &&
-             !current_.reverse)
-        fill = kBlank | uint32_t(current_.bg) << 12;
+    const uint32_t fill = scrolledInFill();
     uint32_t* s = shadow_.data();
     constexpr int W = kScreenColumns;
     if (!h.down) {
@@ -250,11 +289,23 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
 // region (ESC [ t ; b r, up to 8) and the scroll itself (ESC [ n S, 3 or 4).
 // A move that saves less is sent as rows.
 constexpr int kRegionScrollCost = 12;
+// A row that begins with at least this many blanks in the background of its
+// closing blanks, and at least kRowEraseChanged of them changed, is erased
+// whole first and only what lies between is sent.
+constexpr int kRowEraseLead = 6;
+constexpr int kRowEraseChanged = 2;
+// A closing run of blanks is erased to the line end once this many of its
+// cells changed; a single cell costs less sent as it is.
+constexpr int kTailEraseChanged = 2;
+// A row whose first change is at most this many cells in is begun from the
+// row above, with a line feed, and those cells are written again.
+constexpr int kLineFeedReach = 4;
 
 // Rows the terminal shows that the new screen has a few rows higher or
 // lower (a page turned by less than a page) are moved there with one
-// region scroll instead of being sent again, when that saves bytes.
-void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRows) {
+// region scroll instead of being sent again, when that saves bytes: the
+// scroll that does it, or false.
+bool Renderer::findMovedRows(const uint32_t* want, int shownRows, ScrollHint& scroll) const {
     constexpr int W = kScreenColumns;
     const uint32_t* shadow = shadow_.data();
     auto sameRow = [&](int newRow, int oldRow) {
@@ -297,10 +348,9 @@ void Renderer::scrollIfMoved(std::string& out, const uint32_t* want, int shownRo
             }
         }
     }
-    if (bestGain > 0)
-        applyScroll(out, ScrollHint{uint8_t(bestTop), 0, uint8_t(bestBottom), uint8_t(W - 1), bestDown,
-                                    uint8_t(bestLines), 0},
-                    shownRows);
+    if (bestGain <= 0) return false;
+    scroll = ScrollHint{uint8_t(bestTop), 0, uint8_t(bestBottom), uint8_t(W - 1), bestDown, uint8_t(bestLines), 0};
+    return true;
 }
 
 // The style for cell c of a row: a blank that needs an SGR for its
@@ -323,107 +373,152 @@ void Renderer::setBlankOrGlyphStyle(std::string& out, const uint32_t* want, int 
     setStyle(out, style, blank);
 }
 
-void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
-    const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
-    uint32_t* shadow = &shadow_[size_t(row) * kScreenColumns];
-    auto glyph = [&](uint32_t look) -> const char* {
-        static thread_local char one[2];
-        if (options_.utf8) return glyphUtf8(uint8_t(look));
-        one[0] = glyphAscii(uint8_t(look));
-        return one;
-    };
-    auto bgOf = [](uint32_t look) { return look >> 12 & 15; };
-    auto erasable = [&](uint32_t look) {
-        return isBlank(look) && !(look & (kUnderline | kReverse));
-    };
+const char* Renderer::glyph(uint32_t look) const {
+    if (options_.utf8) return glyphUtf8(uint8_t(look));
+    ascii_[0] = glyphAscii(uint8_t(look));
+    return ascii_;
+}
 
-    // A tail of blanks in one background is erased to the line end, where
-    // erasing fills with the background and the line end is column 80.
+// The blanks that close a row, in one background: where they begin (the
+// row's width when it ends in anything else, or erasing fills with nothing).
+int Renderer::closingBlanks(const uint32_t* want, int width) const {
+    if (!options_.backgroundErase || !erasable(want[width - 1])) return width;
     int tail = width;
-    if (options_.backgroundErase && termColumns_ == kScreenColumns && erasable(want[width - 1])) {
-        while (tail > 0 && erasable(want[tail - 1]) && bgOf(want[tail - 1]) == bgOf(want[width - 1])) tail--;
-        int changed = 0;
-        for (int c = tail; c < width; c++) changed += want[c] != shadow[c];
-        if (changed < 2) tail = width;
-    }
+    while (tail > 0 && erasable(want[tail - 1]) && bgOf(want[tail - 1]) == bgOf(want[width - 1])) tail--;
+    return tail;
+}
 
-    // A row that also begins with a run of those blanks: the whole row is
-    // erased first, from its start, and only what lies between is sent.
-    if (tail < width) {
-        int lead = 0, changed = 0;
-        while (lead < tail && erasable(want[lead]) && bgOf(want[lead]) == bgOf(want[width - 1]))
-            changed += want[lead] != shadow[lead], lead++;
-        if (lead >= 6 && changed >= 2) {
-            moveTo(out, row, 0);
-            setBlankOrGlyphStyle(out, want, 0, width);
-            out += "\x1b[K";
-            for (int c = 0; c < width; c++) shadow[c] = want[width - 1];
-            tail = width;
+// A row that ends in blanks of one background, enough of them changed: when
+// it also begins with a run of those blanks, it is erased whole first (to
+// the line end where that is the screen's edge, else its 80 cells) and only
+// what lies between is sent; otherwise its closing blanks are erased to the
+// line end, where that is the screen's edge. Gives where the cells to send
+// one by one end.
+int Renderer::eraseRowEnds(std::string& out, int row, const uint32_t* want) {
+    const int width = rowWidth();
+    uint32_t* shadow = shadowRow(row);
+    const bool lineEnd = termColumns_ == kScreenColumns; // EL stops at the screen's edge
+    const int tail = closingBlanks(want, width);
+    int tailChanged = 0;
+    for (int c = tail; c < width; c++) tailChanged += want[c] != shadow[c];
+    if (tail == width || tailChanged < kTailEraseChanged) return width;
+    int lead = 0, changed = 0;
+    while (lead < tail && erasable(want[lead]) && bgOf(want[lead]) == bgOf(want[width - 1]))
+        changed += want[lead] != shadow[lead], lead++;
+    if (lead >= kRowEraseLead && changed >= kRowEraseChanged) {
+        moveTo(out, row, 0);
+        setBlankOrGlyphStyle(out, want, 0, width);
+        if (lineEnd) out += "\x1b[K";
+        else appendCsi(out, width, 'X');
+        for (int c = 0; c < width; c++) shadow[c] = want[width - 1];
+        return width;
+    }
+    return lineEnd ? tail : width; // on a wider terminal the closing run is weighed as any other
+}
+
+// A row whose first change is a few cells in, right below the cursor: a
+// line feed and those cells again cost less than a cursor move.
+void Renderer::startFromRowAbove(std::string& out, int row, const uint32_t* want, int tail) {
+    if (curRow_ < 0 || row != curRow_ + 1 || curRow_ == regionBottom_) return;
+    const uint32_t* shadow = shadowRow(row);
+    int first = 0;
+    while (first < tail && want[first] == shadow[first]) first++;
+    if (first > 0 && first <= kLineFeedReach && first < tail) moveTo(out, row, 0);
+}
+
+// A run of blanks in one background from cell c, up to its last changed
+// cell: erased in place (ESC [ n X) when that and the move past it cost less
+// than sending the blanks, as they are or repeated. True when erased; c is
+// then the run's last cell.
+bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, int& c, int tail) {
+    if (!options_.backgroundErase || !erasable(want[c])) return false;
+    uint32_t* shadow = shadowRow(row);
+    int end = c, changedEnd = c;
+    for (; end < tail && erasable(want[end]) && bgOf(want[end]) == bgOf(want[c]); end++)
+        if (want[end] != shadow[end]) changedEnd = end + 1;
+    const int n = changedEnd - c;
+    // The next cell to send: the move there comes from the run's start
+    // after an erase, from its end after blanks (none when that is it).
+    int next = changedEnd;
+    while (next < tail && want[next] == shadow[next]) next++;
+    const bool more = next < tail || tail < rowWidth();
+    int sent = n;
+    if (options_.repeat && n > 1 && repCost(n - 1) < n - 1) sent = 1 + repCost(n - 1);
+    if (more && next > changedEnd) sent += chaCost(next);
+    const int erased = echCost(n) + (more ? chaCost(next) : 0);
+    if (erased > sent) return false; // alike: erased, which leaves the cursor nearer the next row's start
+    bridgeUnchanged(out, row, want, c);
+    moveTo(out, row, c);
+    setStyle(out, styleOf(want[c]), true);
+    appendCsi(out, n, 'X');
+    for (int e = c; e < changedEnd; e++) shadow[e] = want[e];
+    c = changedEnd - 1;
+    return true;
+}
+
+// The cursor a few cells left of c on its row: the unchanged cells between
+// are written again when that costs less than a move and needs no colour
+// change.
+void Renderer::bridgeUnchanged(std::string& out, int row, const uint32_t* want, int c) {
+    if (curRow_ != row || curColumn_ < 0 || curColumn_ >= c) return;
+    int cost = 0;
+    for (int g = curColumn_; g < c; g++) {
+        Style s = styleOf(want[g]);
+        if (isBlank(want[g])) s = blankStyle(s);
+        if (!styleKnown_ || !(s == current_)) return;
+        cost += int(std::char_traits<char>::length(glyph(want[g])));
+    }
+    if (cost > chaCost(c)) return;
+    for (int g = curColumn_; g < c; g++) out += glyph(want[g]);
+    curColumn_ = c;
+}
+
+// Cell c, and with REP the run of the same glyph after it, up to its last
+// changed cell, when repeating costs less; c is then the last cell sent.
+void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int& c, int tail) {
+    uint32_t* shadow = shadowRow(row);
+    moveTo(out, row, c);
+    setBlankOrGlyphStyle(out, want, c, tail);
+    const char* g = glyph(want[c]);
+    const int length = int(std::char_traits<char>::length(g));
+    out += g;
+    shadow[c] = want[c];
+    if (options_.repeat) {
+        int run = 0;
+        for (int r = 1; c + r < tail && want[c + r] == want[c]; r++)
+            if (shadow[c + r] != want[c + r]) run = r;
+        if (run * length > repCost(run)) {
+            appendCsi(out, run, 'b');
+            for (int e = c + 1; e <= c + run; e++) shadow[e] = want[e];
+            c += run;
         }
     }
+    curColumn_ = c + 1 < termColumns_ ? c + 1 : -1; // no wrap: the cursor stays at the edge
+}
 
-    // A row whose first change is a few cells in: from the row above, a
-    // line feed and those cells again cost less than a cursor move.
-    if (curRow_ >= 0 && row == curRow_ + 1 && curRow_ != regionBottom_) {
-        int first = 0;
-        while (first < tail && want[first] == shadow[first]) first++;
-        if (first > 0 && first <= 4 && first < tail) moveTo(out, row, 0);
-    }
-
-    for (int c = 0; c < tail; c++) {
+// The first cell of a row to send is in the style the terminal has now.
+bool Renderer::firstChangeInCurrentStyle(int row, const uint32_t* want) {
+    const uint32_t* shadow = shadowRow(row);
+    for (int c = 0; c < rowWidth(); c++) {
         if (want[c] == shadow[c]) continue;
-        if (options_.backgroundErase && !options_.repeat && erasable(want[c])) {
-            // A long run of blanks in one background: erased in place, then
-            // the cursor moved past it, costs less than the blanks.
-            int end = c;
-            while (end < tail && erasable(want[end]) && bgOf(want[end]) == bgOf(want[c])) end++;
-            int n = end - c;
-            if (n > 6 + numberLength(n) + numberLength(end + 1)) {
-                moveTo(out, row, c);
-                setStyle(out, styleOf(want[c]), true);
-                out += "\x1b[";
-                appendNumber(out, n);
-                out += 'X';
-                for (int e = c; e < end; e++) shadow[e] = want[e];
-                c = end - 1;
-                continue;
-            }
-        }
-        if (curRow_ == row && curColumn_ >= 0 && curColumn_ < c) {
-            // Rewrite a short run of unchanged cells when that is cheaper
-            // than a move and needs no colour change.
-            int cost = 0;
-            bool fits = true;
-            for (int g = curColumn_; g < c && fits; g++) {
-                Style s = styleOf(want[g]);
-                if (isBlank(want[g])) s = blankStyle(s);
-                fits = styleKnown_ && s == current_;
-                cost += int(std::char_traits<char>::length(glyph(want[g])));
-            }
-            if (fits && cost <= 3 + numberLength(c + 1)) {
-                for (int g = curColumn_; g < c; g++) out += glyph(want[g]);
-                curColumn_ = c;
-            }
-        }
-        moveTo(out, row, c);
-        setBlankOrGlyphStyle(out, want, c, tail);
-        const char* g = glyph(want[c]);
-        out += g;
-        shadow[c] = want[c];
-        if (options_.repeat) {
-            // A run of the same glyph: REP repeats it, when that is shorter.
-            int run = 0;
-            while (c + 1 + run < tail && want[c + 1 + run] == want[c]) run++;
-            int length = int(std::char_traits<char>::length(g));
-            if (run * length > 3 + (run > 1 ? numberLength(run) : 0)) {
-                out += "\x1b[";
-                if (run > 1) appendNumber(out, run);
-                out += 'b';
-                for (int e = c + 1; e <= c + run; e++) shadow[e] = want[e];
-                c += run;
-            }
-        }
-        curColumn_ = c + 1 < termColumns_ ? c + 1 : -1; // no wrap: the cursor stays at the edge
+        Style s = styleOf(want[c]);
+        if (isBlank(want[c])) s = blankStyle(s);
+        return styleKnown_ && s == current_;
+    }
+    return false;
+}
+
+// One row brought up to date: its blank ends erased where that pays, then
+// each changed cell, over blanks and unchanged cells the cheapest way.
+void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
+    const int width = rowWidth();
+    uint32_t* shadow = shadowRow(row);
+    const int tail = eraseRowEnds(out, row, want);
+    startFromRowAbove(out, row, want, tail);
+    for (int c = 0; c < tail; c++) {
+        if (want[c] == shadow[c] || eraseBlankRun(out, row, want, c, tail)) continue;
+        bridgeUnchanged(out, row, want, c);
+        drawGlyphRun(out, row, want, c, tail);
     }
     if (tail < width) {
         moveTo(out, row, tail);
@@ -445,6 +540,8 @@ const std::string& Renderer::render(const Frame& frame) {
 
     std::string& body = body_;
     body.clear();
+    std::vector<uint8_t>& drawn = drawn_; // 1: drawn before the scrolls, 2: a scroll moves it
+    drawn.assign(size_t(shownRows), 0);
     sgrIn_ = nullptr;
     // The screen was laid out for another height: drawn anew, so that no
     // row of the old one stays below it.
@@ -475,12 +572,31 @@ const std::string& Renderer::render(const Frame& frame) {
         body += "\x1b[J";
         valid_ = true;
     } else {
-        for (size_t i = 0; i < frame.hintCount; i++) applyScroll(body, frame.hints[i], shownRows);
-        // Rows a BIOS scroll moved are accounted for; otherwise look for rows
-        // that moved all the same (a page step redraws rows the terminal has).
-        if (frame.hintCount == 0 && width == kScreenColumns) scrollIfMoved(body, want.data(), shownRows);
+        // The frame's scrolls: the BIOS's, or else rows that moved all the
+        // same (a page step redraws rows the terminal has).
+        ScrollHint found{};
+        const ScrollHint* scrolls = frame.hints;
+        size_t scrollCount = frame.hintCount;
+        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(want.data(), shownRows, found)) {
+            scrolls = &found;
+            scrollCount = 1;
+        }
+        // Rows no scroll moves whose first change is in the style the
+        // terminal has now go first, before a scroll changes it (the status
+        // row, in the key bar's colours from the frame before).
+        for (size_t i = 0; i < scrollCount; i++) {
+            if (!scrollApplies(scrolls[i], shownRows)) continue;
+            for (int r = scrolls[i].top; r <= scrolls[i].bottom; r++) drawn[size_t(r)] = 2;
+        }
+        for (int r = 0; r < shownRows && scrollCount > 0; r++)
+            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, &want[size_t(r) * kScreenColumns])) {
+                drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+                drawn[size_t(r)] = 1;
+            }
+        for (size_t i = 0; i < scrollCount; i++) applyScroll(body, scrolls[i], shownRows);
     }
-    for (int r = 0; r < shownRows; r++) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+    for (int r = 0; r < shownRows; r++)
+        if (drawn[size_t(r)] != 1) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
 
     bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
     int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks

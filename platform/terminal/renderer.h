@@ -72,13 +72,26 @@ private:
     void appendColour(std::string& out, bool background, uint8_t colour) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
-    void scrollIfMoved(std::string& out, const uint32_t* want, int shownRows);
+    bool findMovedRows(const uint32_t* want, int shownRows, ScrollHint& scroll) const;
+    bool firstChangeInCurrentStyle(int row, const uint32_t* want);
+    uint32_t scrolledInFill() const;
+    // The strategies of a row, in the order drawRow tries them.
+    int closingBlanks(const uint32_t* want, int width) const;
+    int eraseRowEnds(std::string& out, int row, const uint32_t* want);
+    void startFromRowAbove(std::string& out, int row, const uint32_t* want, int tail);
+    bool eraseBlankRun(std::string& out, int row, const uint32_t* want, int& c, int tail);
+    void bridgeUnchanged(std::string& out, int row, const uint32_t* want, int c);
+    void drawGlyphRun(std::string& out, int row, const uint32_t* want, int& c, int tail);
     void drawRow(std::string& out, int row, const uint32_t* want);
+    const char* glyph(uint32_t look) const;
+    int rowWidth() const { return termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns; }
+    uint32_t* shadowRow(int row) { return &shadow_[size_t(row) * kScreenColumns]; }
 
     RenderOptions options_;
     // The buffers of a frame, kept from frame to frame.
     std::vector<uint32_t> want_;   // the looks the frame needs, row by row
     std::string body_, out_;
+    std::vector<uint8_t> drawn_;   // per row: drawn before the scrolls, or moved by one
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
     size_t sgrEnd_ = 0;                  // where that SGR ends
     int termRows_ = 25, termColumns_ = 80;
@@ -90,6 +103,7 @@ private:
     int regionTop_ = -1, regionBottom_ = -1; // the scroll region left set, -1 none
     bool cursorShown_ = false;     // the terminal shows its cursor (the set-up hides it)
     int cursorShape_ = -1;         // the DECSCUSR shape sent, -1 none
+    mutable char ascii_[2] = {};   // a glyph in ASCII, as glyph() gives it
 };
 
 // The look no cell has: marks a shadow cell whose contents are unknown.

@@ -153,20 +153,33 @@ void restoreAtExit() { restore(); }
 
 } // namespace
 
-bool open() {
+const char* open() {
+    static char why[128];
+    auto failed = [](const char* call, int err) {
+        std::strncpy(why, call, sizeof why - 1);
+        std::strncat(why, std::strerror(err), sizeof why - 1 - std::strlen(why));
+        return why;
+    };
     ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int ttyError = errno;
     if (ttyFd < 0 && isatty(STDIN_FILENO)) ttyFd = STDIN_FILENO;
-    if (ttyFd < 0) return false;
+    if (ttyFd < 0) {
+        // ENXIO: no controlling terminal; anything else is a fault of its own.
+        if (ttyError == ENXIO || ttyError == ENOENT) return "no terminal to read keys from";
+        return failed("the terminal cannot be opened (/dev/tty): ", ttyError);
+    }
     if (pipe(pipeFds) != 0) {
+        int err = errno;
         if (ttyFd != STDIN_FILENO) ::close(ttyFd);
         ttyFd = -1;
-        return false;
+        return failed("no pipe for the signals: ", err);
     }
     for (int fd : pipeFds) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    return tcgetattr(ttyFd, &savedModes) == 0;
+    if (tcgetattr(ttyFd, &savedModes) != 0) return failed("the terminal's modes cannot be read: ", errno);
+    return nullptr;
 }
 
 void questionsAsked() { questionsOut = 1; }

@@ -10,8 +10,9 @@
 namespace session {
 
 // Opens the controlling terminal for keys (standard input when it is one
-// and /dev/tty cannot be opened). False when there is none.
-bool open();
+// and /dev/tty cannot be opened). Null when done, else why not: that there
+// is no terminal, or the call that failed and its error.
+const char* open();
 int inputFd();
 // The read end of the signal pipe: one byte per caught signal number.
 int signalFd();

@@ -99,8 +99,12 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
         pcExit(0);
     }
     int rows = 0, columns = 0;
-    if (!session::open() || !session::size(rows, columns)) {
-        refuse(name, {"no terminal to read keys from"});
+    if (const char* why = session::open()) {
+        refuse(name, {why});
+        return 1;
+    }
+    if (!session::size(rows, columns)) {
+        refuse(name, {"the terminal's size cannot be read"});
         return 1;
     }
     if (rows < 24 || columns < 80) {
@@ -119,6 +123,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     settings.render.repeat = traits.repeat;
     settings.rows = rows;
     settings.columns = columns;
+    if (traits.titleStack) settings.title = windowTitle(text, traits.utf8);
 
     PcConfig config;
     bool mono = traits.depth == ColourDepth::Mono;

@@ -35,19 +35,26 @@ TerminalHost::TerminalHost(const TerminalSettings& settings)
 }
 
 // The modes the program's screen needs: the alternate screen, bracketed
-// paste, no autowrap (so the bottom-right cell can be written), no cursor.
-std::string TerminalHost::setupModes() const { return "\x1b[?1049;2004h\x1b[?7;25l"; }
+// paste, no autowrap (so the bottom-right cell can be written), no cursor;
+// and the document's title over the window's own, kept on its stack.
+std::string TerminalHost::setupModes() const {
+    std::string s = "\x1b[?1049;2004h\x1b[?7;25l";
+    if (!settings_.title.empty()) s += "\x1b[22;0t\x1b]2;" + settings_.title + "\x07";
+    return s;
+}
 
 // What the first frame does not need goes out with the second: Meta sent as
 // an Esc prefix (after asking how it was, to give it back; until then an
 // Alt-digit comes as an 8-bit character, which the decoder reads too), and
 // the question whether frames can be held until whole (synchronized
-// output), whose answer serves the frames after. The device attributes
-// question goes last: every terminal answers it, and in order, so its answer
-// says that no other is still to come.
+// output), whose answer serves the frames after, and how the wheel's mode
+// in the alternate screen (alternate scroll) is: set only where the answer
+// says the terminal has it, off. The device attributes question goes last:
+// every terminal answers it, and in order, so its answer says that no other
+// is still to come.
 void TerminalHost::addLaterModes(std::string& out) {
     if (settings_.linuxConsole) return;
-    out += "\x1b[?1036$p\x1b[?1036h";
+    out += "\x1b[?1036$p\x1b[?1036h\x1b[?1007$p";
     if (!syncAsked_) out += "\x1b[?2026$p";
     out += "\x1b[c";
     syncAsked_ = true;
@@ -59,7 +66,11 @@ void TerminalHost::addLaterModes(std::string& out) {
 std::string TerminalHost::restoreModes() const {
     std::string s = "\x1b[m\x1b[r\x1b[?7;25h";
     if (shapeSent_) s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-    s += metaSendsEscapeWasOff_ ? "\x1b[?1036;2004;1049l" : "\x1b[?2004;1049l";
+    if (!settings_.title.empty()) s += "\x1b[23;0t"; // the window's own title back
+    s += "\x1b[?";
+    if (metaSendsEscapeWasOff_) s += "1036;";
+    if (alternateScrollWasOff_) s += "1007;";
+    s += "2004;1049l";
     return s;
 }
 
@@ -212,6 +223,11 @@ void TerminalHost::takeEvents(bool expired, bool answersOnly) {
             if (e.mode == 1036 && e.value == 2 && !metaSendsEscapeWasOff_) {
                 metaSendsEscapeWasOff_ = true;
                 session::screenEntered(restoreModes().c_str());
+            }
+            if (e.mode == 1007 && e.value == 2) { // asked again after a suspend: set again
+                alternateScrollWasOff_ = true; // the restore turns it off before it is on
+                session::screenEntered(restoreModes().c_str());
+                session::writeAll("\x1b[?1007h", 8);
             }
             break;
         case TermEvent::Kind::Attributes:

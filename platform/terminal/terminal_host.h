@@ -14,6 +14,9 @@ struct TerminalSettings {
     RenderOptions render;
     bool linuxConsole = false; // TERM=linux: its own cursor shapes, no mode queries
     int rows = 25, columns = 80;
+    // The window's title while the program runs, pushed over the old one
+    // and popped back at the end; empty: the title is left alone.
+    std::string title;
 };
 
 // How long a lone Esc waits for the rest of a sequence. Terminals send a
@@ -58,6 +61,7 @@ private:
     bool screenStarted_ = false; // the program's screen is on the terminal
     bool breakPressed_ = false;
     bool metaSendsEscapeWasOff_ = false;
+    bool alternateScrollWasOff_ = false; // the wheel was turned into Up and Down keys
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
     bool shapeSent_ = false;     // the restore gives the cursor's shape back
     bool syncAsked_ = false;     // the synchronized-output question has gone out

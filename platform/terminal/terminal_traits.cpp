@@ -44,6 +44,15 @@ bool repeatKnown(const TerminalEnvironment& env, bool entryHasRep) {
     return set(env.vteVersion) && std::atoi(env.vteVersion) >= 5400;
 }
 
+// A title is set only where the old one comes back: the terminal keeps a
+// stack of titles, as its entry's smcup and rmcup show, or as xterm itself
+// does (XTERM_VERSION). Never through GNU screen or tmux, which keep titles
+// of their own.
+bool titleStackKnown(const TerminalEnvironment& env, bool entryHasStack) {
+    if (set(env.screenSession) || set(env.tmuxSession)) return false;
+    return entryHasStack || set(env.xtermVersion);
+}
+
 } // namespace
 
 TerminalEnvironment TerminalEnvironment::fromProcess() {
@@ -80,5 +89,6 @@ TerminalTraits terminalTraits(const TerminalEnvironment& env) {
     t.backgroundErase = !set(env.screenSession) && !(std::strncmp(name, "screen", 6) == 0 && !set(env.tmuxSession));
     t.linuxConsole = std::strcmp(name, "linux") == 0;
     t.repeat = described && repeatKnown(env, entry.repeat);
+    t.titleStack = !t.linuxConsole && titleStackKnown(env, described && entry.titleStack);
     return t;
 }

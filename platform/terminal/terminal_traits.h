@@ -1,6 +1,7 @@
 // What a terminal can show, read from the environment: colour (none, the
 // 16 ANSI colours, exact colours), UTF-8, background-colour erase, whether
-// it is the Linux console, and whether it repeats a character (REP). The
+// it is the Linux console, whether it repeats a character (REP), and
+// whether it keeps a stack of window titles. The
 // terminal's own terminfo description decides colour where one is
 // installed; a list of terminal families where none is.
 #pragma once
@@ -14,6 +15,7 @@ struct TerminalTraits {
     bool backgroundErase = true;
     bool linuxConsole = false;
     bool repeat = false;
+    bool titleStack = false; // the window title can be pushed and popped back
 };
 
 // The variables that decide it; any may be null (unset).

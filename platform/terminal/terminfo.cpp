@@ -17,6 +17,8 @@ constexpr int kLegacyMagic = 0432;   // numbers are 16-bit
 constexpr int kExtendedMagic = 01036; // numbers are 32-bit
 constexpr int kColorsIndex = 13;      // max_colors among the numbers
 constexpr int kRepeatIndex = 121;     // repeat_char among the strings
+constexpr int kSmcupIndex = 28;       // enter_ca_mode
+constexpr int kRmcupIndex = 40;       // exit_ca_mode
 constexpr size_t kMaxEntry = 65536;   // larger than any real entry
 
 int16_t short16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
@@ -55,6 +57,30 @@ bool readEntry(const std::string& dir, const char* term, TerminfoEntry& out) {
     return false;
 }
 
+// The string capability `index`, or null when the entry has none.
+const char* stringAt(const uint8_t* b, size_t stringsAt, int strings, size_t tableAt, int table, int index) {
+    if (index >= strings) return nullptr;
+    int offset = short16(b + stringsAt + size_t(index) * 2);
+    if (offset < 0 || offset >= table) return nullptr;
+    const char* s = reinterpret_cast<const char*>(b + tableAt + offset);
+    return std::memchr(s, 0, size_t(table - offset)) ? s : nullptr;
+}
+
+// The string holds CSI n t, with or without parameters after n.
+bool holdsWindowOp(const char* s, const char* n) {
+    if (!s) return false;
+    const size_t len = std::strlen(n);
+    for (const char* at = std::strstr(s, "\x1b["); at; at = std::strstr(at + 1, "\x1b[")) {
+        const char* p = at + 2;
+        if (std::strncmp(p, n, len) != 0) continue;
+        p += len;
+        if (*p != ';' && *p != 't') continue; // 22, not 220
+        while (*p == ';' || (*p >= '0' && *p <= '9')) p++;
+        if (*p == 't') return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool parseTerminfo(const uint8_t* b, size_t n, TerminfoEntry& out) {
@@ -83,6 +109,8 @@ bool parseTerminfo(const uint8_t* b, size_t n, TerminfoEntry& out) {
         int offset = short16(b + stringsAt + kRepeatIndex * 2);
         e.repeat = offset >= 0 && offset < table;
     }
+    e.titleStack = holdsWindowOp(stringAt(b, stringsAt, strings, tableAt, table, kSmcupIndex), "22") &&
+                   holdsWindowOp(stringAt(b, stringsAt, strings, tableAt, table, kRmcupIndex), "23");
     out = e;
     return true;
 }

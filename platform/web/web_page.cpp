@@ -78,25 +78,17 @@ class WebHost : public PcHost {
 public:
     void waitForInput() override {
         present();
-        while (pc.keyCount == 0 && !pc.breakFlag) {
-            jsWait(-1);
-            takeInput();
-        }
+        while (pc.keyCount == 0 && !pc.breakFlag) wait(-1);
     }
 
     void sleep(uint32_t ms) override {
         present();
-        jsWait(int(ms));
-        takeInput();
+        wait(int(ms));
         pc.clockMs += ms;
     }
 
     void pollInput() override {
-        double now = emscripten_get_now();
-        if (now - lastYieldMs_ < kYieldMs) return;
-        lastYieldMs_ = now;
-        jsWait(0);
-        takeInput();
+        if (emscripten_get_now() - lastYieldMs_ >= kYieldMs) wait(0);
     }
 
     void deviceWait() override {
@@ -121,6 +113,25 @@ public:
     }
 
 private:
+    // The page has the keys typed meanwhile; the time to the next yield
+    // counts from here, so that a key's work after a wait runs through
+    // without one.
+    void wait(int ms) {
+        jsWait(ms);
+        lastYieldMs_ = emscripten_get_now();
+        makeFolders();
+        takeInput();
+    }
+
+    // The folders of "LPT1" and the reader's files, made after the first
+    // screen is shown (nothing is printed or written before a key).
+    void makeFolders() {
+        if (foldersMade_) return;
+        foldersMade_ = true;
+        mkdir("/print", 0777);
+        mkdir(kFileRoot, 0777);
+    }
+
     void present() {
         handOverJobs();
         PcScreen s = pcScreen();
@@ -167,8 +178,10 @@ private:
         written_.clear();
     }
 
-    double lastYieldMs_ = 0;
+    // From the start: the first screen comes before any yield.
+    double lastYieldMs_ = emscripten_get_now();
     std::vector<std::string> written_; // files written since the last hand-over
+    bool foldersMade_ = false;
 };
 
 } // namespace
@@ -190,9 +203,6 @@ void runOnPage(void (*program)()) {
 
     static char tail[kCommandTailSize];
     jsCommandTail(tail, sizeof tail);
-    mkdir("/print", 0777);
-    mkdir(kFileRoot, 0777);
-
     PcConfig config;
     config.adapter = PcAdapter::VgaColour;
     config.videoMode = 3;

@@ -421,10 +421,14 @@ const cases = [
     await statusShows(page, 23);
     expect(await page.title() === "A Tour of the Link Keys", "title: " + (await page.title()));
     const text = await page.evaluate(() => document.getElementById("ravelin-text").textContent);
+    // The text the program writes to a pipe, byte for byte ...
+    const piped = execFileSync(path.join(programDir, "tour"), { stdio: ["ignore", "pipe", "pipe"] }).toString("utf8");
+    expect(text === piped, "the page's text is not the program's: " + text.length + " and " + piped.length + " characters");
+    // ... and every line as the screens show it.
     const lines = text.split("\n");
     expect(lines.pop() === "" && lines.length > 100, "the text ends in a line end: " + lines.length + " lines");
     const shown = await shownLines(page);
-    const asOnScreen = (line) => line.replace(/\t/g, "        ").slice(0, 80).trimEnd();
+    const asOnScreen = (line) => line.slice(0, 80).trimEnd();
     expect(shown.title.trim() === asOnScreen(lines[0]).trim(), "title line: " + lines[0]);
     expect(shown.lines.length - 1 === lines.length - 1, "lines: " + (shown.lines.length - 1) + " on the screens, " +
            (lines.length - 1) + " in the page");
@@ -464,6 +468,21 @@ const cases = [
     await p.goto(pageUrl("sample"));
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
+  }, null],
+  ["a browser that will not compile the program as the script runs still shows the document", async (page, tmp, browser) => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+      WebAssembly.Module = function () { throw new RangeError("too large to compile on the main thread"); };
+    });
+    const p = await context.newPage();
+    const errors = [];
+    p.on("pageerror", (e) => errors.push(e.message));
+    await p.goto(pageUrl("sample"));
+    await statusShows(p, 23);
+    await p.keyboard.press("PageDown");
+    await statusShows(p, 45);
+    await context.close();
+    expect(errors.length === 0, "errors in the page: " + errors.join("; "));
   }, null],
   ["over http the page asks nothing more of the server", async (page) => {
     const http = require("http");

@@ -1,0 +1,27 @@
+# Run with cmake -P: writes OUT, the table of ravelin/template_digests.h,
+# with the SHA-256 of each file of PAIRS (TARGET=FILE, separated by |).
+# The file is rewritten only when its text changes, so that ravelin is not
+# linked again for nothing.
+set(text "// Written by the build (cmake/template_digests.cmake): the templates ravelin was built beside.\n")
+string(APPEND text "#include \"ravelin/template_digests.h\"\n\nconst TemplateDigest kTemplateDigests[] = {\n")
+string(REPLACE "|" ";" pairs "${PAIRS}")
+foreach(pair ${pairs})
+  string(REGEX MATCH "^([^=]+)=(.*)$" matched "${pair}")
+  if(NOT matched)
+    continue()
+  endif()
+  set(target ${CMAKE_MATCH_1})
+  set(file ${CMAKE_MATCH_2})
+  if(EXISTS ${file})
+    file(SHA256 ${file} digest)
+    string(APPEND text "    {\"${target}\", \"${digest}\"},\n")
+  endif()
+endforeach()
+string(APPEND text "    {nullptr, nullptr},\n};\n")
+set(old "")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()
