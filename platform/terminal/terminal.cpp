@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/common/display_size.h"
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
 #include "platform/machine.h"
@@ -33,16 +34,6 @@ void refuse(const char* name, std::initializer_list<const char*> parts) {
     line[n++] = '\n';
     ssize_t ignored = write(STDERR_FILENO, line, n);
     (void)ignored;
-}
-
-// n in decimal, in buf (at least 12 bytes).
-const char* decimal(int n, char* buf) {
-    char* p = buf + 11;
-    *p = 0;
-    unsigned v = n < 0 ? 0u - unsigned(n) : unsigned(n);
-    do *--p = char('0' + v % 10); while (v /= 10);
-    if (n < 0) *--p = '-';
-    return p;
 }
 
 bool writeOut(const char* bytes, size_t n, void*) {
@@ -109,7 +100,8 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     }
     if (rows < 24 || columns < 80) {
         char c[12], r[12];
-        refuse(name, {"the terminal is ", decimal(columns, c), " x ", decimal(rows, r), "; it must be at least 80 x 24"});
+        refuse(name,
+               {"the terminal is ", decimalText(columns, c), " x ", decimalText(rows, r), "; it must be at least 80 x 24"});
         return 1;
     }
 

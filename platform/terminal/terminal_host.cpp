@@ -6,19 +6,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/common/display_size.h"
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
 #include "platform/terminal/session.h"
 
 namespace {
-
-// n in decimal, in buf (at least 12 bytes); n is not negative.
-const char* decimalText(int n, char* buf) {
-    char* p = buf + 11;
-    *p = 0;
-    do *--p = char('0' + n % 10); while (n /= 10);
-    return p;
-}
 
 int64_t nowMs() {
     timespec ts{};
@@ -29,9 +22,8 @@ int64_t nowMs() {
 } // namespace
 
 TerminalHost::TerminalHost(const TerminalSettings& settings)
-    : settings_(settings), decoder_(settings.render.utf8), renderer_(settings.render) {
+    : settings_(settings), decoder_(settings.render.utf8), renderer_(settings.render), size_(settings.rows) {
     renderer_.resize(settings.rows, settings.columns);
-    machineRows_ = settings.rows > kVideoRows ? kVideoRows : settings.rows;
 }
 
 // The modes the program's screen needs: the alternate screen, bracketed
@@ -83,7 +75,7 @@ void TerminalHost::present() {
         screenStarted_ = true;
     }
     PcScrolls scrolls = pcTakeScrolls();
-    if (tooSmall_) {
+    if (size_.tooSmall) {
         addNotice(out);
         if (pcTakeBell()) out += '\a';
         if (!out.empty()) session::writeAll(out.data(), out.size());
@@ -288,30 +280,17 @@ void TerminalHost::takeTerminalSize() {
         settings_.columns = columns;
     }
     renderer_.resize(settings_.rows, settings_.columns);
-    tooSmall_ = settings_.rows < 24 || settings_.columns < 80;
     noticeShown_ = false;
-    if (tooSmall_) return;
-    int fit = settings_.rows > kVideoRows ? kVideoRows : settings_.rows;
-    if (fit != machineRows_) {
-        pcDisplayResized(fit);
-        machineRows_ = fit;
-        resized_ = true;
-    }
+    if (size_.take(settings_.rows, settings_.columns)) resized_ = true;
 }
 
 // One line on a cleared terminal, cut to its width, once per size.
 void TerminalHost::addNotice(std::string& out) {
     if (noticeShown_) return;
     noticeShown_ = true;
-    char c[12], r[12];
-    std::string line = "Make the terminal at least 80 x 24 to read on (it is ";
-    line += decimalText(settings_.columns, c);
-    line += " x ";
-    line += decimalText(settings_.rows, r);
-    line += ")";
-    if (int(line.size()) > settings_.columns) line.resize(size_t(settings_.columns));
+    char line[kNoticeSize];
     out += "\x1b[0m\x1b[H\x1b[2J";
-    out += line;
+    out.append(line, displayNotice("terminal", settings_.columns, settings_.rows, line));
     renderer_.resize(settings_.rows, settings_.columns); // the screen comes back whole
 }
 

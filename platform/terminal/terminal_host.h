@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/display_size.h"
 #include "platform/machine.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
@@ -66,9 +67,8 @@ private:
     bool shapeSent_ = false;     // the restore gives the cursor's shape back
     bool syncAsked_ = false;     // the synchronized-output question has gone out
     bool leaving_ = false;       // the last frame: no more questions
-    int machineRows_ = 25;       // the rows the machine was last told the display has
+    DisplaySize size_;
     bool resized_ = false;       // the machine was told of a new size: the wait ends
-    bool tooSmall_ = false;      // below 80 x 24: a notice stands in for the screen
     bool noticeShown_ = false;
     unsigned framesShown_ = 0;   // frames sent since the screen was set up
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal

@@ -34,6 +34,10 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
 
 void onAbort(int) { restoreConsole(); }
 
+// How often a waiting program looks at the window's size, for a console
+// that changes its window without a buffer-size event.
+constexpr DWORD kWindowCheckMs = 250;
+
 // The console cursor: hidden, or a block or an underline as the PC has it.
 void showCursor(HANDLE buffer, const PcScreen& shown) {
     CONSOLE_CURSOR_INFO c{shown.cursorBlock ? 100u : 25u, shown.cursorShown ? TRUE : FALSE};
@@ -59,7 +63,10 @@ void restoreConsole() {
     screen = INVALID_HANDLE_VALUE;
 }
 
-ConsoleHost::ConsoleHost(const ConsoleState& state) : saved_(state) {
+ConsoleHost::ConsoleHost(const ConsoleState& state)
+    : saved_(state),
+      view_(state.info.srWindow.Right - state.info.srWindow.Left + 1,
+            state.info.srWindow.Bottom - state.info.srWindow.Top + 1, state.mono, state.info.wAttributes) {
     saved = state;
     breakEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     SetConsoleCtrlHandler(onControl, TRUE);
@@ -68,28 +75,28 @@ ConsoleHost::ConsoleHost(const ConsoleState& state) : saved_(state) {
     // Keys as records: no line editing, no echo, Ctrl-C as a key; the
     // window's size changes as events.
     SetConsoleMode(saved_.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
-    width_ = saved_.info.srWindow.Right - saved_.info.srWindow.Left + 1;
-    height_ = saved_.info.srWindow.Bottom - saved_.info.srWindow.Top + 1;
 }
 
 // The program's screen buffer is the size of the window, so that it has no
-// scroll bars: the PC's rows from its top, 80 columns from its left.
-void ConsoleHost::fitWindow() {
+// scroll bars: the PC's rows from its top, 80 columns from its left. A
+// console that sends no event when its window changes is caught at the
+// next look (kWindowCheckMs while the program waits).
+bool ConsoleHost::fitWindow() {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(screen_, &info)) return;
+    if (!GetConsoleScreenBufferInfo(screen_, &info)) return false;
     int width = info.srWindow.Right - info.srWindow.Left + 1;
     int height = info.srWindow.Bottom - info.srWindow.Top + 1;
-    if (width == width_ && height == height_ && info.srWindow.Left == 0 && info.srWindow.Top == 0 &&
-        info.dwSize.X == width_ && info.dwSize.Y == height_)
-        return;
-    width_ = width;
-    height_ = height;
+    bool changed = view_.fit(width, height);
+    if (!changed && info.srWindow.Left == 0 && info.srWindow.Top == 0 && info.dwSize.X == width &&
+        info.dwSize.Y == height)
+        return false;
     // Shrink the window before the buffer, grow the buffer before the window.
-    SMALL_RECT window{0, 0, SHORT(width_ - 1), SHORT(height_ - 1)};
+    SMALL_RECT window{0, 0, SHORT(width - 1), SHORT(height - 1)};
     SetConsoleWindowInfo(screen_, TRUE, &window);
-    SetConsoleScreenBufferSize(screen_, COORD{SHORT(width_), SHORT(height_)});
+    SetConsoleScreenBufferSize(screen_, COORD{SHORT(width), SHORT(height)});
     SetConsoleWindowInfo(screen_, TRUE, &window);
-    repaintAll_ = true;
+    view_.repaint();
+    return true;
 }
 
 void ConsoleHost::present() {
@@ -102,49 +109,25 @@ void ConsoleHost::present() {
         DWORD mode = 0;
         constexpr DWORD kGridWorldwide = 0x0010; // ENABLE_LVB_GRID_WORLDWIDE
         if (saved_.mono && GetConsoleMode(screen_, &mode)) SetConsoleMode(screen_, mode | kGridWorldwide);
-        SetConsoleScreenBufferSize(screen_, COORD{SHORT(width_), SHORT(height_)});
+        SetConsoleScreenBufferSize(screen_, COORD{SHORT(view_.width()), SHORT(view_.height())});
         SetConsoleActiveScreenBuffer(screen_);
         screenStarted_ = true;
-        repaintAll_ = true;
-        width_ = height_ = 0; // fitted below
+        view_.repaint();
     }
     fitWindow();
-    PcScreen screen = pcScreen();
+    PcScreen shown = pcScreen();
     pcTakeScrolls(); // a console buffer is rewritten where it changed, not scrolled
-    int rows = height_ < screen.rows ? height_ : screen.rows;
-    size_t cells = size_t(width_) * size_t(rows);
-    frame_.resize(cells);
-    consoleCells(screen.cells, rows, width_, screen.blink, saved_.mono, saved_.info.wAttributes, frame_.data());
-    if (repaintAll_ || shown_.size() != cells) {
-        // Rows below the PC's screen keep the console's own colours.
-        DWORD n = 0;
-        FillConsoleOutputCharacterW(screen_, L' ', DWORD(width_ * height_), COORD{0, 0}, &n);
-        FillConsoleOutputAttribute(screen_, saved_.info.wAttributes, DWORD(width_ * height_), COORD{0, 0}, &n);
-        shown_.assign(cells, ConsoleCell{0, 0xFFFF});
-        repaintAll_ = false;
-    }
-    // Only the rows that changed: from the first to the last of them.
-    int first = rows, last = -1;
-    for (int row = 0; row < rows; row++) {
-        const ConsoleCell* a = &frame_[size_t(row * width_)];
-        const ConsoleCell* b = &shown_[size_t(row * width_)];
-        for (int c = 0; c < width_; c++) {
-            if (a[c].glyph != b[c].glyph || a[c].attr != b[c].attr) {
-                if (first == rows) first = row;
-                last = row;
-                break;
-            }
-        }
-    }
-    if (last >= first) {
+    ConsoleRows rows = view_.frame(shown);
+    if (rows.last >= rows.first) {
         static_assert(sizeof(ConsoleCell) == sizeof(CHAR_INFO), "a console cell is a CHAR_INFO");
-        SMALL_RECT area{0, SHORT(first), SHORT(width_ - 1), SHORT(last)};
-        WriteConsoleOutputW(screen_, reinterpret_cast<const CHAR_INFO*>(frame_.data()),
-                            COORD{SHORT(width_), SHORT(rows)}, COORD{0, SHORT(first)}, &area);
-        shown_ = frame_;
+        SHORT width = SHORT(view_.width());
+        SMALL_RECT area{0, SHORT(rows.first), SHORT(width - 1), SHORT(rows.last)};
+        WriteConsoleOutputW(screen_, reinterpret_cast<const CHAR_INFO*>(view_.cells()),
+                            COORD{width, SHORT(view_.height())}, COORD{0, SHORT(rows.first)}, &area);
     }
     if (pcTakeBell()) writeText(screen_, L"\a", 1);
-    showCursor(screen_, screen);
+    shown.cursorShown = view_.cursorShown(shown);
+    showCursor(screen_, shown);
 }
 
 void ConsoleHost::takeInput() {
@@ -178,9 +161,10 @@ void ConsoleHost::pressBreak() {
     if (!pc.breakFlag) pcPressBreak();
 }
 
-void ConsoleHost::pump(DWORD timeoutMs) {
+bool ConsoleHost::pump(DWORD timeoutMs) {
     HANDLE handles[2] = {saved_.input, breakEvent};
     DWORD woke = WaitForMultipleObjects(2, handles, FALSE, timeoutMs);
+    if (woke == WAIT_TIMEOUT) return false;
     if (woke == WAIT_OBJECT_0 + 1) {
         pressBreak();
     } else if (woke == WAIT_OBJECT_0) {
@@ -190,11 +174,15 @@ void ConsoleHost::pump(DWORD timeoutMs) {
         restoreConsole();
         ExitProcess(1);
     }
+    return true;
 }
 
+// A new height ends the wait too (once), so that the key loop can lay the
+// page out for it before the next key.
 void ConsoleHost::waitForInput() {
     present();
-    while (pc.keyCount == 0 && !pc.breakFlag) pump(INFINITE);
+    while (pc.keyCount == 0 && !pc.breakFlag && !view_.takeResized())
+        if (!pump(kWindowCheckMs) && fitWindow()) present();
 }
 
 void ConsoleHost::sleep(uint32_t ms) {

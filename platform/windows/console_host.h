@@ -6,10 +6,8 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "platform/machine.h"
-#include "platform/windows/console_screen.h"
+#include "platform/windows/console_view.h"
 
 // What the console was before the program: given back on every way out.
 struct ConsoleState {
@@ -35,21 +33,21 @@ public:
 
 private:
     void present();
-    // Waits up to timeoutMs (INFINITE: no limit) for input and takes it.
-    void pump(DWORD timeoutMs);
+    // Waits up to timeoutMs (INFINITE: no limit) for input and takes it;
+    // false when nothing came.
+    bool pump(DWORD timeoutMs);
     void takeInput();
     void pressBreak();
-    void fitWindow();
+    // Fits the buffer to the window where it differs; true when it did
+    // (the next frame is written whole).
+    bool fitWindow();
 
     ConsoleState saved_;
     HANDLE screen_ = INVALID_HANDLE_VALUE; // the program's own screen buffer
     bool screenStarted_ = false;           // the program's screen is shown
-    int width_ = 80, height_ = 25;         // the console window, in cells
-    bool repaintAll_ = true;
+    ConsoleView view_;                     // the window's size and its cells
     bool breakPressed_ = false;
     ULONGLONG lastPollMs_ = 0;
-    std::vector<ConsoleCell> shown_;       // the cells last written
-    std::vector<ConsoleCell> frame_;
 };
 
 // Gives the console back as `saved` holds it: the screen buffer that was
