@@ -2,6 +2,9 @@
 // buffer of its own, so that a long text costs little more than its copy.
 #include "platform/common/text_out.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/common/glyphs.h"
 
 namespace {
@@ -32,9 +35,27 @@ struct Writer {
 
 void take(const uint8_t* codes, size_t n, void* context) {
     Writer& w = *static_cast<Writer*>(context);
-    for (size_t i = 0; i < n; i++) {
-        if (w.used + 8 > sizeof w.buffer) w.flush();
-        for (const char* g = textGlyph(codes[i]); *g; g++) w.buffer[w.used++] = *g;
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    for (size_t i = 0; i < n;) {
+        if (w.used + 16 > sizeof w.buffer) w.flush();
+        // Printable ASCII, most of a text, eight bytes at once: up to the
+        // first byte below 0x20 or above 0x7E (the lowest flag is exact).
+        if (i + 8 <= n) {
+            uint64_t x;
+            std::memcpy(&x, codes + i, 8);
+            std::memcpy(w.buffer + w.used, &x, 8);
+            uint64_t odd = (((x - 0x20 * kOnes) & ~x) | ((x + kOnes) | x)) & kHighs;
+            size_t k = odd ? size_t(std::countr_zero(odd)) / 8 : 8;
+            w.used += k;
+            i += k;
+            if (k == 8) continue;
+        }
+        uint8_t c = codes[i++];
+        if (uint8_t(c - 0x20) < 0x5F) {
+            w.buffer[w.used++] = char(c);
+            continue;
+        }
+        for (const char* g = textGlyph(c); *g; g++) w.buffer[w.used++] = *g;
     }
 }
 
