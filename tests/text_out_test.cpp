@@ -88,6 +88,17 @@ TEST(TextOut, OnlyHeaderFlagFAllowsTheText) {
     }
 }
 
+// The codes left out and the glyphs at every place within the eight bytes
+// the conversion takes at a time.
+TEST(TextOut, CodesAtEveryOffset) {
+    for (size_t k = 0; k <= 17; k++) {
+        std::string a(k, 'a'), c(k, 'c');
+        EXPECT_EQ(converted("f\r" + a + "\x0f" "12" + std::string(9, 'b') + "\x06\x82\x05" + c + "\t~\x7F\r "),
+                  "\n" + a + std::string(9, 'b') + "é" + c + "        ~⌂\n")
+            << k;
+    }
+}
+
 // A long text goes out through more than one buffer, none of it lost.
 TEST(TextOut, ALongTextCrossesTheBuffers) {
     std::string record = "f\r", want = "\n";
