@@ -60,7 +60,10 @@ TextPosition nextCandidate(const ViewerState& s, TextPosition p, uint8_t a, uint
 
 void scanForMatch(ViewerState& s) {
     const uint8_t first = findUpper.at(1);
-    const uint8_t firstLower = kFindCase.lower[first];
+    // The small letter whose find case is `first`, for the look-ahead.
+    uint8_t firstLower = first;
+    for (int c = 0; c < 256; c++)
+        if (c != first && findCase(uint8_t(c)) == first) firstLower = uint8_t(c);
     for (; s.scanPos <= s.lastPos; s.scanPos++) {
         if (s.matchIndex == 1) {
             s.scanPos = nextCandidate(s, s.scanPos, first, firstLower);

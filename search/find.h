@@ -10,24 +10,15 @@ constexpr uint8_t kFindTextMax = 28;
 
 // The case the find compares in: a-z as A-Z, and the PC's letters that have
 // both cases, ç ü é ä å æ ö ñ, as Ç Ü É Ä Å Æ Ö Ñ; every other code as it is.
-// `lower` is the other way: the small letter of a capital, for the scan's
-// look-ahead for either case of a match's first character.
 struct FindCaseTable {
     uint8_t upper[256];
-    uint8_t lower[256];
 };
 constexpr FindCaseTable makeFindCaseTable() {
     FindCaseTable t{};
-    for (int c = 0; c < 256; c++) {
-        t.upper[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 0x20 : c);
-        t.lower[c] = uint8_t(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-    }
+    for (int c = 0; c < 256; c++) t.upper[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 0x20 : c);
     constexpr uint8_t kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
                                      {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
-    for (const auto& p : kPairs) {
-        t.upper[p[0]] = p[1];
-        t.lower[p[1]] = p[0];
-    }
+    for (const auto& p : kPairs) t.upper[p[0]] = p[1];
     return t;
 }
 inline constexpr FindCaseTable kFindCase = makeFindCaseTable();
