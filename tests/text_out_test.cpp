@@ -77,7 +77,9 @@ TEST(TextOut, TheWindowTitle) {
     };
     for (const auto& c : cases) {
         record = c.record;
-        EXPECT_EQ(windowTitle(text, c.utf8), c.title) << testing::PrintToString(c.record);
+        char title[256];
+        EXPECT_EQ(windowTitle(text, c.utf8, title, sizeof title), c.title.size());
+        EXPECT_EQ(title, c.title) << testing::PrintToString(c.record);
     }
 }
 

@@ -125,7 +125,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     settings.render.repeat = traits.repeat;
     settings.rows = rows;
     settings.columns = columns;
-    if (traits.titleStack) settings.title = windowTitle(text, traits.utf8);
+    if (traits.titleStack) windowTitle(text, traits.utf8, settings.title, sizeof settings.title);
 
     PcConfig config;
     bool mono = traits.depth == ColourDepth::Mono;
