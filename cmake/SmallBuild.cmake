@@ -30,12 +30,13 @@ function(ravelin_small_program target)
   endif()
 endfunction()
 
-# The per-frame work (the renderer, the host that feeds it, the screen
-# writes and the line drawing) runs over every cell of the screen on every
-# key: it is optimized for speed as well as size (-Os, 2.4 KB more), the rest
-# for size alone (-Oz, which costs a sixth more processor time there). Set at the end of the top folder, once every target
+# The per-frame work (the renderer, the screen writes and the line drawing)
+# runs over every cell of the screen on every key: it is optimized for speed
+# as well as size (-Os, 2.4 KB more), the rest for size alone (-Oz, which
+# costs a sixth more processor time there). The host that feeds the renderer
+# does a few calls a frame, none a cell: -Oz, 1.7 KB less. Set at the end of the top folder, once every target
 # is known, in the folder of each target that compiles one of the files.
-set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp platform/terminal/terminal_host.cpp
+set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp
     screen/screen.cpp viewer/page.cpp)
 function(ravelin_small_fast_sources)
   set(folders ${PROJECT_SOURCE_DIR})
