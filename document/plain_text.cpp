@@ -9,9 +9,6 @@ bool textOutAllowed(const uint8_t* text, size_t textLength) {
     return textLength >= 2 && text[0] == HeaderPrintFile;
 }
 
-// The bounds are those of the screen: the title is what drawTitle draws,
-// the body what drawLine draws, up to the last position but one; the last
-// line ends there, with or without its LineEnd.
 namespace {
 
 // Where the header line's LineEnd is (or would be), from 0; 0 without a header.
@@ -30,6 +27,9 @@ void titleRuns(const uint8_t* text, size_t textLength, PlainTextRun run, void* c
     if (close > 1) run(text + 1, close - 1, context);
 }
 
+// The bounds are those of the screen: the title is what drawTitle draws,
+// the body what drawLine draws, up to the last position but one; the last
+// line ends there, with or without its LineEnd.
 void plainTextRuns(const uint8_t* text, size_t textLength, PlainTextRun run, void* context) {
     static const uint8_t kLineEnd = LineEnd;
     if (textLength < 2) return;
