@@ -11,7 +11,7 @@ resize: taller, shorter, below 80 x 24 (a notice alone) and back, inside
 the find prompt and the help window (the old screen until they end). In
 xterm also the window's title (the document's while the program runs) and
 the mouse wheel (a notch down moves the page on, one up back), with real
-pointer events (xdotool click 4 and 5).
+pointer events (xdotool click 4 and 5), and xterm's own title back after Esc.
 
 Before the program starts, the shell in the terminal prints a calibration:
 red cells that give the cell grid, the digits 0-9 in the terminal's font
@@ -433,6 +433,44 @@ def session(name, columns, rows, program, env, tmp, checks, save):
         term.close()
 
 
+def title_given_back(program, env, checks):
+    """xterm with a title of its own: the document's while the program runs,
+    xterm's own again once Esc has ended it (the shell after it still runs)."""
+    own = "the shell's own title"
+    proc = subprocess.Popen(["xterm", "-T", own, "-geometry", "80x25+0+0", "-fa", FONT, "-fs", "11",
+                             "-e", "sh", "-c", f"{program}; sleep 10"], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        window = None
+        for _ in range(100):
+            r = run("xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), env=env)
+            if r.returncode == 0 and r.stdout.split():
+                window = r.stdout.split()[-1]
+                break
+            time.sleep(0.1)
+        if not window:
+            checks.check(False, "xterm: the title given back: no window")
+            return
+        name = lambda: run("xdotool", "getwindowname", window, env=env).stdout.strip()
+        want = window_title(program)
+        end = time.monotonic() + 4
+        while name() != want and time.monotonic() < end:
+            time.sleep(0.1)
+        checks.check(name() == want, f"xterm: the document's title while it runs ({name()!r})")
+        run("xdotool", "windowfocus", "--sync", window, env=env)
+        run("xdotool", "key", "Escape", env=env)
+        end = time.monotonic() + 4
+        while name() != own and time.monotonic() < end:
+            time.sleep(0.1)
+        checks.check(name() == own, f"xterm: its own title back after Esc ({name()!r})")
+    finally:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
 def Grid_or_none(shot):
     try:
         return Grid(shot)
@@ -482,6 +520,8 @@ def main():
                     session(name, columns, rows, os.path.abspath(args.program), env, tmp, checks, args.save)
                 except (RuntimeError, subprocess.CalledProcessError) as e:
                     checks.check(False, f"{name} {columns}x{rows}: {e}")
+            if name == "xterm":
+                title_given_back(os.path.abspath(args.program), env, checks)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -77,7 +77,9 @@ TEST(TextOut, TheWindowTitle) {
     };
     for (const auto& c : cases) {
         record = c.record;
-        EXPECT_EQ(windowTitle(text, c.utf8), c.title) << testing::PrintToString(c.record);
+        char title[256];
+        EXPECT_EQ(windowTitle(text, c.utf8, title, sizeof title), c.title.size());
+        EXPECT_EQ(title, c.title) << testing::PrintToString(c.record);
     }
 }
 
@@ -87,6 +89,17 @@ TEST(TextOut, OnlyHeaderFlagFAllowsTheText) {
                                    std::pair{"no header\r ", false}}) {
         std::string r = record;
         EXPECT_EQ(textOutAllowed(reinterpret_cast<const uint8_t*>(r.data()), r.size()), allowed) << record;
+    }
+}
+
+// The codes left out and the glyphs at every place within the eight bytes
+// the conversion takes at a time.
+TEST(TextOut, CodesAtEveryOffset) {
+    for (size_t k = 0; k <= 17; k++) {
+        std::string a(k, 'a'), c(k, 'c');
+        EXPECT_EQ(converted("f\r" + a + "\x0f" "12" + std::string(9, 'b') + "\x06\x82\x05" + c + "\t~\x7F\r "),
+                  "\n" + a + std::string(9, 'b') + "é" + c + "        ~⌂\n")
+            << k;
     }
 }
 

@@ -2,6 +2,9 @@
 // buffer of its own, so that a long text costs little more than its copy.
 #include "platform/common/text_out.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/common/glyphs.h"
 
 namespace {
@@ -32,9 +35,27 @@ struct Writer {
 
 void take(const uint8_t* codes, size_t n, void* context) {
     Writer& w = *static_cast<Writer*>(context);
-    for (size_t i = 0; i < n; i++) {
-        if (w.used + 8 > sizeof w.buffer) w.flush();
-        for (const char* g = textGlyph(codes[i]); *g; g++) w.buffer[w.used++] = *g;
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    for (size_t i = 0; i < n;) {
+        if (w.used + 16 > sizeof w.buffer) w.flush();
+        // Printable ASCII, most of a text, eight bytes at once: up to the
+        // first byte below 0x20 or above 0x7E (the lowest flag is exact).
+        if (i + 8 <= n) {
+            uint64_t x;
+            std::memcpy(&x, codes + i, 8);
+            std::memcpy(w.buffer + w.used, &x, 8);
+            uint64_t odd = (((x - 0x20 * kOnes) & ~x) | ((x + kOnes) | x)) & kHighs;
+            size_t k = odd ? size_t(std::countr_zero(odd)) / 8 : 8;
+            w.used += k;
+            i += k;
+            if (k == 8) continue;
+        }
+        uint8_t c = codes[i++];
+        if (uint8_t(c - 0x20) < 0x5F) {
+            w.buffer[w.used++] = char(c);
+            continue;
+        }
+        for (const char* g = textGlyph(c); *g; g++) w.buffer[w.used++] = *g;
     }
 }
 
@@ -51,27 +72,31 @@ bool writeTextUtf8(const DocumentText& text, Utf8Out out, void* context) {
     return !writer.failed;
 }
 
-std::string windowTitle(const DocumentText& text, bool utf8) {
+size_t windowTitle(const DocumentText& text, bool utf8, char* out, size_t room) {
     struct Title {
-        std::string s;
+        char* out;
+        size_t room, used;
         bool utf8;
-    } title{{}, utf8};
+    } title{out, room, 0, utf8};
+    if (room == 0) return 0;
     if (text.title)
         text.title(
             [](const uint8_t* codes, size_t n, void* context) {
                 Title& t = *static_cast<Title*>(context);
                 for (size_t i = 0; i < n; i++) {
-                    bool blank = codes[i] == 9 || codes[i] == ' ' || codes[i] == 0 || codes[i] == 0xFF;
-                    if (blank) {
-                        if (!t.s.empty() && t.s.back() != ' ') t.s += ' ';
-                    } else if (t.utf8) {
-                        t.s += glyphUtf8(codes[i]);
-                    } else {
-                        t.s += glyphAscii(codes[i]);
-                    }
+                    const uint8_t c = codes[i];
+                    const char* g = c == 9 || c == ' ' || c == 0 || c == 0xFF ? " " : nullptr;
+                    char one[2] = {t.utf8 ? '\0' : glyphAscii(c), 0};
+                    if (!g) g = t.utf8 ? glyphUtf8(c) : one;
+                    if (*g == ' ' && (t.used == 0 || t.out[t.used - 1] == ' ')) continue; // one blank, none first
+                    size_t len = std::strlen(g);
+                    if (t.used + len >= t.room) return; // cut whole glyphs only
+                    std::memcpy(t.out + t.used, g, len);
+                    t.used += len;
                 }
             },
             &title);
-    if (!title.s.empty() && title.s.back() == ' ') title.s.pop_back();
-    return title.s;
+    if (title.used > 0 && out[title.used - 1] == ' ') title.used--;
+    out[title.used] = 0;
+    return title.used;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 // One run of the text's PC codes, in order: 13 (the line end) ends a line,
 // 9 is a Tab, every other code a character of the PC set.
@@ -28,7 +27,8 @@ using Utf8Out = bool (*)(const char* bytes, size_t n, void* context);
 // refused some of it.
 bool writeTextUtf8(const DocumentText& text, Utf8Out out, void* context);
 
-// The title as a window's title: its glyphs in UTF-8 (the nearest ASCII
-// characters unless `utf8`), each run of blanks and Tabs one blank, none at
-// either end; empty when the document has no title.
-std::string windowTitle(const DocumentText& text, bool utf8);
+// The title as a window's title, into `out` (`room` bytes, NUL included):
+// its glyphs in UTF-8 (the nearest ASCII characters unless `utf8`), each run
+// of blanks and Tabs one blank, none at either end; empty when the document
+// has no title. Its length.
+size_t windowTitle(const DocumentText& text, bool utf8, char* out, size_t room);

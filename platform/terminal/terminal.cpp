@@ -49,12 +49,16 @@ bool writeOut(const char* bytes, size_t n, void*) {
 
 // The machine with no screen, for an output that is a file or a pipe: the
 // program starts as on a terminal, so its colour argument is checked as
-// ever; where it would wait for its first key, the text goes out instead.
+// ever. Once past it (the cursor is switched off next, before the index of a
+// long text is built) the text goes out instead of the screen.
 class TextOutHost : public PcHost {
 public:
     explicit TextOutHost(const DocumentText& text) : text_(text) {}
 
-    void waitForInput() override { _exit(writeTextUtf8(text_, writeOut, nullptr) ? 0 : 1); }
+    void observe(const PcEvent& e) override {
+        if (e.kind == PcEventKind::Int10 && e.regs.ah() == 0x01) writeText(); // cursor shape
+    }
+    void waitForInput() override { writeText(); }
     void sleep(uint32_t ms) override { pc.clockMs += ms; }
     // Ended before its first wait: the colour argument's message, as text.
     [[noreturn]] void exit(int code) override {
@@ -64,6 +68,8 @@ public:
     }
 
 private:
+    [[noreturn]] void writeText() { _exit(writeTextUtf8(text_, writeOut, nullptr) ? 0 : 1); }
+
     DocumentText text_;
 };
 
@@ -115,7 +121,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     settings.render.repeat = traits.repeat;
     settings.rows = rows;
     settings.columns = columns;
-    if (traits.titleStack) settings.title = windowTitle(text, traits.utf8);
+    if (traits.titleStack) windowTitle(text, traits.utf8, settings.title, sizeof settings.title);
 
     PcConfig config;
     bool mono = traits.depth == ColourDepth::Mono;

@@ -31,7 +31,11 @@ TerminalHost::TerminalHost(const TerminalSettings& settings)
 // and the document's title over the window's own, kept on its stack.
 std::string TerminalHost::setupModes() const {
     std::string s = "\x1b[?1049;2004h\x1b[?7;25l";
-    if (!settings_.title.empty()) s += "\x1b[22;0t\x1b]2;" + settings_.title + "\x07";
+    if (settings_.title[0]) {
+        s += "\x1b[22;0t\x1b]2;";
+        s += settings_.title;
+        s += '\a';
+    }
     return s;
 }
 
@@ -58,7 +62,7 @@ void TerminalHost::addLaterModes(std::string& out) {
 std::string TerminalHost::restoreModes() const {
     std::string s = "\x1b[m\x1b[r\x1b[?7;25h";
     if (shapeSent_) s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-    if (!settings_.title.empty()) s += "\x1b[23;0t"; // the window's own title back
+    if (settings_.title[0]) s += "\x1b[23;0t"; // the window's own title back
     s += "\x1b[?";
     if (metaSendsEscapeWasOff_) s += "1036;";
     if (alternateScrollWasOff_) s += "1007;";

@@ -17,7 +17,7 @@ struct TerminalSettings {
     int rows = 25, columns = 80;
     // The window's title while the program runs, pushed over the old one
     // and popped back at the end; empty: the title is left alone.
-    std::string title;
+    char title[256] = {};
 };
 
 // How long a lone Esc waits for the rest of a sequence. Terminals send a

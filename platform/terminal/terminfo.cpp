@@ -66,15 +66,14 @@ const char* stringAt(const uint8_t* b, size_t stringsAt, int strings, size_t tab
     return std::memchr(s, 0, size_t(table - offset)) ? s : nullptr;
 }
 
-// The string holds CSI n t, with or without parameters after n.
+// The string holds CSI n t, with or without parameters after n. (A loop of
+// its own: strstr would bring a kilobyte and more into every program.)
 bool holdsWindowOp(const char* s, const char* n) {
     if (!s) return false;
     const size_t len = std::strlen(n);
-    for (const char* at = std::strchr(s, '\x1b'); at; at = std::strchr(at + 1, '\x1b')) {
-        if (at[1] != '[') continue;
-        const char* p = at + 2;
-        if (std::strncmp(p, n, len) != 0) continue;
-        p += len;
+    for (; *s; s++) {
+        if (s[0] != '\x1b' || s[1] != '[' || std::strncmp(s + 2, n, len) != 0) continue;
+        const char* p = s + 2 + len;
         if (*p != ';' && *p != 't') continue; // 22, not 220
         while (*p == ';' || (*p >= '0' && *p <= '9')) p++;
         if (*p == 't') return true;
