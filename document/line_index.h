@@ -17,4 +17,14 @@ inline uint8_t& linkCount = documentVars.linkCount;
 
 // Reads the header line and fills lastPos, bodyStart, pos, lineStart,
 // linkPos and lineCount of the state, and the three variables above.
-void buildLineIndex(ViewerState& s, uint16_t textLength);
+void buildLineIndex(ViewerState& s, TextPosition textLength);
+// The same from a large record (document/large_record.h): its figures and
+// index as written, and the links of lines 1 to 99.
+void buildLargeLineIndex(ViewerState& s, const uint8_t* record);
+
+// Where line n begins: lineStart[n] of a standard record; for a large record
+// the entry of n's block and a scan of the lines before n in it. Past the
+// last line, a position past the text.
+TextPosition lineStartOf(const ViewerState& s, LineNumber n);
+// The greatest line m (1..lineCount) with lineStartOf(m) <= p.
+LineNumber lineHolding(const ViewerState& s, TextPosition p);

@@ -7,7 +7,13 @@
 
 #include "document/document_image.h"
 #include "document/pstring.h"
+#include "document/text_position.h"
 
+// The fixed tables. Both records use the same 7000 entries of lineStart: a
+// standard record holds the start of every line there, a large record the
+// start of every 2^indexShift-th line, as its creator wrote them (see
+// document/large_record.h). One template serves both, and nothing at start-up
+// is sized from the text or touches more of it than the first 99 lines.
 constexpr uint16_t kLineStarts = 7000;
 constexpr uint16_t kMaxLines = 6998; // leaves room for the two entries after the last line
 constexpr uint8_t kLinkSlots = 9;
@@ -15,29 +21,34 @@ constexpr uint8_t kLinkSlots = 9;
 // The text area read with 1-based text positions.
 struct TextRef {
     const uint8_t* bytes = nullptr;
-    uint8_t operator[](uint16_t p) const { return bytes[p - 1]; }
+    uint8_t operator[](TextPosition p) const { return bytes[p - 1]; }
 };
 
 struct ViewerState {
-    uint16_t matchPos = 0;
+    TextPosition matchPos = 0;
     uint16_t matchIndex = 0;
     uint8_t findLength = 0;
     bool lineStarted = false;
     uint8_t startAttr = 0;
-    uint16_t pageNo = 0;
-    uint16_t bodyStart = 0;
+    uint32_t pageNo = 0;
+    TextPosition bodyStart = 0;
     uint16_t column = 0;
     TextRef text;
-    uint16_t linesOnPage = 0;
-    uint16_t lineNo = 0;
-    uint16_t scanPos = 0;
-    uint16_t lineCount = 0;
-    uint16_t pos = 0;
-    uint16_t lastPos = 0;
+    LineNumber linesOnPage = 0;
+    LineNumber lineNo = 0;
+    TextPosition scanPos = 0;
+    LineNumber lineCount = 0;
+    TextPosition pos = 0;
+    TextPosition lastPos = 0;
     PString argText;
     uint8_t lastKey = 0;
-    uint16_t lineStart[kLineStarts + 1] = {}; // indexed 1..7000
+    TextPosition lineStart[kLineStarts + 1] = {}; // indexed 1..7000
     bool searching = false;
     uint8_t pageLength = 0;
-    uint16_t linkPos[kLinkSlots + 1] = {};    // indexed 1..9
+    TextPosition linkPos[kLinkSlots + 1] = {};    // indexed 1..9
+    // A large record: lineStart holds every 2^indexShift-th line, and the
+    // text may be read up to textEnd (kTextSize for a standard record).
+    bool largeText = false;
+    uint8_t indexShift = 0;
+    TextPosition textEnd = 0;
 };

@@ -15,7 +15,7 @@ constexpr uint8_t kNumberField = 73;
 constexpr uint16_t kFilledLines = 60;
 
 // The text byte at p; past the end of the record, a blank.
-uint8_t textAt(const ViewerState& s, uint32_t p) { return p <= kTextSize ? s.text[uint16_t(p)] : ' '; }
+uint8_t textAt(const ViewerState& s, uint64_t p) { return p <= s.textEnd ? s.text[TextPosition(p)] : ' '; }
 
 // Esc waiting in the keyboard: any other key waiting is taken and dropped.
 bool cancelled() {
@@ -47,15 +47,15 @@ void pageLoop(ViewerState& s, const PrintRange& range) {
     s.lineStarted = false;
     s.pageNo = 1;
     if (!toFile) printPageHeader(s);
-    // 32 bits: the marker handling may step past the end of the record.
-    uint32_t i = range.rangeStart;
+    // 64 bits: the marker handling may step past the end of the record.
+    uint64_t i = range.rangeStart;
     while (i <= range.rangeEnd) {
         if (cancelled()) {
             showKeyBar(s);
             endJob();
             return;
         }
-        if (s.linesOnPage == s.pageLength - 12 && !s.lineStarted) {
+        if (int64_t(s.linesOnPage) == s.pageLength - 12 && !s.lineStarted) {
             if (!toFile) {
                 const uint8_t formFeed = FormFeed;
                 sendBytes(&formFeed, 1);
@@ -95,7 +95,7 @@ void pageLoop(ViewerState& s, const PrintRange& range) {
         i++;
     }
     if (!toFile) {
-        for (uint16_t n = s.linesOnPage; n < kFilledLines; n++) sendLineEnd();
+        for (LineNumber n = s.linesOnPage; n < kFilledLines; n++) sendLineEnd();
     } else {
         // What is still in the buffer goes out now, so that a disk that
         // fills up with the last bytes is reported like one that fills

@@ -8,8 +8,8 @@
 #include "document/viewer_state.h"
 
 struct PrintRange {
-    uint16_t rangeStart = 0; // first text position printed
-    uint16_t rangeEnd = 0;   // last text position printed, inclusive
+    TextPosition rangeStart = 0; // first text position printed
+    TextPosition rangeEnd = 0;   // last text position printed, inclusive
     bool pauseEachPage = false;
 };
 

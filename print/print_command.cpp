@@ -21,9 +21,9 @@ constexpr uint8_t kFileNameWidth = 28;
 // The lines now on screen: from the top text row to the line end of the
 // bottom one, or to the end of the text when the screen shows the last line.
 void screenRange(const ViewerState& s, PrintRange& range) {
-    int top = int(s.lineNo) - int(screenRows) + 3;
-    range.rangeStart = s.lineStart[top < 1 ? 1 : top];
-    range.rangeEnd = s.lineNo < s.lineCount ? uint16_t(s.lineStart[s.lineNo + 1] - 1) : s.lastPos;
+    int64_t top = int64_t(s.lineNo) - int64_t(screenRows) + 3;
+    range.rangeStart = lineStartOf(s, top < 1 ? 1 : LineNumber(top));
+    range.rangeEnd = s.lineNo < s.lineCount ? lineStartOf(s, s.lineNo + 1) - 1 : s.lastPos;
 }
 
 // The file questions, up to the created file; false when the job ends.

@@ -3,6 +3,7 @@
 #include "program/key_loop.h"
 
 #include "document/control_codes.h"
+#include "document/large_record.h"
 #include "document/line_index.h"
 #include "platform/pc.h"
 #include "print/print_command.h"
@@ -33,7 +34,7 @@ uint8_t textRows() { return uint8_t(screenRows - 2); }
 void lineForward(ViewerState& s) {
     if (s.lineNo >= s.lineCount) return;
     scrollText(s, false);
-    s.pos = s.lineStart[s.lineNo + 1];
+    s.pos = lineStartOf(s, s.lineNo + 1);
     drawLine(s, uint8_t(screenRows - 1));
 }
 
@@ -41,8 +42,8 @@ void lineBack(ViewerState& s) {
     const uint16_t r = textRows();
     if (s.lineNo <= r) return;
     scrollText(s, true);
-    s.pos = s.lineStart[s.lineNo - r];
-    s.lineNo = uint16_t(s.lineNo - 2);
+    s.pos = lineStartOf(s, s.lineNo - r);
+    s.lineNo = s.lineNo - 2;
     drawLine(s, 2);
 }
 
@@ -50,29 +51,29 @@ void pageForward(ViewerState& s) {
     const uint16_t r = textRows();
     if (s.lineNo >= s.lineCount) return;
     if (s.lineNo + r - 1 > s.lineCount) {
-        s.lineNo = uint16_t(s.lineCount - r);
-        s.pos = s.lineStart[s.lineNo + 1];
+        s.lineNo = s.lineCount - r;
+        s.pos = lineStartOf(s, s.lineNo + 1);
     } else {
-        s.pos = s.lineStart[s.lineNo];
-        s.lineNo = uint16_t(s.lineNo - 1);
+        s.pos = lineStartOf(s, s.lineNo);
+        s.lineNo = s.lineNo - 1;
     }
     drawPage(s);
 }
 
 void pageBack(ViewerState& s) {
     const uint16_t r = textRows();
-    if (s.lineNo > 2 * r - 1) {
-        s.lineNo = uint16_t(s.lineNo - (2 * r - 1));
-        s.pos = s.lineStart[s.lineNo + 1];
+    if (s.lineNo > LineNumber(2 * r - 1)) {
+        s.lineNo = s.lineNo - (2 * r - 1);
+        s.pos = lineStartOf(s, s.lineNo + 1);
     } else {
         s.lineNo = 0;
-        s.pos = s.lineStart[1];
+        s.pos = lineStartOf(s, 1);
     }
     drawPage(s);
 }
 
 void firstPage(ViewerState& s) {
-    s.pos = s.lineStart[1];
+    s.pos = lineStartOf(s, 1);
     s.lineNo = 0;
     drawPage(s);
 }
@@ -80,9 +81,34 @@ void firstPage(ViewerState& s) {
 void lastPage(ViewerState& s) {
     const uint16_t r = textRows();
     if (s.lineCount <= r) return;
-    s.lineNo = uint16_t(s.lineCount - r);
-    s.pos = s.lineStart[s.lineNo + 1];
+    s.lineNo = s.lineCount - r;
+    s.pos = lineStartOf(s, s.lineNo + 1);
     drawPage(s);
+}
+
+// The screen has a new height: title, page, key bar and status laid out for
+// it again, the top line where it was.
+void relayPage(ViewerState& s, uint8_t oldRows) {
+    uint16_t top = uint16_t(s.lineNo - (oldRows - 2) + 1);
+    if (top < 1 || top > s.lineCount + 1) top = 1;
+    if (s.bodyStart > 1) drawTitle(s);
+    showKeyBar(s);
+    s.pos = s.lineStart[top];
+    s.lineNo = uint16_t(top - 1);
+    drawPage(s);
+    showStatus(s);
+}
+
+// Waits for the next key as readKey does; a resize that comes meanwhile,
+// or came while a prompt or the help window held the screen, re-lays the
+// page first.
+void waitForKey(ViewerState& s) {
+    for (;;) {
+        uint8_t oldRows = screenRows;
+        if (takeScreenResize()) relayPage(s, oldRows);
+        if (keyPressed()) return;
+        int28();
+    }
 }
 
 void extendedKeyAction(ViewerState& s) {
@@ -128,7 +154,7 @@ void plainKeyAction(ViewerState& s) {
 
 void drawTitle(ViewerState& s) {
     s.column = 1;
-    for (uint16_t p = 2; p + 2 <= s.bodyStart && s.column <= 80; p++) {
+    for (TextPosition p = 2; p + 2 <= s.bodyStart && s.column <= 80; p++) {
         uint8_t ch = s.text[p];
         if (ch == Tab) {
             uint8_t room = uint8_t(81 - s.column);
@@ -145,20 +171,22 @@ void drawTitle(ViewerState& s) {
 void viewerMain() {
     ViewerState& s = viewerState;
     s = ViewerState{};
-    s.text.bytes = documentRecord->text;
+    s.text.bytes = largeRecord ? largeText(largeRecord) : documentRecord->text;
     findText = PString();
     setUpDisplay(s);
     chooseColours(s);
     cursorOff();
     s.pageLength = 66;
     insertMode = true;
-    buildLineIndex(s, textLengthOf(*documentRecord));
+    if (largeRecord) buildLargeLineIndex(s, largeRecord);
+    else buildLineIndex(s, textLengthOf(*documentRecord));
     if (s.bodyStart > 1) drawTitle(s);
     showKeyBar(s);
     s.lineNo = 0;
     drawPage(s);
     for (;;) {
         showStatus(s);
+        waitForKey(s);
         s.lastKey = upperCase(readKey());
         if (extendedKey || s.lastKey == keyChar::Space) extendedKeyAction(s);
         else plainKeyAction(s);

@@ -1,7 +1,13 @@
 // A document program: the system's main procedure with the record this
 // image carries, run on the terminal front end. The one place where the
 // system and a front end meet.
+#include <cstring>
+#include <unistd.h>
+
 #include "document/document_image.h"
+#include "document/large_record.h"
+#include "document/plain_text.h"
+#include "platform/common/own_file.h"
 #include "platform/terminal/terminal.h"
 #include "program/program.h"
 
@@ -9,8 +15,41 @@ extern const DocumentImage documentImage;
 
 namespace {
 
-void showDocument() { runProgram(documentImage); }
+// The large record, when the record slot holds its stub.
+const uint8_t* largeDocument = nullptr;
+
+void showDocument() {
+    if (largeDocument) runLargeProgram(largeDocument);
+    runProgram(documentImage);
+}
+
+// The text the document carries, in either record.
+const uint8_t* documentText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
+size_t documentTextLength() {
+    return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage);
+}
+
+void documentRuns(TextRun run, void* context) {
+    plainTextRuns(documentText(), documentTextLength(), run, context);
+}
+
+void say(const char* s) {
+    ssize_t ignored = ::write(STDERR_FILENO, s, std::strlen(s));
+    (void)ignored;
+}
 
 } // namespace
 
-int main(int argc, char** argv) { return runOnTerminal(argc, argv, showDocument); }
+int main(int argc, char** argv) {
+    const char* why = nullptr;
+    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
+    if (why) {
+        say(argc > 0 ? argv[0] : "viewer");
+        say(": the document this program carries is damaged: ");
+        say(why);
+        say("\n");
+        return 1;
+    }
+    return runOnTerminal(argc, argv, showDocument,
+                         DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns});
+}

@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "document/large_record.h"
 #include "document/line_index.h"
 #include "print/print_output.h"
 #include "screen/colours.h"
@@ -29,7 +30,32 @@ void freshImage() {
 void runProgram(const DocumentImage& record) {
     freshImage();
     documentRecord = &record;
+    largeRecord = nullptr;
     consoleInit();
     initScreen();
     viewerMain();
+}
+
+void runLargeProgram(const uint8_t* record) {
+    freshImage();
+    documentRecord = nullptr;
+    largeRecord = record;
+    consoleInit();
+    initScreen();
+    viewerMain();
+}
+
+const uint8_t* largeRecordOfStub(const DocumentImage& slot, const uint8_t* (*map)(uint64_t offset, uint64_t length),
+                                 const char*& why) {
+    why = nullptr;
+    if (!isLargeStub(slot)) return nullptr;
+    uint64_t offset, length;
+    largeStubPlace(slot, offset, length);
+    const uint8_t* record = map(offset, length);
+    if (!record) {
+        why = "it lies beyond the program's end, or the program's file cannot be read";
+        return nullptr;
+    }
+    why = largeRecordFault(record, size_t(length));
+    return why ? nullptr : record;
 }

@@ -2,6 +2,7 @@
 // carries, run on the web front end. The one place where the system and
 // the browser's front end meet, as main.cpp is for the terminal.
 #include "document/document_image.h"
+#include "document/record_block.h"
 #include "platform/web/web_page.h"
 #include "program/program.h"
 
@@ -14,11 +15,12 @@ void showDocument() { runProgram(record); }
 } // namespace
 
 int main() {
-    // The template page and every page ravelin writes hold a record block;
-    // a page without one shows the empty document rather than garbage.
-    if (!readPageRecord(reinterpret_cast<uint8_t*>(&record), sizeof record)) {
-        const uint8_t empty[] = {13, ' '};
-        record = makeDocumentImage(empty, sizeof empty, 0x9B, 0x1A, 0x1E);
-    }
+    // Every page ravelin writes holds its record with the record's digest;
+    // a block that is not whole (empty as in the template page, cut, changed)
+    // is refused rather than shown as an empty or partial document.
+    static char block[16384];
+    size_t length = readPageRecordBlock(block, sizeof block);
+    if (length >= sizeof block || readRecordBlock(block, length, record) != RecordBlockFault::None)
+        refuseOnPage("This page cannot show its document: the document's record is damaged.");
     runOnPage(showDocument);
 }

@@ -1,7 +1,10 @@
 // A document program for Windows: the system's main procedure with the
 // record this image carries, run on the Windows console front end. The one
 // place where the system and that front end meet.
+#include <cstdio>
+
 #include "document/document_image.h"
+#include "platform/common/own_file.h"
 #include "platform/windows/console.h"
 #include "program/program.h"
 
@@ -9,8 +12,23 @@ extern const DocumentImage documentImage;
 
 namespace {
 
-void showDocument() { runProgram(documentImage); }
+// The large record, when the record slot holds its stub.
+const uint8_t* largeDocument = nullptr;
+
+void showDocument() {
+    if (largeDocument) runLargeProgram(largeDocument);
+    runProgram(documentImage);
+}
 
 } // namespace
 
-int main(int argc, char** argv) { return runOnConsole(argc, argv, showDocument); }
+int main(int argc, char** argv) {
+    const char* why = nullptr;
+    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
+    if (why) {
+        std::fprintf(stderr, "%s: the document this program carries is damaged: %s\n", argc > 0 ? argv[0] : "viewer",
+                     why);
+        return 1;
+    }
+    return runOnConsole(argc, argv, showDocument);
+}

@@ -2,12 +2,12 @@
 
 #include "document/control_codes.h"
 #include "document/document_image.h"
+#include "ravelin/document_limits.h"
 #include "ravelin/text_out.h"
 
 namespace {
 
 constexpr int kMaxColumns = 80;
-constexpr int kMaxBodyLines = 6998;
 constexpr int kAltKeys = 9;
 constexpr int kFirstUnreachableLine = 100;
 
@@ -17,6 +17,12 @@ Diagnostic at(const std::string& file, const SourcePlace& p, std::string message
 }
 
 } // namespace
+
+std::string sizeInWords(size_t bytes) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0) return decimal((long long)(bytes / kMiB)) + " MiB";
+    return decimal((long long)bytes) + " bytes";
+}
 
 int ColumnCounter::add(uint8_t ch) {
     if (inLink_ && isDigit(ch)) return 0;
@@ -47,10 +53,11 @@ std::vector<SourcePlace> placesInText(const std::string& bytes) {
 
 void checkText(const DocumentText& text, const std::string& file, Diagnostics& out) {
     const std::string& b = text.bytes;
-    if (b.size() > kTextSize) {
-        out.push_back(at(file, text.places[kTextSize],
-                         "the document is " + decimal(b.size()) + " bytes (with its final line end and blank), " +
-                             decimal(b.size() - kTextSize) + " more than the " + decimal(kTextSize) +
+    if (b.size() > kMostTextBytes) {
+        out.push_back(at(file, text.places[kMostTextBytes],
+                         "the document is " + sizeInWords(b.size()) + " (with its final line end and blank), " +
+                             decimal(b.size() - kMostTextBytes) + " bytes more than the " +
+                             sizeInWords(kMostTextBytes) +
                              " a document holds: shorten it, or split it into several documents"));
     }
     bool header = !b.empty() && isHeaderFlag(uint8_t(b[0]));
@@ -79,10 +86,6 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
             columns = 0;
             firstTooWide = 0;
             counter.newLine();
-            if (bodyLine == kMaxBodyLines + 1 && i + 1 < end) {
-                out.push_back(at(file, text.places[i + 1],
-                                 "more than 6998 body lines; a record indexes 6998"));
-            }
             continue;
         }
         int taken = counter.add(ch);

@@ -1,9 +1,28 @@
 #include "ravelin/edition_record.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
+#include "ravelin/text_out.h"
+
+namespace {
+
+EditionLookup largeRecordFound(const std::string& raw, const std::string& file, EditionRecord& record,
+                               Diagnostics& faults) {
+    checkLargeRecord(raw, file, faults);
+    record.large = true;
+    if (raw.size() < kLargeHeadSize) return EditionLookup::Found;
+    const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(raw.data()));
+    record.text = raw.substr(kLargeHeadSize, f.textLength);
+    std::copy(f.colours, f.colours + 3, record.colours);
+    record.lineCount = f.lineCount;
+    record.indexShift = f.indexShift;
+    return EditionLookup::Found;
+}
+
+} // namespace
 
 EditionLookup readEditionRecord(const std::string& bytes, const std::string& file, EditionRecord& record,
                                 Diagnostics& faults, std::string& why) {
@@ -11,9 +30,15 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
     std::optional<DocumentImage> image;
     if (bytes.find(kRecordBlockStart) != std::string::npos) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(bytes, why);
-        if (block)
-            image = decodeRecordBlock(std::string_view(bytes).substr(block->first, block->second - block->first),
-                                      why);
+        std::string_view content;
+        if (block) content = std::string_view(bytes).substr(block->first, block->second - block->first);
+        std::optional<std::string> raw;
+        if (block) raw = decodeBlockBytes(content, why);
+        if (raw && isLargeBlock(*raw)) {
+            record.kind = "page";
+            return largeRecordFound(*raw, file, record, faults);
+        }
+        if (raw) image = decodeRecordBlock(content, why);
         if (!image) {
             why = "this page " + why;
             return EditionLookup::Damaged;
@@ -29,6 +54,17 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
         }
         image = recordAt(bytes, *offset);
         record.kind = "program";
+        if (isLargeStub(*image)) {
+            uint64_t at, length;
+            largeStubPlace(*image, at, length);
+            if (at > bytes.size() || length > bytes.size() - at) {
+                why = "this program is cut short or damaged: its large record (" + decimal((long long)length) +
+                      " bytes at " + decimal((long long)at) + ") lies beyond its end (" +
+                      decimal((long long)bytes.size()) + " bytes)";
+                return EditionLookup::Damaged;
+            }
+            return largeRecordFound(bytes.substr(size_t(at), size_t(length)), file, record, faults);
+        }
     }
     checkRecord(*image, file, faults);
     record.text = recordText(*image);

@@ -11,6 +11,10 @@ struct EditionRecord {
     const char* kind = "program"; // "program" or "page"
     std::string text;             // the record's text in use
     uint8_t colours[3] = {0, 0, 0}; // bar, text, style
+    // A large record (document/large_record.h): its figures as it holds them.
+    bool large = false;
+    uint32_t lineCount = 0;
+    uint8_t indexShift = 0;
 };
 
 enum class EditionLookup {

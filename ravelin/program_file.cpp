@@ -149,10 +149,7 @@ bool writeReplacing(const std::string& bytes, const std::string& path, mode_t mo
 
 } // namespace
 
-bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
-                  const std::string& path, std::string& error) {
-    std::string bytes = image;
-    std::memcpy(bytes.data() + offset, &record, sizeof record);
+bool writeExecutable(const std::string& bytes, const std::string& path, std::string& error) {
     return writeReplacing(bytes, path, executableMode(), error);
 }
 

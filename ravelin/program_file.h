@@ -4,24 +4,24 @@
 
 #include <string>
 
-#include "document/document_image.h"
+#include "ravelin/document_limits.h"
 
 // The most bytes a source can take for the largest record: every byte of its
 // text written as the longest token, {link}.
-constexpr size_t kLargestSource = 6 * size_t(kTextSize);
-// The most bytes `info` reads: far more than any program the template makes.
-constexpr size_t kLargestProgram = 16u << 20;
+constexpr size_t kLargestSource = 6 * kMostTextBytes;
+// The most bytes `info` reads: more than any program or page the templates
+// make, the large record's base64 in a page included.
+constexpr size_t kLargestProgram = 64u << 20;
 
-// Writes `image` with the record at `offset` replaced by `record` to `path`,
-// executable. `path` must be a regular file or a new name. The bytes go to
-// a temporary file beside `path`, renamed over it once complete, so that
-// `path` never holds half a program; the temporary file is removed on a
-// failure and on every signal whose default ends the process. On failure returns
-// false with `error` set, and `path` is as it was.
-bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
-                  const std::string& path, std::string& error);
+// Writes a program's bytes to `path`, executable. `path` must be a regular
+// file or a new name. The bytes go to a temporary file beside `path`,
+// renamed over it once complete, so that `path` never holds half a program;
+// the temporary file is removed on a failure and on every signal whose
+// default ends the process. On failure returns false with `error` set, and
+// `path` is as it was.
+bool writeExecutable(const std::string& bytes, const std::string& path, std::string& error);
 
-// Writes `bytes` to `path` as writeProgram does, not executable: a page.
+// Writes `bytes` to `path` as writeExecutable does, not executable: a page.
 bool writePage(const std::string& bytes, const std::string& path, std::string& error);
 // The same for a source.
 inline bool writeTextFile(const std::string& bytes, const std::string& path, std::string& error) {

@@ -1,8 +1,10 @@
 #include "ravelin/record.h"
 
 #include <cstring>
+#include <vector>
 
 #include "document/control_codes.h"
+#include "document/viewer_state.h"
 #include "ravelin/document_text.h"
 #include "ravelin/text_out.h"
 
@@ -34,8 +36,17 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why) {
     }
     size_t start = first - kMarkerOffset;
     size_t end = start + sizeof(DocumentImage);
+    // A large record appended after the image may hold any bytes: only the
+    // image before it is searched for other markers.
+    size_t searched = image.size();
+    DocumentImage slot = recordAt(image, start);
+    if (isLargeStub(slot)) {
+        uint64_t offset, length;
+        largeStubPlace(slot, offset, length);
+        if (offset >= end && offset < searched) searched = size_t(offset);
+    }
     size_t others = 0;
-    for (size_t at = image.find(kMarker, first + 1, kMarkerSize); at != std::string::npos;
+    for (size_t at = image.find(kMarker, first + 1, kMarkerSize); at != std::string::npos && at < searched;
          at = image.find(kMarker, at + 1, kMarkerSize)) {
         if (at + kMarkerSize > end) others++;
     }
@@ -45,6 +56,42 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why) {
         return std::nullopt;
     }
     return start;
+}
+
+bool needsLargeRecord(const std::string& text) {
+    return text.size() > kTextSize || bodyLineStarts(text).size() > size_t(kMaxLines);
+}
+
+std::string largeRecordOf(const std::string& text, const uint8_t colours[3]) {
+    std::string out(kLargeHeadSize + text.size(), '\0');
+    uint8_t* head = reinterpret_cast<uint8_t*>(out.data());
+    std::memcpy(head + kLargeHeadSize, text.data(), text.size());
+    writeLargeHead(head + kLargeHeadSize, TextPosition(text.size()), colours, head);
+    return out;
+}
+
+DocumentImage largeStub(uint64_t offset, uint64_t length, const uint8_t colours[3]) {
+    DocumentImage r = makeDocumentImage(reinterpret_cast<const uint8_t*>(kLargeStubMagic), sizeof kLargeStubMagic,
+                                        colours[0], colours[1], colours[2]);
+    r.textLength[0] = uint8_t(kLargeStubLength & 0xFF);
+    r.textLength[1] = uint8_t(kLargeStubLength >> 8);
+    for (int k = 0; k < 8; k++) {
+        r.text[sizeof kLargeStubMagic + size_t(k)] = uint8_t(offset >> (8 * k));
+        r.text[sizeof kLargeStubMagic + 8 + size_t(k)] = uint8_t(length >> (8 * k));
+    }
+    return r;
+}
+
+void checkLargeRecord(const std::string& record, const std::string& file, Diagnostics& out) {
+    if (const char* fault = largeRecordFault(reinterpret_cast<const uint8_t*>(record.data()), record.size())) {
+        out.push_back(Diagnostic{file, 1, 1, false, std::string("the large record is damaged: ") + fault});
+        return;
+    }
+    const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(record.data()));
+    const std::string text = record.substr(kLargeHeadSize, f.textLength);
+    if (largeRecordOf(text, f.colours).compare(0, kLargeHeadSize, record, 0, kLargeHeadSize) != 0)
+        out.push_back(Diagnostic{file, 1, 1, false,
+                                 "the large record's line count or line index is not its text's"});
 }
 
 DocumentImage recordAt(const std::string& image, size_t offset) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document_image.h"
+#include "document/large_record.h"
 #include "ravelin/diagnostic.h"
 
 
@@ -21,6 +22,22 @@ std::string recordText(const DocumentImage& record);
 // any other must lie inside that record's own text. Empty, with `why` set,
 // when the image holds no record or more than one marker outside it.
 std::optional<size_t> findRecord(const std::string& image, std::string& why);
+
+// Whether a text needs the large record: more than 10000 bytes, or more
+// body lines than the standard record indexes.
+bool needsLargeRecord(const std::string& text);
+
+// The large record of a text (document/large_record.h): its figures, its
+// sparse line index and the text.
+std::string largeRecordOf(const std::string& text, const uint8_t colours[3]);
+
+// The stub a program carries in its standard record slot: where in the
+// program's file the large record lies, and its colours.
+DocumentImage largeStub(uint64_t offset, uint64_t length, const uint8_t colours[3]);
+
+// The faults of a large record read back: largeRecordFault's, and a line
+// index or line count other than its text gives.
+void checkLargeRecord(const std::string& record, const std::string& file, Diagnostics& out);
 
 // The record at `offset` of an image.
 DocumentImage recordAt(const std::string& image, size_t offset);

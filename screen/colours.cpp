@@ -1,6 +1,7 @@
 #include "screen/colours.h"
 
 #include "document/document_image.h"
+#include "document/large_record.h"
 #include "platform/pc.h"
 #include "screen/command_line.h"
 #include "screen/console.h"
@@ -25,9 +26,10 @@ void applyScheme(uint8_t n) {
 
 void chooseColours(ViewerState& s) {
     if (colourCapable()) {
-        textAttr = documentRecord->textColour;
-        styleAttr = documentRecord->styleColour;
-        barAttr = documentRecord->barColour;
+        const uint8_t* colours = documentColours();
+        barAttr = colours[0];
+        textAttr = colours[1];
+        styleAttr = colours[2];
     } else {
         applyScheme(0);
     }

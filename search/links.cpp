@@ -22,12 +22,19 @@ uint16_t textRows() { return uint16_t(screenRows - 2); }
 
 bool linksPresent() { return linkCount > 0; }
 
-void followLink(ViewerState& s, uint16_t markerPos) {
-    // The whole run of digits is passed over; only its first five count.
+void followLink(ViewerState& s, TextPosition markerPos) {
+    // The whole run of digits is passed over; only its first five count, or
+    // in a large record as many as its line count has.
+    uint8_t counted = kTargetDigits;
+    if (s.largeText) {
+        uint8_t lineDigits = 1;
+        for (LineNumber n = s.lineCount; n >= 10; n /= 10) lineDigits++;
+        if (lineDigits > counted) counted = lineDigits;
+    }
     PString number;
-    uint16_t p = uint16_t(markerPos + 1);
+    TextPosition p = markerPos + 1;
     while (p <= s.lastPos && isDigit(s.text[p])) {
-        if (number.length < kTargetDigits) number.append(s.text[p]);
+        if (number.length < counted) number.append(s.text[p]);
         p++;
     }
     uint32_t target = 0;
@@ -40,9 +47,9 @@ void followLink(ViewerState& s, uint16_t markerPos) {
     }
     // The target goes on the top text row; near the end of the document the
     // rows below the last line stay blank rather than the page moving back.
-    s.linesOnPage = uint16_t(target);
-    s.lineNo = uint16_t(target - 1);
-    s.pos = s.lineStart[target];
+    s.linesOnPage = target;
+    s.lineNo = target - 1;
+    s.pos = lineStartOf(s, target);
     drawPage(s);
 }
 
@@ -50,13 +57,13 @@ void menuPick(ViewerState& s, uint8_t digit) {
     const uint16_t r = textRows();
     // After any page is drawn lineNo is at least R; the top row shows line
     // lineNo - R + 1. A page with no line of the document on it has no items.
-    const uint16_t top = s.lineNo >= r ? uint16_t(s.lineNo - r + 1) : 1;
+    const LineNumber top = s.lineNo >= r ? s.lineNo - r + 1 : 1;
     if (top > s.lineCount) return;
 
     // Exactly the lines on screen are read, from the top row's line to the
     // line end of the bottom row's line. Hidden text is read too: a digit
     // inside a target number is a label when a LinkMark follows it.
-    uint16_t q = s.lineStart[top];
+    TextPosition q = lineStartOf(s, top);
     uint16_t lineEnds = 0;
     while (q <= s.lastPos && lineEnds < r) {
         uint8_t ch = s.text[q];
@@ -84,8 +91,8 @@ void mainMenuPick(ViewerState& s, uint8_t n) {
     // marker, that is the line after the main menu (or the main menu itself
     // when the marker is its first character). lineStart[lineCount + 1] lies
     // past every recorded marker, so i ends at lineCount + 1 at most.
-    uint16_t i = 1;
-    while (i <= s.lineCount && s.lineStart[i] < s.linkPos[1]) i++;
+    LineNumber i = 1;
+    while (i <= s.lineCount && lineStartOf(s, i) < s.linkPos[1]) i++;
     // The page begins with line i - 8, or line 1, so that a main menu on
     // line 8 or later stands on row 9. This holds for a main menu on the
     // document's last line, or on the last line but one after its first
@@ -93,10 +100,10 @@ void mainMenuPick(ViewerState& s, uint8_t n) {
     // with line i - 8 there too and the rows past the end are blank.
     if (i < 9) {
         s.lineNo = 0;
-        s.pos = s.lineStart[1];
+        s.pos = lineStartOf(s, 1);
     } else {
-        s.lineNo = uint16_t(i - 9);
-        s.pos = s.lineStart[s.lineNo + 1];
+        s.lineNo = i - 9;
+        s.pos = lineStartOf(s, s.lineNo + 1);
     }
     drawPage(s);
 }

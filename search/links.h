@@ -11,7 +11,7 @@
 bool linksPresent();
 // Follows the link whose LinkMark stands at markerPos: its target line
 // becomes the top text row, or the bell and "Invalid line number".
-void followLink(ViewerState& s, uint16_t markerPos);
+void followLink(ViewerState& s, TextPosition markerPos);
 // Digit key '1'..'9': follows the link right after that digit on the page.
 void menuPick(ViewerState& s, uint8_t digit);
 // Alt-n: n = 1..9 follows the n-th recorded link, n = 0 shows the main menu.

@@ -55,7 +55,7 @@ Shown runKeys(const std::string& text, const std::vector<uint16_t>& keys, uint8_
     m.config.rows = rows;
     for (uint16_t k : keys) m.type(k);
     EXPECT_TRUE(m.run(record).waiting());
-    return Shown{screenImage(m, rows), viewerState.lineNo, viewerState.lineCount, m.bells(), m.delays,
+    return Shown{screenImage(m, rows), uint16_t(viewerState.lineNo), uint16_t(viewerState.lineCount), m.bells(), m.delays,
                  m.bottomRowAtDelay};
 }
 

@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& os, const Page& p) {
 }
 
 Page pageShown(const TestMachine& m) {
-    return Page{lineOnRow(m, 2), lineOnRow(m, pc.rows - 1), viewerState.lineNo};
+    return Page{lineOnRow(m, 2), lineOnRow(m, pc.rows - 1), int(viewerState.lineNo)};
 }
 
 Page pageAfter(int lines, std::vector<uint16_t> keyWords, int rows = 25) {

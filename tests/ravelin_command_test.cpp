@@ -35,9 +35,10 @@ DocumentImage recordOfProgram(const std::string& path) {
 
 TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) {
     std::string longLine(81, 'x');
-    std::string manyLines, fullLines; // 124 lines of 80 bytes with their line ends
-    for (int k = 0; k < 124; k++) fullLines += std::string(79, 'x') + "\n";
-    for (int k = 0; k < 6999; k++) manyLines += "\n";
+    // 419430 lines of 80 bytes with their line ends: 32 MiB less 32 bytes.
+    std::string fullLines;
+    fullLines.reserve(kLargeTextMax + 64);
+    for (int k = 0; k < 419430; k++) fullLines += std::string(79, 'x') + "\r";
     struct Case {
         const char* what;
         std::string source;
@@ -52,8 +53,7 @@ TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) 
         {"no UTF-8", "abc\xff\n", false, "1:4"},
         {"a line over 80 columns", "\t\t\t\t\t\t\t\t\t{b}" + std::string(9, 'y') + "\n", false, "1:21"},
         {"a line over 80 columns, raw", "a\r" + longLine + "\r", true, "2:81"},
-        {"a text over 10000 bytes", fullLines + std::string(80, 'x') + "\r", true, "125:81"},
-        {"more than 6998 body lines", "p\tT\n" + manyLines, false, "7000:1"},
+        {"a text over 32 MiB", fullLines + std::string(32, 'x') + "\r", true, "419431:33"},
         {"a header with no line end", "p\tTitle", false, "1:8"},
         {"a header with no line end, raw", "fTitle", true, "1:7"},
     };
@@ -67,10 +67,9 @@ TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) 
         EXPECT_FALSE(fileExists(program)) << c.what;
         std::remove(program.c_str());
     }
-    // The 10000-byte limit counts the final line end and the blank.
-    writeFile(dir + "/doc.txt", fullLines + std::string(78, 'x'));
+    // The 32 MiB limit counts the final line end and the blank.
+    writeFile(dir + "/doc.txt", fullLines + std::string(30, 'x'));
     EXPECT_EQ(runRavelin("build --cp437 " + dir + "/doc.txt -o " + dir + "/prog").exitCode, 0);
-    EXPECT_EQ(textLengthOf(recordOfProgram(dir + "/prog")), 10000);
 }
 
 TEST(RavelinCommand, RefusesAnOutputItCannotWriteOrThatIsItsSource) {

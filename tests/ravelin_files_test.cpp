@@ -109,13 +109,13 @@ TEST(RavelinFiles, AFileLargerThanAnythingItHoldsIsReadNoFurther) {
     CommandRun r = runRavelin("build " + big + " -o " + dir + "/prog", kLimits);
     EXPECT_EQ(r.exitCode, 1);
     // The refusal gives the source's size and the limit an author must keep.
-    EXPECT_NE(r.err.find(big + ":1:1: error: the source is 1073741824 bytes, and a document holds at most 10000 "
-                               "bytes of text"),
+    EXPECT_NE(r.err.find(big + ":1:1: error: the source is 1024 MiB, and a document holds at most 32 MiB "
+                               "of text"),
               std::string::npos)
         << r.err;
     r = runRavelin("info " + big, kLimits);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(big + ":1:1: error: cannot read: over 16777216 bytes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(big + ":1:1: error: cannot read: over 67108864 bytes"), std::string::npos) << r.err;
     EXPECT_FALSE(fileExists(dir + "/prog"));
 }
 

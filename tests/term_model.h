@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -116,6 +117,8 @@ struct TermModel {
                 switch (f) {
                 case 'H': row = arg(0, 1) - 1; col = arg(1, 1) - 1; break;
                 case 'G': col = arg(0, 1) - 1; break;
+                case 'C': col = std::min(cols - 1, col + arg(0, 1)); break; // wine's console moves over blanks
+                case 'D': col = std::max(0, col - arg(0, 1)); break;
                 case 'r': top = arg(0, 1) - 1; bottom = arg(1, rows) - 1; row = col = 0; break;
                 case 'm': sgr(p); break;
                 case 'S': for (int k = 0; k < arg(0, 1); k++) scrollUp(); break;

@@ -17,8 +17,10 @@
 #include <sstream>
 #include <poll.h>
 #include <pty.h>
+#include <set>
 #include <string>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -27,6 +29,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/ravelin_test_support.h"
 #include "tests/term_model.h"
 
 namespace {
@@ -100,9 +103,10 @@ struct ProgramRun {
         }
         if (master >= 0) close(master);
     }
-    // Reads output until `text` shows (true) or a second passes.
-    bool readUntil(const std::string& text) {
-        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text) == std::string::npos; i++) {
+    // Reads output until `text` shows after `from` (true) or a second passes
+    // (twenty under an emulator).
+    bool readUntil(const std::string& text, size_t from = 0) {
+        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text, from) == std::string::npos; i++) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
                 char buf[8192];
@@ -111,7 +115,7 @@ struct ProgramRun {
                 output.append(buf, size_t(n));
             }
         }
-        return output.find(text) != std::string::npos;
+        return output.find(text, from) != std::string::npos;
     }
     void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
     // Waits for the program's end; gives its wait status.
@@ -170,23 +174,59 @@ struct ProgramRun {
 
 const char kFirstScreen[] = "Esc: quit";
 
+// The names in a directory, for telling that nothing was written there.
+std::string namesIn(const std::string& dir) {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) names += std::string(e->d_name) + "\n";
+        closedir(d);
+    }
+    return names;
+}
+
+
+// Where the last sequence that sets ('h') or resets ('l') a private mode,
+// alone or in a list, begins in `bytes`; npos when none does.
+size_t lastPrivateMode(const std::string& bytes, int mode, char final) {
+    const std::regex re("\x1b\\[\\?([0-9]+;)*" + std::to_string(mode) + "(;[0-9]+)*" + final);
+    size_t at = std::string::npos;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), re); it != std::sregex_iterator(); ++it)
+        at = size_t(it->position());
+    return at;
+}
+bool privateMode(const std::string& bytes, int mode, char final) {
+    return lastPrivateMode(bytes, mode, final) != std::string::npos;
+}
+
+// Esc gives the terminal back, and costs no more bytes than less's way out
+// ("\r ESC[K ESC[?1l ESC> ESC[?1049l ESC[23;0;0t", 28): the blanked last
+// screen is not drawn on an alternate screen about to be left.
 TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
-    ProgramRun run(80, 25);
-    ASSERT_TRUE(run.readUntil(kFirstScreen));
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("\x1b\\[\\?([0-9]+;)*1049(;[0-9]+)*h"))); // the alternate screen
-    termios raw{};
-    tcgetattr(run.master, &raw);
-    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    run.type("\x1b[6~"); // PgDn
-    ASSERT_TRUE(run.readUntil("45"));
-    run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(run.modesAsBefore());
-    std::string tail = run.output.substr(run.output.rfind("\x1b[J"));
-    for (const char* mode : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?7h", "\x1b[0m", "\x1b[?2004l"})
-        EXPECT_NE(tail.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
+    for (auto [columns, rows] : {std::pair{80, 25}, std::pair{132, 50}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        ProgramRun run(columns, rows);
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        EXPECT_TRUE(privateMode(run.output, 1049, 'h')); // the alternate screen
+        termios raw{};
+        tcgetattr(run.master, &raw);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        run.type("\x1bOB"); // Down: a scroll region is set
+        run.settle();
+        const size_t before = run.output.size();
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(run.modesAsBefore());
+        const std::string tail = run.output.substr(before);
+        EXPECT_LE(tail.size(), 28u) << testing::PrintToString(tail);
+        for (int mode : {1049, 2004}) EXPECT_TRUE(privateMode(tail, mode, 'l')) << mode;
+        for (int mode : {25, 7}) EXPECT_TRUE(privateMode(tail, mode, 'h')) << mode;
+        EXPECT_TRUE(std::regex_search(tail, std::regex("\x1b\\[0?m"))) << "colours";
+        EXPECT_NE(tail.find("\x1b[r"), std::string::npos) << "scroll region";
+        // What the alternate screen shows is left as it was: no frame came.
+        EXPECT_EQ(tail.find("\x1b[K"), std::string::npos);
+    }
 }
 
 TEST(TerminalEndToEnd, CtrlCEndsWithCaretCAfterTheRestore) {
@@ -197,7 +237,7 @@ TEST(TerminalEndToEnd, CtrlCEndsWithCaretCAfterTheRestore) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_TRUE(run.modesAsBefore());
-    size_t left = run.output.rfind("\x1b[?1049l");
+    size_t left = lastPrivateMode(run.output, 1049, 'l');
     ASSERT_NE(left, std::string::npos);
     EXPECT_NE(run.output.find("^C\r\n", left), std::string::npos) << testing::PrintToString(run.output.substr(left));
 }
@@ -212,24 +252,9 @@ TEST(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_TRUE(run.modesAsBefore()) << sig;
         if (sig != SIGHUP) {
-            EXPECT_NE(run.output.find("\x1b[?1049l"), std::string::npos) << sig;
+            EXPECT_TRUE(privateMode(run.output, 1049, 'l')) << sig;
         }
     }
-}
-
-TEST(TerminalEndToEnd, ResizeRepaintsWhatFits) {
-    ProgramRun run(80, 25);
-    ASSERT_TRUE(run.readUntil(kFirstScreen));
-    winsize ws{};
-    ws.ws_col = 60;
-    ws.ws_row = 20;
-    ioctl(run.master, TIOCSWINSZ, &ws);
-    run.output.clear();
-    ASSERT_TRUE(run.readUntil("\x1b[J"));
-    ASSERT_TRUE(run.readUntil("Sample document of the viewer"));
-    EXPECT_EQ(run.output.find("\x1b[21;"), std::string::npos); // nothing below row 20
-    run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
 }
 
 TEST(TerminalEndToEnd, TooSmallTerminalIsRefused) {
@@ -338,10 +363,7 @@ TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
         std::string said = buf;
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
         if (row.descriptors) {
-            // EMFILE, as glibc or musl words it.
-            EXPECT_TRUE(said.find(std::strerror(EMFILE)) != std::string::npos ||
-                        said.find("No file descriptors available") != std::string::npos)
-                << said;
+            EXPECT_NE(said.find("too many open files (EMFILE)"), std::string::npos) << said;
             EXPECT_EQ(said.find("no terminal"), std::string::npos) << said;
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
@@ -375,6 +397,46 @@ TEST(TerminalEndToEnd, NoColorDrawsWithoutColours) {
     run.type("\x1b");
     EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
 }
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Find with an accented word typed as UTF-8: "müller" finds "MÜLLER" on
+// line 30, which the find brings to row 12. `target` is ravelin's target
+// for the program, built for the test.
+void expectAccentedFind(const char* target, const std::string& suffix) {
+    const std::string dir = scratchDirectory();
+    std::string source = "f\tAccents\n";
+    for (int i = 1; i <= 40; i++)
+        source += i == 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + std::to_string(i) + "\n";
+    writeFile(dir + "/accents.txt", source);
+    const std::string program = dir + "/accents" + suffix;
+    CommandRun built = runRavelin(std::string("build --target ") + target + " " + dir + "/accents.txt -o " + program);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+
+    ProgramRun run(80, 25, nullptr, nullptr, program.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    run.type("f");
+    ASSERT_TRUE(run.readUntil("Find:"));
+    run.settle();
+    run.type("m\u00fcller\r");
+    run.settle();
+    TermModel m = run.shown();
+    EXPECT_EQ(trimmed(rowUtf8(m, 11)), "Herr M\u00dcLLER und Frau \u00d1and\u00fa");
+    EXPECT_EQ(trimmed(rowUtf8(m, 1)), "Line 20");
+    EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos);
+    // And the other way round: capitals typed find "Ñand".
+    run.type("f\u00d1AND\r");
+    run.settle();
+    EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos);
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+}
+
+TEST(TerminalEndToEnd, FindsAnAccentedWordTypedAsUtf8) { expectAccentedFind("linux-x86_64", ""); }
 
 // A document source as the reader sees it: the title row, and each body
 // line with its tokens gone and each Tab as 8 blanks, cut at 80 columns.
@@ -418,11 +480,6 @@ Document readDocument(const std::string& name) {
     d.title = asShown(line.substr(1));
     while (std::getline(in, line)) d.lines.push_back(asShown(line));
     return d;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 std::string upper(std::string s) {
@@ -473,6 +530,81 @@ void expectMargin(TermModel& m, const std::string& what) {
                 ADD_FAILURE() << what << ": row " << r + 1 << " column " << c + 1 << " has background " << cell.bg;
         }
     EXPECT_EQ(m.outside, 0) << what;
+}
+
+// A resize while the program runs: the page laid out for the new height
+// with its top line kept, the key bar and status on the last row; a notice
+// below 80 x 24; inside a prompt and the help window the old screen stays,
+// cut to what fits, until it ends. One run, steps in order.
+TEST(TerminalEndToEnd, ResizeRelaysThePage) {
+    const Document d = readDocument("sample");
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.type("\x1b[6~"); // PgDn: lines 23 to 45
+    run.settle();
+    size_t mark = 0;
+    auto resize = [&](int columns, int rows) {
+        run.settle();
+        mark = run.output.size();
+        winsize ws{};
+        ws.ws_col = uint16_t(columns);
+        ws.ws_row = uint16_t(rows);
+        ioctl(run.master, TIOCSWINSZ, &ws);
+        run.columns = columns;
+        run.rows = rows;
+        run.settle();
+        return run.shown(rows, mark);
+    };
+    auto keys = [&](const char* k) {
+        run.type(k);
+        run.settle();
+        return run.shown(run.rows, mark);
+    };
+    const struct {
+        int columns, rows;
+        size_t bottom; // the line on the last text row
+    } sizes[] = {{100, 30, 50}, {80, 24, 44}, {132, 26, 46}, {80, 25, 45}};
+    for (auto [columns, rows, bottom] : sizes) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        TermModel m = resize(columns, rows);
+        EXPECT_EQ(trimmed(rowUtf8(m, 0, 0, 80)), trimmed(d.title));
+        expectPage(m, d, 23, "after the resize");
+        expectStatus(m, false, bottom, "after the resize");
+        EXPECT_NE(rowUtf8(m, rows - 1).find("Esc: quit"), std::string::npos);
+        expectMargin(m, "after the resize");
+    }
+    for (auto [columns, rows] : {std::pair{60, 20}, std::pair{79, 40}, std::pair{120, 23}}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        TermModel small = resize(columns, rows);
+        EXPECT_NE(rowUtf8(small, 0).find("at least 80 x 24"), std::string::npos) << rowUtf8(small, 0);
+        for (int row = 1; row < rows; row++) EXPECT_EQ(trimmed(rowUtf8(small, row)), "") << "row " << row + 1;
+    }
+    TermModel back = resize(80, 25);
+    expectPage(back, d, 23, "large enough again");
+    expectStatus(back, false, 45, "large enough again");
+
+    // Inside the find prompt: the 25-row screen stays, the prompt on its row,
+    // until Esc ends the prompt; then the page fills the 30 rows.
+    keys("f");
+    TermModel prompt = resize(80, 30);
+    EXPECT_EQ(rowUtf8(prompt, 24, 0, 6), "Find: ");
+    for (int row = 25; row < 30; row++) EXPECT_EQ(trimmed(rowUtf8(prompt, row)), "") << "row " << row + 1;
+    TermModel after = keys("\x1b");
+    expectPage(after, d, 23, "after the prompt");
+    expectStatus(after, false, 50, "after the prompt");
+
+    // Inside the help window: cut to 24 rows while it shows, then the page.
+    keys("?");
+    TermModel help = resize(80, 24);
+    EXPECT_NE(rowUtf8(help, 3).find("- Help -"), std::string::npos);
+    EXPECT_NE(rowUtf8(help, 21).find("- Press any key to exit help -"), std::string::npos);
+    TermModel closed = keys(" ");
+    expectPage(closed, d, 23, "after help");
+    expectStatus(closed, false, 44, "after help");
+
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_TRUE(run.modesAsBefore());
 }
 
 // Reads from all the runs until each has been quiet for 50 ms.
@@ -611,11 +743,117 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
             EXPECT_TRUE(run.modesAsBefore());
-            size_t left = run.output.rfind("\x1b[?1049l");
+            size_t left = lastPrivateMode(run.output, 1049, 'l');
             ASSERT_NE(left, std::string::npos);
             EXPECT_TRUE(run.shown().cursorShown);
         }
     }
+}
+
+// A document of 1,000,000 lines and 16 MiB, built by ravelin for the
+// system under test (RAVELIN_TEST_TARGET, by default this one's): lines
+// "0000001 …" of 16 bytes, links on line 1 to lines 50000 and 99999, and
+// "zebraquill" once, on the last line.
+struct LargeDocument {
+    std::string dir, program;
+    Document shown; // each line as the page shows it
+};
+
+const LargeDocument& largeDocument() {
+    static LargeDocument built = [] {
+        LargeDocument d;
+        d.dir = scratchDirectory();
+        const unsigned lines = 1000000;
+        static const char* words[] = {"alpha", "bravo", "delta", "echo", "golf", "kilo", "lima"};
+        std::string source = "f\tThe long ledger\n";
+        d.shown.title = "        The long ledger";
+        char number[16];
+        for (unsigned i = 1; i <= lines; i++) {
+            std::snprintf(number, sizeof number, "%07u", i);
+            std::string line = number;
+            for (unsigned k = i; line.size() + 6 <= 16; k = k * 7 + 3) line += std::string(" ") + words[k % 7];
+            line.resize(16, '.');
+            if (i == 1) line = "0000001 to 1{link}50000 or 2{link}99999";
+            if (i == lines) line = std::string(number) + " zebraquill";
+            source += line + "\n";
+            d.shown.lines.push_back(i == 1 ? "0000001 to 1 or 2" : line);
+        }
+        writeFile(d.dir + "/ledger.txt", source);
+        const char* target = std::getenv("RAVELIN_TEST_TARGET");
+        d.program = d.dir + "/ledger";
+        CommandRun r = runRavelin(std::string("build --target ") + (target && *target ? target : "linux-x86_64") + " " +
+                                  d.dir + "/ledger.txt -o " + d.program);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return d;
+    }();
+    return built;
+}
+
+// A large document's status: End or More.., and the line number in the
+// eight columns 72 to 79 that a large record leaves it.
+void expectLargeStatus(TermModel& m, bool end, size_t lineNo, const std::string& what) {
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 0, 7), end ? " End   " : " More..") << what;
+    char number[16];
+    std::snprintf(number, sizeof number, "%8zu", lineNo);
+    EXPECT_EQ(rowUtf8(m, m.rows - 1, 71, 8), number) << what;
+}
+
+// The program of a million lines on the terminal: each step's keys, the
+// page it leaves (its top line) and the status; then the whole document
+// printed to a file, and Esc.
+TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
+    const LargeDocument& d = largeDocument();
+    ASSERT_EQ(d.shown.lines.size(), 1000000u);
+    const size_t last = d.shown.lines.size();
+    ProgramRun run(80, 25, nullptr, nullptr, d.program.c_str());
+    ASSERT_TRUE(run.readUntil("Esc:quit"));
+    run.settle();
+    struct Step {
+        const char* what;
+        std::string keys;
+        size_t top;
+        bool end;
+        size_t lineNo;
+    } steps[] = {
+        {"the first screen", "", 1, false, 23},
+        {"End", "\x1b[F", last - 22, true, last},
+        {"PgUp", "\x1b[5~", last - 44, false, last - 22},
+        {"Up", "\x1bOA", last - 45, false, last - 23},
+        {"Home", "\x1b[H", 1, false, 23},
+        {"PgDn", "\x1b[6~", 23, false, 45},
+        {"a find whose only match is on the last line", "fzebraquill\r", last - 10, true, last + 12},
+        {"Alt-2", "\x1b" "2", 99999, false, 99999 + 22},
+        {"Home, then the menu digit 1", "\x1b[H1", 50000, false, 50000 + 22},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        run.type(step.keys);
+        run.settle();
+        TermModel m = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(m, 0, 0, 80)), d.shown.title);
+        expectPage(m, d.shown, step.top, step.what);
+        expectLargeStatus(m, step.end, step.lineNo, step.what);
+        expectMargin(m, step.what);
+    }
+
+    // The whole document to a file, the link markers left out (a name of
+    // at most 28 characters).
+    const std::string file = d.dir + "/p";
+    run.type("pfwn");
+    ASSERT_TRUE(run.readUntil("OUTFILE"));
+    run.type(file + "\r");
+    std::string want;
+    for (const std::string& line : d.shown.lines) want += line + "\r\n";
+    struct stat st{};
+    for (int i = 0; i < 400 && (stat(file.c_str(), &st) != 0 || size_t(st.st_size) < want.size()); i++) run.drain(50);
+    run.settle();
+    const std::string printed = readFile(file);
+    EXPECT_EQ(printed.size(), want.size());
+    EXPECT_TRUE(printed == want);
+
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_TRUE(run.modesAsBefore());
 }
 
 // A signal or a crash while the program runs: the terminal's settings are
@@ -816,7 +1054,7 @@ TEST(TerminalEndToEnd, ASignalEndsTheProgramWhileTheTerminalDoesNotRead) {
         if (sig != SIGHUP) {
             // What the terminal reads last: the restore, after a CAN that
             // ends any sequence the cut left open.
-            size_t left = run.output.rfind("\x1b[?1049l");
+            size_t left = lastPrivateMode(run.output, 1049, 'l');
             ASSERT_NE(left, std::string::npos) << sig;
             EXPECT_NE(run.output.rfind('\x18', left), std::string::npos) << sig;
         }
@@ -942,13 +1180,76 @@ TEST(TerminalEndToEnd, NoAnswerIsLeftForTheShell) {
         ssize_t n = read(shell, left, sizeof left);
         EXPECT_LE(n, 0) << testing::PrintToString(std::string(left, size_t(n > 0 ? n : 0)));
         // And nothing asked after the screen was given back.
-        size_t restored = run.output.rfind("\x1b[?1049l");
+        size_t restored = lastPrivateMode(run.output, 1049, 'l');
         ASSERT_NE(restored, std::string::npos);
         std::string after = run.output.substr(restored);
         EXPECT_EQ(after.find("$p"), std::string::npos);
         EXPECT_EQ(after.find("\x1b[c"), std::string::npos);
         close(shell);
     }
+}
+
+// ravelin view: the source on the terminal at once, as the program built
+// from it shows it, its colour argument passed on, and no file written.
+TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
+    if (runner()) GTEST_SKIP() << "ravelin runs on this machine only";
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/doc.txt", "{header f}A viewed document\n{b}First{/b} line \u2014 with a dash\n"
+                                "\t1{link end} To the end\n{anchor end}The end.\n");
+    // The program under test takes one argument: the colour, after the source.
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/doc.txt \"$@\"\n");
+    ASSERT_EQ(chmod((dir + "/view").c_str(), 0755), 0);
+    ASSERT_EQ(runRavelin("build " + dir + "/doc.txt -o " + dir + "/built").exitCode, 0);
+    const std::string files = namesIn(dir);
+
+    for (const char* colour : {static_cast<const char*>(nullptr), "3"}) {
+        SCOPED_TRACE(colour ? colour : "no colour");
+        ProgramRun viewed(80, 25, colour, nullptr, (dir + "/view").c_str());
+        ProgramRun built(80, 25, colour, nullptr, (dir + "/built").c_str());
+        ASSERT_TRUE(viewed.readUntil(kFirstScreen)) << viewed.output;
+        ASSERT_TRUE(built.readUntil(kFirstScreen));
+        viewed.settle();
+        built.settle();
+        TermModel a = viewed.shown(), b = built.shown();
+        EXPECT_NE(rowUtf8(a, 0).find("A viewed document"), std::string::npos) << rowUtf8(a, 0);
+        EXPECT_EQ(rowUtf8(a, 1).substr(0, 26), "First line - with a dash  ");
+        for (int r = 0; r < 25; r++) {
+            EXPECT_EQ(rowUtf8(a, r), rowUtf8(b, r)) << "row " << r;
+            for (int c = 0; c < 80; c++)
+                EXPECT_TRUE(a.at(r, c).fg == b.at(r, c).fg && a.at(r, c).bg == b.at(r, c).bg) << r << "," << c;
+        }
+        viewed.type("1"); // the menu's link, resolved from its anchor
+        ASSERT_TRUE(viewed.readUntil("The end."));
+        viewed.type("\x1b");
+        int status = viewed.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(viewed.modesAsBefore());
+    }
+    ProgramRun badColour(80, 25, "99", nullptr, (dir + "/view").c_str());
+    badColour.finish();
+    // After the source's warning, as the program built from it would.
+    const std::string message = "\r\nValid colours 0..18\r\n";
+    ASSERT_GE(badColour.output.size(), message.size());
+    EXPECT_EQ(badColour.output.substr(badColour.output.size() - message.size()), message);
+    EXPECT_EQ(badColour.output.find("\x1b["), std::string::npos) << badColour.output;
+    EXPECT_EQ(namesIn(dir), files);
+
+    // Refused before anything is drawn: a source with a fault, and an output
+    // that is no terminal.
+    writeFile(dir + "/bad.txt", "x{link nowhere}\n");
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/bad.txt\n");
+    ProgramRun bad(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+    int status = bad.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(bad.output.find(dir + "/bad.txt:1:2: error: no anchor is named nowhere"), std::string::npos)
+        << bad.output;
+    EXPECT_EQ(bad.output.find("\x1b["), std::string::npos) << bad.output;
+    CommandRun piped = runRavelin("view " + dir + "/doc.txt");
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_NE(piped.err.find("standard output is none"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out, "");
 }
 
 } // namespace
@@ -976,6 +1277,11 @@ std::string lettersAndDigits(const std::string& output) {
 // of a small console and a bad colour. Run by ctest
 // with RAVELIN_TEST_RUNNER set to wine and the program folder of the
 // Windows programs.
+TEST(WindowsEndToEnd, FindsAnAccentedWordTypedAsUtf8) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    expectAccentedFind("windows", ".exe");
+}
+
 TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
     char dir[] = "/tmp/rw-XXXXXX"; // short: a file name field holds 28 characters
@@ -1078,4 +1384,76 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     }
     for (const char* name : {"/out.txt", "/printed"}) std::remove((std::string(dir) + name).c_str());
     rmdir(dir);
+}
+
+// NO_COLOR set and not empty: the Windows program answers as a monochrome
+// display and draws scheme 0 in the console's own colours (wine's console is
+// light grey on black, which it sends as the default colours): the bars
+// reversed, the help window intense, no colour anywhere. Set but empty, the
+// document keeps its colours.
+TEST(WindowsEndToEnd, NoColourIsMonochrome) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = programDir() + "/tour.exe";
+    auto grey = [](const TermModel::Cell& c) {
+        return (c.fg == -1 || c.fg == 0 || c.fg == 7 || c.fg == 15) && (c.bg == -1 || c.bg == 0 || c.bg == 7);
+    };
+    for (const char* noColor : {"1", ""}) {
+        ProgramRun run(80, 25, nullptr, noColor, tour.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.settle();
+        TermModel first = run.shown();
+        size_t coloured = 0;
+        for (const TermModel::Cell& c : first.cells) coloured += grey(c) ? 0 : 1;
+        if (*noColor) {
+            EXPECT_EQ(coloured, 0u) << "NO_COLOR=1";
+            for (int row : {0, 24})
+                for (int c = 0; c < 80; c++)
+                    EXPECT_TRUE(first.at(row, c).fg == 0 && first.at(row, c).bg == 7) << "row " << row << " col " << c;
+            run.type("\x1bOP");
+            ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
+            run.settle();
+            TermModel help = run.shown();
+            size_t at = rowUtf8(help, 3).find("- Help -");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(help.at(3, 40).fg, 15) << "the help window: 0x0F, intense";
+            for (const TermModel::Cell& c : help.cells) EXPECT_TRUE(grey(c)) << "a colour in the help window";
+            run.type(" "); // any key leaves help
+            run.settle();
+        } else {
+            EXPECT_GT(coloured, 1000u) << "NO_COLOR empty: the document's colours";
+        }
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// A file job to the console, under any of the names that open it, or to the
+// host's terminal through wine's drive: "File not found", no question about
+// overwriting, and none of the document's text reaches the screen raw.
+TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = programDir() + "/tour.exe";
+    ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    size_t start = run.output.size();
+    for (const char* name : {"CON", "CONOUT$", "CONIN$", "con.txt", "\\\\.\\CONOUT$", "Z:\\dev\\tty"}) {
+        size_t from = run.output.size();
+        run.type("pfwn");
+        ASSERT_TRUE(run.readUntil("OUTFILE", from)) << name;
+        run.settle();
+        run.type(std::string(name) + "\r");
+        EXPECT_TRUE(run.readUntil("File not found", from)) << name;
+        usleep(2000000); // the message stands for two seconds
+        run.settle();
+    }
+    std::string after = run.output.substr(start);
+    EXPECT_EQ(after.find("Overwrite"), std::string::npos);
+    EXPECT_EQ(after.find("Thank you for taking the tour"), std::string::npos) << "the text went to the console";
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

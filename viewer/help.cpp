@@ -61,7 +61,7 @@ void showHelp(ViewerState& s) {
     // The same lines again: lineNo stands one text-row count past the line
     // above the top of the page.
     const uint16_t rows = uint16_t(screenRows - 2);
-    s.lineNo = s.lineNo > rows ? uint16_t(s.lineNo - rows) : 0;
-    s.pos = s.lineStart[s.lineNo + 1];
+    s.lineNo = s.lineNo > rows ? s.lineNo - rows : 0;
+    s.pos = lineStartOf(s, s.lineNo + 1);
     drawPage(s);
 }

@@ -5,15 +5,17 @@
 #include "screen/console.h"
 #include "screen/screen.h"
 
-void showKeyBar(ViewerState&) {
+void showKeyBar(ViewerState& s) {
     PString bar = repeatChar(' ', 17);
     bar.append(PString("<F>ind, <R>epeat, "));
-    bar.append(PString("F1: Help, "));
+    // A large record's line number takes up to 8 columns (72 to 79): its
+    // bar is shorter and ends at column 70.
+    bar.append(PString(s.largeText ? "F1:Help," : "F1: Help, "));
     bar.append(0x18);
     bar.append('/');
     bar.append(0x19);
     bar.append(',');
-    bar.append(PString("PgUp/Dn,Hm/End, Esc: quit L:  "));
+    bar.append(PString(s.largeText ? "PgUp/Dn,Hm/End,Esc:quit         " : "PgUp/Dn,Hm/End, Esc: quit L:  "));
     writeAt(1, screenRows, barAttr, bar);
     if (printAllowed || fileAllowed) writeAt(9, screenRows, barAttr, PString("<P>rint, "));
 }
@@ -22,8 +24,11 @@ void showStatus(ViewerState& s) {
     uint8_t saved = curAttr;
     curAttr = barAttr;
     writeAt(1, screenRows, curAttr, PString(s.lineNo >= s.lineCount ? " End   " : " More.."));
-    gotoXY(76, screenRows);
-    writeNumber(s.lineNo, 4);
+    uint8_t width = 4;
+    if (s.largeText)
+        for (LineNumber n = s.lineCount + screenRows; n >= 10000; n /= 10) width++;
+    gotoXY(uint8_t(80 - width), screenRows);
+    writeNumber(int32_t(s.lineNo), width);
     writeAt(80, screenRows, curAttr, PString(" "));
     curAttr = saved;
 }

@@ -73,18 +73,21 @@ size_t writeBounded(const char* p, size_t n, int budgetMs) {
 }
 
 // The screen's modes given back. A frame cut short may end inside an
-// escape sequence: CAN (0x18) ends it first. When the terminal does not
+// escape sequence, and inside a synchronized update: CAN (0x18) ends the
+// one and ESC [ ? 2026 l the other first. When the terminal does not
 // take them in time, the output it has not read yet is dropped, so that
 // the restore is the next thing it reads.
 void sendRestore() {
-    constexpr char kCancel = 0x18;
+    constexpr char kCancel[] = "\x18\x1b[?2026l";
+    constexpr size_t kCancelLength = sizeof kCancel - 1;
     constexpr int kBudgetMs = 200;
     bool cut = writing;
-    if ((!cut || writeBounded(&kCancel, 1, kBudgetMs) == 1) &&
+    if ((!cut || writeBounded(kCancel, kCancelLength, kBudgetMs) == kCancelLength) &&
         writeBounded(restoreBytes, restoreLength, kBudgetMs) == restoreLength)
         return;
     tcflush(STDOUT_FILENO, TCOFLUSH);
-    if (writeBounded(&kCancel, 1, kBudgetMs) == 1) writeBounded(restoreBytes, restoreLength, kBudgetMs);
+    if (writeBounded(kCancel, kCancelLength, kBudgetMs) == kCancelLength)
+        writeBounded(restoreBytes, restoreLength, kBudgetMs);
 }
 
 int64_t monotonicMs() {
@@ -124,6 +127,21 @@ void awaitAnswers() {
     questionsOut = 0;
 }
 
+// The error in words when it is the one a start meets (a limit on open
+// files), else by number. The program carries no strerror: its table of
+// every message would cost 2.5 KB.
+const char* errorName(int err) {
+    if (err == EMFILE) return "too many open files (EMFILE)";
+    static char number[24] = "error ";
+    char digits[12];
+    int n = 0;
+    unsigned v = err < 0 ? 0u : unsigned(err);
+    do digits[n++] = char('0' + v % 10); while (v /= 10);
+    for (int i = 0; i < n; i++) number[6 + i] = digits[n - 1 - i];
+    number[6 + n] = 0;
+    return number;
+}
+
 void reportSignal(int sig) {
     int saved = errno;
     char b = char(sig);
@@ -153,8 +171,10 @@ void restoreAtExit() { restore(); }
 const char* open() {
     static char why[128];
     auto failed = [](const char* call, int err) {
-        std::strncpy(why, call, sizeof why - 1);
-        std::strncat(why, std::strerror(err), sizeof why - 1 - std::strlen(why));
+        size_t n = 0;
+        for (const char* part : {call, errorName(err)})
+            while (*part && n < sizeof why - 1) why[n++] = *part++;
+        why[n] = 0;
         return why;
     };
     ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

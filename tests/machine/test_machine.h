@@ -18,6 +18,7 @@
 struct Key {
     uint16_t word = 0;
     bool ctrlBreak = false;
+    int resizeRows = 0; // not a key: the display changes to this many rows
 };
 
 // Keys a test types besides the PC's own key words (platform/pc.h).
@@ -78,10 +79,15 @@ public:
     // Keys typed all at once, at the next wait: they queue up as typed ahead.
     TestMachine& typeAhead(std::vector<uint16_t> words);
     TestMachine& ctrlBreak();
+    // At that wait the display changes to `rows` rows, and no key comes.
+    TestMachine& resize(int rows);
 
     // Runs the document program that shows record, from the values of a
     // fresh image (defined with the system, in document_runs.cpp).
     RunResult run(const DocumentImage& record);
+    // The same with a large record's bytes (document/large_record.h), which
+    // must outlive the run.
+    RunResult runLarge(const std::string& record);
     // Runs one procedure of the system on the machine instead of a whole
     // program: the machine is reset as for run, then body is called. The
     // body sets up whatever program-wide state it relies on. A body that
@@ -127,5 +133,9 @@ private:
 // Builds a record from text bytes (as the record holds them) and colours.
 DocumentImage makeRecord(const std::string& text, uint8_t bar = kDefaultColours[0],
                          uint8_t textColour = kDefaultColours[1], uint8_t style = kDefaultColours[2]);
+// The large record of a text (as the record holds it, ending in a LineEnd
+// and a blank), whatever its size.
+std::string makeLargeRecord(const std::string& text, uint8_t bar = kDefaultColours[0],
+                            uint8_t textColour = kDefaultColours[1], uint8_t style = kDefaultColours[2]);
 // A text of `lines` body lines "Line n", with the given header line.
 std::string numberedLines(int lines, const std::string& header = "p\tTitle");

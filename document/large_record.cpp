@@ -1,0 +1,88 @@
+// The large record's stub and its checks (the format is in large_record.h).
+#include "document/large_record.h"
+
+#include <cstring>
+
+#include "document/control_codes.h"
+
+const uint8_t* largeRecord = nullptr;
+
+bool isLargeStub(const DocumentImage& slot) {
+    return textLengthOf(slot) == kLargeStubLength &&
+           std::memcmp(slot.text, kLargeStubMagic, sizeof kLargeStubMagic) == 0;
+}
+
+void largeStubPlace(const DocumentImage& slot, uint64_t& offset, uint64_t& length) {
+    offset = readLe64(slot.text + sizeof kLargeStubMagic);
+    length = readLe64(slot.text + sizeof kLargeStubMagic + 8);
+}
+
+const char* largeRecordFault(const uint8_t* record, size_t size) {
+    if (size < kLargeHeadSize || std::memcmp(record, kLargeMarker, sizeof kLargeMarker) != 0)
+        return "its marker is damaged";
+    const LargeRecordFigures f = largeFigures(record);
+    if (f.textLength < 2 || f.textLength > kLargeTextMax) return "its text length is out of range";
+    if (f.textLength > size - kLargeHeadSize) return "it is cut short: its text is not all there";
+    const uint8_t* text = largeText(record);
+    if (text[f.textLength - 2] != LineEnd) return "its text does not end in a line end and one blank";
+    if (f.indexShift > 31 || (uint64_t(f.lineCount) >> f.indexShift) + 1 > kLargeIndexEntries)
+        return "its line index does not fit its line count";
+
+    TextPosition bodyStart = 1;
+    if (isHeaderFlag(text[0])) {
+        const void* end = std::memchr(text, LineEnd, f.textLength - 1);
+        bodyStart = TextPosition(static_cast<const uint8_t*>(end) - text) + 2;
+    }
+    const size_t used = (size_t(f.lineCount) >> f.indexShift) + 1;
+    TextPosition previous = bodyStart;
+    if (largeIndexEntry(record, 0) != bodyStart) return "its line index does not start at the body";
+    for (size_t j = 1; j < used; j++) {
+        const TextPosition e = largeIndexEntry(record, j);
+        if (e <= previous || e > f.textLength) return "its line index is damaged";
+        previous = e;
+    }
+    return nullptr;
+}
+
+namespace {
+
+void putLe32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; k++) p[k] = uint8_t(v >> (8 * k));
+}
+
+// The 0-based offset after the next LineEnd in text[from .. end - 1]; 0
+// when there is none.
+size_t afterLineEnd(const uint8_t* text, size_t from, size_t end) {
+    const void* at = from < end ? std::memchr(text + from, LineEnd, end - from) : nullptr;
+    return at ? size_t(static_cast<const uint8_t*>(at) - text) + 1 : 0;
+}
+
+} // namespace
+
+void writeLargeHead(const uint8_t* text, TextPosition length, const uint8_t colours[3], uint8_t* head) {
+    const size_t end = length - 1; // the trailing blank is no part of a line
+    size_t body = 0;               // 0-based offset of the body's first byte
+    if (isHeaderFlag(text[0])) {
+        body = afterLineEnd(text, 0, end);
+        if (body == 0) body = end;
+    }
+    LineNumber lineCount = 0;
+    for (size_t p = afterLineEnd(text, body, end); p != 0; p = afterLineEnd(text, p, end)) lineCount++;
+    uint8_t shift = 0;
+    while ((uint64_t(lineCount) >> shift) + 1 > kLargeIndexEntries) shift++;
+
+    std::memset(head, 0, kLargeHeadSize);
+    std::memcpy(head, kLargeMarker, sizeof kLargeMarker);
+    putLe32(head + 8, length);
+    putLe32(head + 12, lineCount);
+    head[16] = shift;
+    for (int k = 0; k < 3; k++) head[17 + k] = colours[k];
+    // Entry j: where line j * 2^shift + 1 begins, the line after the last
+    // included (lastPos + 1, the trailing blank).
+    size_t p = body;
+    for (LineNumber line = 0;; line++) {
+        if ((line & ((LineNumber(1) << shift) - 1)) == 0) putLe32(head + 20 + 4 * (line >> shift), TextPosition(p + 1));
+        if (line == lineCount) break;
+        p = afterLineEnd(text, p, end);
+    }
+}

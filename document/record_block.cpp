@@ -1,0 +1,100 @@
+#include "document/record_block.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kColoursSize = 3;
+constexpr size_t kBeforeColours = sizeof(DocumentImage) - kColoursSize;
+
+bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+int sextet(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+uint32_t crc32Of(const uint8_t* bytes, size_t size) {
+    // Bit by bit: a record is read once, and no table is needed.
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+uint32_t recordDigest(const DocumentImage& record) {
+    return crc32Of(reinterpret_cast<const uint8_t*>(&record), sizeof record);
+}
+
+size_t recordBlockBytes(const DocumentImage& record, uint8_t (&out)[sizeof(DocumentImage)]) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+    size_t kept = kBeforeColours;
+    while (kept > 0 && bytes[kept - 1] == ' ') kept--;
+    std::memcpy(out, bytes, kept);
+    std::memcpy(out + kept, bytes + kBeforeColours, kColoursSize);
+    return kept + kColoursSize;
+}
+
+RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentImage& record) {
+    size_t at = 0;
+    while (at < length && isBlank(content[at])) at++;
+    if (at == length) return RecordBlockFault::Empty;
+
+    if (length - at < kRecordDigestTagLength + 8 ||
+        std::memcmp(content + at, kRecordDigestTag, kRecordDigestTagLength) != 0)
+        return RecordBlockFault::NoDigest;
+    at += kRecordDigestTagLength;
+    uint32_t digest = 0;
+    for (size_t end = at + 8; at < end; at++) {
+        int v = hexDigit(content[at]);
+        if (v < 0) return RecordBlockFault::NoDigest;
+        digest = digest << 4 | uint32_t(v);
+    }
+    if (at < length && !isBlank(content[at])) return RecordBlockFault::NoDigest;
+
+    // The bytes go straight into the record; the colours, last in the
+    // block, are moved to their place once the length is known.
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
+    size_t n = 0;
+    uint32_t bits = 0;
+    int held = 0;
+    bool ended = false; // after '=': only more '=' and blanks
+    for (; at < length; at++) {
+        char c = content[at];
+        if (isBlank(c)) continue;
+        if (c == '=') {
+            ended = true;
+            continue;
+        }
+        int v = sextet(c);
+        if (v < 0 || ended) return RecordBlockFault::NotBase64;
+        bits = bits << 6 | uint32_t(v);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            if (n == sizeof record) return RecordBlockFault::WrongLength;
+            bytes[n++] = uint8_t(bits >> held);
+        }
+    }
+    if (n < kColoursSize) return RecordBlockFault::WrongLength;
+    size_t head = n - kColoursSize;
+    uint8_t colours[kColoursSize];
+    std::memcpy(colours, bytes + head, kColoursSize);
+    std::memset(bytes + head, ' ', kBeforeColours - head);
+    std::memcpy(bytes + kBeforeColours, colours, kColoursSize);
+    return recordDigest(record) == digest ? RecordBlockFault::None : RecordBlockFault::WrongDigest;
+}
