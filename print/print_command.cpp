@@ -62,10 +62,11 @@ bool openPrinter(ViewerState& s, PrintRange& range) {
     const uint8_t device[4] = {'L', 'P', 'T', '1'};
     assignText(printStream, device, 4);
     rewriteText(printStream);
+    // The status test passed, yet the job may not open (a named pipe
+    // nobody reads, a destination that went away or cannot take a job):
+    // said as a printer that is not ready, so that no job is lost without a
+    // word.
     if (ioResult() != 0) {
-        // Ready by its status, yet the device does not open (a named pipe
-        // nobody reads): the job would go nowhere, so it ends as a printer
-        // that is not ready does.
         writeChar(7);
         showMessage(s, PString("   PRINTER NOT READY   "));
         return false;
