@@ -62,9 +62,10 @@ bool openPrinter(ViewerState& s, PrintRange& range) {
     const uint8_t device[4] = {'L', 'P', 'T', '1'};
     assignText(printStream, device, 4);
     rewriteText(printStream);
-    // The status test passed, yet the job may not open (the destination
-    // went away, or cannot take a job): said as a printer that is not ready,
-    // so that no job is lost without a word.
+    // The status test passed, yet the job may not open (a named pipe
+    // nobody reads, a destination that went away or cannot take a job):
+    // said as a printer that is not ready, so that no job is lost without a
+    // word.
     if (ioResult() != 0) {
         writeChar(7);
         showMessage(s, PString("   PRINTER NOT READY   "));

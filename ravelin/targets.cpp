@@ -48,8 +48,9 @@ std::string targetNames() {
     return names;
 }
 
-bool templateDirectory(std::string& dir, std::string& error) {
+bool templateDirectory(std::string& dir, std::string& error, bool* chosen) {
     const char* set = std::getenv("RAVELIN_TEMPLATE_DIR");
+    if (chosen) *chosen = set && *set;
     if (set && *set) {
         dir = set;
         if (dir[0] == '/') return true;
@@ -166,7 +167,9 @@ bool loadTemplate(const Target& target, std::string_view carried, const char* sh
         return true;
     }
     std::string dir;
-    if (!templateDirectory(dir, error)) return false;
+    bool chosen = false;
+    if (!templateDirectory(dir, error, &chosen)) return false;
+    if (chosen) sha256 = nullptr; // templates of one's own choosing, such as another build's
     path = dir + "/" + target.templateFile;
     auto vet = [](int fd, const std::string& file) {
         std::string why = untrustedFile(fd, file);

@@ -31,7 +31,8 @@ std::string targetNames();
 // executable (<prefix>/bin/ravelin finds <prefix>/lib/ravelin). Never a
 // place under the current directory: when ravelin's own file cannot be
 // found, false with `error` saying so.
-bool templateDirectory(std::string& dir, std::string& error);
+// `chosen`: the directory is RAVELIN_TEMPLATE_DIR's.
+bool templateDirectory(std::string& dir, std::string& error, bool* chosen = nullptr);
 
 // Why the file open at `fd` as `path` is not to be trusted as a template, or
 // "" when it is: it and each folder on its real path belong to root or to
@@ -49,7 +50,7 @@ std::string templateFault(const Target& target, std::string_view image);
 // The template image of `target`: `carried` for the native target, else the
 // file in the template directory, trusted and checked as above, and, when
 // `sha256` is given (the digest of the template ravelin was built beside),
-// that very file. False, with `path` the file looked for (empty when no
+// that very file, unless RAVELIN_TEMPLATE_DIR names other templates. False, with `path` the file looked for (empty when no
 // directory) and `error` why, when it cannot be read or is refused.
 bool loadTemplate(const Target& target, std::string_view carried, const char* sha256, std::string& image,
                   std::string& path, std::string& error);

@@ -190,10 +190,6 @@ TEST(RavelinTargets, ATemplateNotForItsTargetIsRefused) {
 TEST(RavelinTargets, ATemplateOthersCouldHavePlacedIsRefused) {
     Templates t;
     ASSERT_FALSE(t.pe.empty());
-    // The Windows template this build made, when it made one (ravelin then
-    // takes no other), else one made here.
-    if (std::string("," CROSS_TARGETS ",").find(",windows,") != std::string::npos)
-        t.pe = readFile(kLibDir + "/viewer-windows.exe");
     const bool root = geteuid() == 0;
     struct Row {
         const char* what;
@@ -289,16 +285,19 @@ TEST(RavelinTargets, ATemplateOthersCouldHavePlacedIsRefused) {
 }
 
 // A template this build made, changed in one byte that no other check
-// reads, is refused by its digest; as it was built, it is taken.
+// reads, is refused by its digest where ravelin finds it beside itself (a
+// copy of ravelin in a folder of its own, bin/ and lib/ravelin/); as it was
+// built, it is taken. RAVELIN_TEMPLATE_DIR names templates of one's own
+// choosing: there the changed one is held to the other checks only.
 TEST(RavelinTargets, AChangedTemplateIsRefusedByItsDigest) {
+    const std::string cross = "," CROSS_TARGETS ",";
     const struct {
         const char* target;
         const char* file;
         bool built;
     } rows[] = {
-        {"windows", "viewer-windows.exe", std::string("," CROSS_TARGETS ",").find(",windows,") != std::string::npos},
-        {"linux-arm64", "viewer-linux-arm64",
-         std::string("," CROSS_TARGETS ",").find(",linux-arm64,") != std::string::npos},
+        {"windows", "viewer-windows.exe", cross.find(",windows,") != std::string::npos},
+        {"linux-arm64", "viewer-linux-arm64", cross.find(",linux-arm64,") != std::string::npos},
 #ifdef WEB_DIR
         {"web", "viewer-web.html", true},
 #endif
@@ -308,27 +307,37 @@ TEST(RavelinTargets, AChangedTemplateIsRefusedByItsDigest) {
         SCOPED_TRACE(row.target);
         if (!row.built) continue;
         std::string dir = scratchDirectory();
+        ASSERT_EQ(std::system(("mkdir -p " + dir + "/bin " + dir + "/lib/ravelin && cp " + RAVELIN_BINARY + " " +
+                               dir + "/bin/ravelin")
+                                  .c_str()),
+                  0);
         writeFile(dir + "/doc.txt", "p\tA title\nText.\n");
         std::string templ = readFile(kLibDir + "/" + row.file);
         ASSERT_GT(templ.size(), 1000u);
-        setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
-        writeFile(dir + "/" + row.file, templ);
-        CommandRun same = runRavelin(std::string("build --target ") + row.target + " " + dir + "/doc.txt -o " + dir + "/same");
-        EXPECT_EQ(same.exitCode, 0) << same.err;
+        const std::string placed = dir + "/lib/ravelin/" + row.file;
+        auto build = [&](const std::string& env, const std::string& out) {
+            std::string command = env + dir + "/bin/ravelin build --target " + row.target + " " + dir +
+                                  "/doc.txt -o " + dir + "/" + out + " 2>" + dir + "/err";
+            int status = std::system(command.c_str());
+            return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir + "/err"));
+        };
+        writeFile(placed, templ);
+        auto same = build("env -u RAVELIN_TEMPLATE_DIR ", "same");
+        EXPECT_EQ(same.first, 0) << same.second;
         // The page's first comment, the byte before the end of a program.
         size_t at = std::string(row.target) == "web" ? templ.find("<!--") + 6 : templ.size() - 2;
         templ[at] = char(templ[at] ^ 0x20);
-        writeFile(dir + "/" + row.file, templ);
+        writeFile(placed, templ);
         EXPECT_EQ(templateFault(*findTarget(row.target), templ), "") << "a change the other checks see";
-        CommandRun changed =
-            runRavelin(std::string("build --target ") + row.target + " " + dir + "/doc.txt -o " + dir + "/changed");
-        unsetenv("RAVELIN_TEMPLATE_DIR");
-        EXPECT_EQ(changed.exitCode, 1);
-        EXPECT_NE(changed.err.find(dir + "/" + row.file + ":1:1: error: no template for " + row.target +
-                                   ": refused: it is not the template this ravelin was built with"),
+        auto changed = build("env -u RAVELIN_TEMPLATE_DIR ", "changed");
+        EXPECT_EQ(changed.first, 1);
+        EXPECT_NE(changed.second.find(dir + "/bin/../lib/ravelin/" + row.file + ":1:1: error: no template for " + row.target +
+                                      ": refused: it is not the template this ravelin was built with"),
                   std::string::npos)
-            << changed.err;
+            << changed.second;
         EXPECT_FALSE(fileExists(dir + "/changed"));
+        auto chosen = build("RAVELIN_TEMPLATE_DIR=" + dir + "/lib/ravelin ", "chosen");
+        EXPECT_EQ(chosen.first, 0) << chosen.second;
         std::system(("rm -rf " + dir).c_str());
         checked++;
     }

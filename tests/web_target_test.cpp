@@ -116,14 +116,7 @@ TEST(RecordBlock, FindsThePagesOneBlock) {
 
 TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     std::string dir = scratchDirectory();
-    // The template page this build made, when it made one (ravelin then
-    // takes no other), else a small one of the same form.
-#ifdef WEB_DIR
-    const std::string templatePage = readFile(std::string(PROGRAM_DIR) + "/../lib/ravelin/viewer-web.html");
-#else
-    const std::string templatePage = kTemplatePage;
-#endif
-    writeFile(dir + "/viewer-web.html", templatePage);
+    writeFile(dir + "/viewer-web.html", kTemplatePage);
     writeFile(dir + "/doc.txt", "p\tA title\nSome {b}text{/b}.\n");
     setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
     CommandRun built = runRavelin("build --target web --colours 0x1F,0x17,0x70 " + dir + "/doc.txt -o " + dir +
@@ -137,7 +130,7 @@ TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     std::string why;
     std::optional<std::pair<size_t, size_t>> block = findRecordBlock(page, why);
     ASSERT_TRUE(block) << why;
-    std::string expected = templatePage;
+    std::string expected = kTemplatePage;
     const size_t title = expected.find("<title>Document</title>");
     if (title != std::string::npos) expected.replace(title, 23, "<title>A title</title>");
     EXPECT_EQ(page.substr(0, block->first) + page.substr(block->second), expected);

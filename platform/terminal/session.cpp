@@ -127,6 +127,21 @@ void awaitAnswers() {
     questionsOut = 0;
 }
 
+// The error in words when it is the one a start meets (a limit on open
+// files), else by number. The program carries no strerror: its table of
+// every message would cost 2.5 KB.
+const char* errorName(int err) {
+    if (err == EMFILE) return "too many open files (EMFILE)";
+    static char number[24] = "error ";
+    char digits[12];
+    int n = 0;
+    unsigned v = err < 0 ? 0u : unsigned(err);
+    do digits[n++] = char('0' + v % 10); while (v /= 10);
+    for (int i = 0; i < n; i++) number[6 + i] = digits[n - 1 - i];
+    number[6 + n] = 0;
+    return number;
+}
+
 void reportSignal(int sig) {
     int saved = errno;
     char b = char(sig);
@@ -151,39 +166,15 @@ void onTerminate() {
 
 void restoreAtExit() { restore(); }
 
-// The causes a start-up meets, in words; the C library's table of every
-// message would be 2 KB of a program held to 80 KiB.
-const char* causeOf(int err) {
-    switch (err) {
-    case EMFILE: return "too many open files (EMFILE)";
-    case ENFILE: return "too many open files in the system (ENFILE)";
-    case ENOMEM: return "out of memory (ENOMEM)";
-    case EACCES: return "permission denied (EACCES)";
-    case EPERM: return "not permitted (EPERM)";
-    case EIO: return "input/output error (EIO)";
-    case EBUSY: return "busy (EBUSY)";
-    default: return nullptr;
-    }
-}
-
 } // namespace
 
 const char* open() {
     static char why[128];
-    // `call` is one of the short texts below: with any cause it fits `why`.
     auto failed = [](const char* call, int err) {
-        char* end = stpcpy(why, call);
-        if (const char* cause = causeOf(err)) {
-            stpcpy(end, cause);
-            return why;
-        }
-        // Any other: its number, as errno.h names them.
-        end = stpcpy(end, "error ");
-        char digits[12];
-        int n = 0;
-        for (unsigned v = unsigned(err); n == 0 || v; v /= 10) digits[n++] = char('0' + v % 10);
-        while (n) *end++ = digits[--n];
-        *end = 0;
+        size_t n = 0;
+        for (const char* part : {call, errorName(err)})
+            while (*part && n < sizeof why - 1) why[n++] = *part++;
+        why[n] = 0;
         return why;
     };
     ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

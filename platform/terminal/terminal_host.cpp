@@ -176,31 +176,17 @@ bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
 }
 
 // The answers to the questions asked, read before the terminal is given
-// back (a bounded wait: a terminal that never answers costs 100 ms). Keys
-// typed meanwhile are dropped, as the restore drops them.
+// back (a bounded wait: a terminal that never answers costs 100 ms).
 void TerminalHost::awaitAnswers() {
     constexpr int kAnswerWaitMs = 100;
     int64_t end = nowMs() + kAnswerWaitMs;
-    for (int64_t left = kAnswerWaitMs; session::answersDue() && left > 0; left = end - nowMs()) {
-        pollfd in{session::inputFd(), POLLIN, 0};
-        int n = poll(&in, 1, int(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        char buf[512];
-        ssize_t got = read(session::inputFd(), buf, sizeof buf);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) break;
-        decoder_.feed(buf, size_t(got));
-        takeEvents(false, true);
-    }
+    for (int64_t left = kAnswerWaitMs; session::answersDue() && left > 0; left = end - nowMs()) pump(int(left));
     session::answersCame();
 }
 
-void TerminalHost::takeEvents(bool expired, bool answersOnly) {
+void TerminalHost::takeEvents(bool expired) {
     TermEvent e;
     while (decoder_.next(e, expired)) {
-        if (answersOnly && e.kind != TermEvent::Kind::ModeReport && e.kind != TermEvent::Kind::Attributes)
-            continue;
         switch (e.kind) {
         case TermEvent::Kind::Key:
             // A paste is typed only where the cursor shows: an open input

@@ -45,7 +45,7 @@ private:
     // Waits up to timeoutMs (-1: no limit) for input or a signal and
     // handles what came. True when something came.
     bool pump(int timeoutMs, bool expireEsc = true);
-    void takeEvents(bool expired, bool answersOnly = false);
+    void takeEvents(bool expired);
     void awaitAnswers();
     void handleSignals();
     void suspend();
