@@ -528,45 +528,53 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     }
 }
 
+// A frame's bytes are built in one buffer, kept from frame to frame: sized
+// once for a full page (4 KiB with the allocator's header and the string's
+// end), a frame then allocates nothing.
+constexpr size_t kFrameReserve = 4096 - 32;
+
 const std::string& Renderer::render(const Frame& frame) {
     const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
-    const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
+    const int width = rowWidth();
     const size_t cells = size_t(shownRows) * kScreenColumns;
-    // The frame's buffers are members, kept from frame to frame: a frame
-    // then allocates nothing once the first has sized them.
     std::vector<uint32_t>& want = want_;
     want.resize(cells);
     for (size_t i = 0; i < cells; i++) want[i] = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
 
-    std::string& body = body_;
-    body.clear();
+    std::string& out = out_;
+    out.clear();
+    if (out.capacity() < kFrameReserve) out.reserve(kFrameReserve);
+    sgrIn_ = nullptr;
+    if (options_.synchronized) out += "\x1b[?2026h";
+    const size_t hideAt = out.size();
+    if (cursorShown_) out += "\x1b[?25l"; // taken out again when nothing is drawn
+    const size_t bodyAt = out.size();
     std::vector<uint8_t>& drawn = drawn_; // 1: drawn before the scrolls, 2: a scroll moves it
     drawn.assign(size_t(shownRows), 0);
-    sgrIn_ = nullptr;
     if (!valid_) {
         // The clear below leaves blanks in the default background, unless
         // a background is chosen for it.
         shadow_.assign(cells, options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg);
         // Home, then the rendition, then an erase from there to the end.
-        body += regionTop_ >= 0 ? "\x1b[r" : "\x1b[H"; // resetting the region homes the cursor too
+        out += regionTop_ >= 0 ? "\x1b[r" : "\x1b[H"; // resetting the region homes the cursor too
         regionTop_ = regionBottom_ = -1;
         curRow_ = curColumn_ = 0;
-        resetStyle(body);
+        resetStyle(out);
         if (options_.backgroundErase && termColumns_ == kScreenColumns && termRows_ == frame.rows) {
             // Clear in the background most blanks have: those cells are done.
             unsigned count[16] = {};
             for (uint32_t w : want)
-                if (isBlank(w) && !(w & (kUnderline | kReverse))) count[w >> 12 & 15]++;
+                if (erasable(w)) count[bgOf(w)]++;
             unsigned best = 0;
             for (unsigned b = 1; b < 16; b++)
                 if (count[b] > count[best]) best = b;
             uint32_t blankLook = kBlank | best << 12;
             if (count[best] > 0) {
-                setStyle(body, styleOf(blankLook), true);
+                setStyle(out, styleOf(blankLook), true);
                 shadow_.assign(cells, blankLook);
             }
         }
-        body += "\x1b[J";
+        out += "\x1b[J";
         valid_ = true;
     } else {
         // The frame's scrolls: the BIOS's, or else rows that moved all the
@@ -587,27 +595,26 @@ const std::string& Renderer::render(const Frame& frame) {
         }
         for (int r = 0; r < shownRows && scrollCount > 0; r++)
             if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, &want[size_t(r) * kScreenColumns])) {
-                drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+                drawRow(out, r, &want[size_t(r) * kScreenColumns]);
                 drawn[size_t(r)] = 1;
             }
-        for (size_t i = 0; i < scrollCount; i++) applyScroll(body, scrolls[i], shownRows);
+        for (size_t i = 0; i < scrollCount; i++) applyScroll(out, scrolls[i], shownRows);
     }
     for (int r = 0; r < shownRows; r++)
-        if (drawn[size_t(r)] != 1) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+        if (drawn[size_t(r)] != 1) drawRow(out, r, &want[size_t(r) * kScreenColumns]);
 
-    bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
-    int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
-    std::string& out = out_;
-    out.clear();
-    if (body.empty() && showCursor == cursorShown_ &&
-        (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn)))
-        return out;
-    if (options_.synchronized) out += "\x1b[?2026h";
-    if (cursorShown_ && !body.empty()) {
-        out += "\x1b[?25l";
+    const bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
+    const int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
+    if (out.size() == bodyAt) {
+        if (showCursor == cursorShown_ &&
+            (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn))) {
+            out.clear();
+            return out;
+        }
+        out.resize(hideAt); // the cursor may stay shown while nothing is drawn
+    } else {
         cursorShown_ = false;
     }
-    out += body;
     if (showCursor) {
         if (shape != cursorShape_) {
             out += "\x1b[";

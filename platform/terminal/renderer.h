@@ -90,7 +90,7 @@ private:
     RenderOptions options_;
     // The buffers of a frame, kept from frame to frame.
     std::vector<uint32_t> want_;   // the looks the frame needs, row by row
-    std::string body_, out_;
+    std::string out_;
     std::vector<uint8_t> drawn_;   // per row: drawn before the scrolls, or moved by one
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
     size_t sgrEnd_ = 0;                  // where that SGR ends

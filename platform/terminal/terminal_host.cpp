@@ -51,9 +51,9 @@ std::string TerminalHost::restoreModes() const {
 }
 
 void TerminalHost::present() {
-    std::string out;
+    std::string modes;
     if (!screenStarted_) {
-        out = setupModes();
+        modes = setupModes();
         framesShown_ = 0;
         session::screenEntered(restoreModes().c_str());
         screenStarted_ = true;
@@ -75,12 +75,13 @@ void TerminalHost::present() {
         shapeSent_ = true;
         session::screenEntered(restoreModes().c_str());
     }
-    if (!frame.empty() && framesShown_++ == 1) addLaterModes(out);
-    out += frame;
+    if (!frame.empty() && framesShown_++ == 1) addLaterModes(modes);
+    // The frame is written from the renderer's own buffer, not copied.
+    if (!modes.empty()) session::writeAll(modes.data(), modes.size());
+    if (!frame.empty()) session::writeAll(frame.data(), frame.size());
     // The bells rung since the last frame, after it, so that the message they
     // go with is on screen when they sound; a burst sounds once.
-    if (pcTakeBell()) out += '\a';
-    if (!out.empty()) session::writeAll(out.data(), out.size());
+    if (pcTakeBell()) session::writeAll("\a", 1);
 }
 
 void TerminalHost::waitForInput() {
