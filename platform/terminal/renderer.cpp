@@ -305,17 +305,18 @@ constexpr int kLineFeedReach = 4;
 // lower (a page turned by less than a page) are moved there with one
 // region scroll instead of being sent again, when that saves bytes: the
 // scroll that does it, or false.
-bool Renderer::findMovedRows(const uint32_t* want, int shownRows, ScrollHint& scroll) const {
+bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) const {
     constexpr int W = kScreenColumns;
     const uint32_t* shadow = shadow_.data();
+    auto want = [&](int r, int c) { return look(cells_[(r * W + c) * 2], cells_[(r * W + c) * 2 + 1], blink_); };
     auto sameRow = [&](int newRow, int oldRow) {
         for (int c = 0; c < W; c++)
-            if (want[newRow * W + c] != shadow[oldRow * W + c]) return false;
+            if (want(newRow, c) != shadow[oldRow * W + c]) return false;
         return true;
     };
     auto weight = [&](int r) { // about what sending row r costs
         int n = 0;
-        for (int c = 0; c < W; c++) n += !isBlank(want[r * W + c]);
+        for (int c = 0; c < W; c++) n += !isBlank(want(r, c));
         return n;
     };
     int bestGain = 0, bestTop = 0, bestBottom = 0, bestLines = 0;
@@ -496,6 +497,14 @@ void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int
     curColumn_ = c + 1 < termColumns_ ? c + 1 : -1; // no wrap: the cursor stays at the edge
 }
 
+// The looks of a row of the frame, in a buffer of one row (the frame's
+// cells are the machine's video memory: no copy of the screen is kept).
+const uint32_t* Renderer::looksOf(int row) {
+    const uint8_t* cell = cells_ + size_t(row) * kScreenColumns * 2;
+    for (int c = 0; c < kScreenColumns; c++) rowLooks_[c] = look(cell[c * 2], cell[c * 2 + 1], blink_);
+    return rowLooks_;
+}
+
 // The first cell of a row to send is in the style the terminal has now.
 bool Renderer::firstChangeInCurrentStyle(int row, const uint32_t* want) {
     const uint32_t* shadow = shadowRow(row);
@@ -537,9 +546,8 @@ const std::string& Renderer::render(const Frame& frame) {
     const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
     const int width = rowWidth();
     const size_t cells = size_t(shownRows) * kScreenColumns;
-    std::vector<uint32_t>& want = want_;
-    want.resize(cells);
-    for (size_t i = 0; i < cells; i++) want[i] = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
+    cells_ = frame.cells;
+    blink_ = frame.blink;
 
     std::string& out = out_;
     out.clear();
@@ -563,8 +571,10 @@ const std::string& Renderer::render(const Frame& frame) {
         if (options_.backgroundErase && termColumns_ == kScreenColumns && termRows_ == frame.rows) {
             // Clear in the background most blanks have: those cells are done.
             unsigned count[16] = {};
-            for (uint32_t w : want)
+            for (size_t i = 0; i < cells; i++) {
+                uint32_t w = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
                 if (erasable(w)) count[bgOf(w)]++;
+            }
             unsigned best = 0;
             for (unsigned b = 1; b < 16; b++)
                 if (count[b] > count[best]) best = b;
@@ -582,7 +592,7 @@ const std::string& Renderer::render(const Frame& frame) {
         ScrollHint found{};
         const ScrollHint* scrolls = frame.hints;
         size_t scrollCount = frame.hintCount;
-        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(want.data(), shownRows, found)) {
+        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(shownRows, found)) {
             scrolls = &found;
             scrollCount = 1;
         }
@@ -594,14 +604,14 @@ const std::string& Renderer::render(const Frame& frame) {
             for (int r = scrolls[i].top; r <= scrolls[i].bottom; r++) drawn[size_t(r)] = 2;
         }
         for (int r = 0; r < shownRows && scrollCount > 0; r++)
-            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, &want[size_t(r) * kScreenColumns])) {
-                drawRow(out, r, &want[size_t(r) * kScreenColumns]);
+            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, looksOf(r))) {
+                drawRow(out, r, looksOf(r));
                 drawn[size_t(r)] = 1;
             }
         for (size_t i = 0; i < scrollCount; i++) applyScroll(out, scrolls[i], shownRows);
     }
     for (int r = 0; r < shownRows; r++)
-        if (drawn[size_t(r)] != 1) drawRow(out, r, &want[size_t(r) * kScreenColumns]);
+        if (drawn[size_t(r)] != 1) drawRow(out, r, looksOf(r));
 
     const bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
     const int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
