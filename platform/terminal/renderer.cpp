@@ -597,13 +597,13 @@ const std::string& Renderer::render(const Frame& frame) {
             scrollCount = 1;
         }
         // Rows no scroll moves whose first change is in the style the
-        // terminal has now go first, before a scroll changes it (the status
-        // row, in the key bar's colours from the frame before).
+        // terminal has now go first, before a scroll or another row changes
+        // it (the status row, in the key bar's colours from the frame before).
         for (size_t i = 0; i < scrollCount; i++) {
             if (!scrollApplies(scrolls[i], shownRows)) continue;
             for (int r = scrolls[i].top; r <= scrolls[i].bottom; r++) drawn[size_t(r)] = 2;
         }
-        for (int r = 0; r < shownRows && scrollCount > 0; r++)
+        for (int r = 0; r < shownRows; r++)
             if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, looksOf(r))) {
                 drawRow(out, r, looksOf(r));
                 drawn[size_t(r)] = 1;
