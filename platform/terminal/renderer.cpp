@@ -434,24 +434,35 @@ void Renderer::startFromRowAbove(std::string& out, int row, const uint32_t* want
 bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, int& c, int tail) {
     if (!options_.backgroundErase || !erasable(want[c])) return false;
     uint32_t* shadow = shadowRow(row);
+    const uint32_t bg = bgOf(want[c]);
     int end = c, changedEnd = c;
-    for (; end < tail && erasable(want[end]) && bgOf(want[end]) == bgOf(want[c]); end++)
+    for (; end < tail && erasable(want[end]) && bgOf(want[end]) == bg; end++)
         if (want[end] != shadow[end]) changedEnd = end + 1;
-    const int n = changedEnd - c;
+    // The cursor a few unchanged blanks of the run's background before it:
+    // the erase begins there, with no move.
+    int start = c;
+    if (curRow_ == row && curColumn_ >= 0 && curColumn_ < c) {
+        start = curColumn_;
+        for (int b = curColumn_; b < c && start < c; b++)
+            if (!erasable(want[b]) || bgOf(want[b]) != bg) start = c;
+    }
     // The next cell to send: the move there comes from the run's start
     // after an erase, from its end after blanks (none when that is it).
     int next = changedEnd;
     while (next < tail && want[next] == shadow[next]) next++;
     const bool more = next < tail || tail < rowWidth();
-    int sent = n;
-    if (options_.repeat && n > 1 && repCost(n - 1) < n - 1) sent = 1 + repCost(n - 1);
+    const int n = changedEnd - c;
+    int sent = (c - start) + n;
+    if (options_.repeat && n > 1 && repCost(n - 1) < n - 1) sent = (c - start) + 1 + repCost(n - 1);
     if (more && next > changedEnd) sent += chaCost(next);
-    const int erased = echCost(n) + (more ? chaCost(next) : 0);
+    const int erased = echCost(changedEnd - start) + (more ? chaCost(next) : 0);
     if (erased > sent) return false; // alike: erased, which leaves the cursor nearer the next row's start
-    bridgeUnchanged(out, row, want, c);
-    moveTo(out, row, c);
+    if (start == c) {
+        bridgeUnchanged(out, row, want, c);
+        moveTo(out, row, c);
+    }
     setStyle(out, styleOf(want[c]), true);
-    appendCsi(out, n, 'X');
+    appendCsi(out, changedEnd - curColumn_, 'X');
     for (int e = c; e < changedEnd; e++) shadow[e] = want[e];
     c = changedEnd - 1;
     return true;
