@@ -188,30 +188,42 @@ void Renderer::resetStyle(std::string& out) {
 // row's start; else an absolute position. Neither a line feed on the
 // region's bottom row nor a reverse index on its top row is used: they
 // would scroll.
+Renderer::Move Renderer::planMove(int row, int column) const {
+    if (row == curRow_ && column == curColumn_) return {Move::None, 0};
+    if (row == curRow_ && curRow_ >= 0) return column == 0 ? Move{Move::Return, 1} : Move{Move::Column, chaCost(column)};
+    const int cr = curColumn_ != 0, right = column > 0 ? cufCost(column) : 0;
+    const int top = regionTop_ >= 0 ? regionTop_ : 0;
+    const bool feeds = curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row);
+    const bool indexes = curRow_ >= 0 && row < curRow_ && !(top > row && top <= curRow_);
+    const int steps = feeds ? row - curRow_ : curRow_ - row, each = feeds ? 1 : 2;
+    const int relative = cr + steps * each + right;
+    if ((feeds || indexes) && relative <= cupCost(row, column))
+        return {feeds ? Move::Feeds : Move::Indexes, relative};
+    return {Move::Position, cupCost(row, column)};
+}
+
 void Renderer::moveTo(std::string& out, int row, int column) {
-    if (row == curRow_ && column == curColumn_) return;
-    if (row == curRow_ && curRow_ >= 0) {
-        if (column == 0) out += '\r';
-        else appendCsi(out, column + 1, 'G');
-    } else {
-        const int cr = curColumn_ != 0, right = column > 0 ? cufCost(column) : 0;
-        const int top = regionTop_ >= 0 ? regionTop_ : 0;
-        const bool feeds = curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row);
-        const bool indexes = curRow_ >= 0 && row < curRow_ && !(top > row && top <= curRow_);
-        const int steps = feeds ? row - curRow_ : curRow_ - row, each = feeds ? 1 : 2;
-        if ((feeds || indexes) && cr + steps * each + right <= cupCost(row, column)) {
-            if (cr) out += '\r';
-            for (int i = 0; i < steps; i++) out += feeds ? "\n" : "\x1bM";
-            if (column > 0) appendCsi(out, column, 'C');
-        } else {
-            out += "\x1b[";
-            if (row > 0 || column > 0) appendNumber(out, row + 1);
-            if (column > 0) {
-                out += ';';
-                appendNumber(out, column + 1);
-            }
-            out += 'H';
+    const Move move = planMove(row, column);
+    switch (move.kind) {
+    case Move::None: return;
+    case Move::Return: out += '\r'; break;
+    case Move::Column: appendCsi(out, column + 1, 'G'); break;
+    case Move::Feeds:
+    case Move::Indexes:
+        if (curColumn_ != 0) out += '\r';
+        for (int i = curRow_; i != row; i += move.kind == Move::Feeds ? 1 : -1)
+            out += move.kind == Move::Feeds ? "\n" : "\x1bM";
+        if (column > 0) appendCsi(out, column, 'C');
+        break;
+    case Move::Position:
+        out += "\x1b[";
+        if (row > 0 || column > 0) appendNumber(out, row + 1);
+        if (column > 0) {
+            out += ';';
+            appendNumber(out, column + 1);
         }
+        out += 'H';
+        break;
     }
     curRow_ = row;
     curColumn_ = column;
@@ -489,6 +501,26 @@ void Renderer::bridgeUnchanged(std::string& out, int row, const uint32_t* want, 
 // changed cell, when repeating costs less; c is then the last cell sent.
 void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int& c, int tail) {
     uint32_t* shadow = shadowRow(row);
+    // A change a few cells into a row the cursor is not on: the move to the
+    // row's start can be shorter, and the cells before it, unchanged and in
+    // the style this one sets, are written again.
+    if (curRow_ != row && c > 0 && c <= kLineFeedReach) {
+        const Style style = styleOf(want[c]);
+        int cost = planMove(row, 0).cost;
+        bool fits = true;
+        for (int g = 0; g < c && fits; g++) {
+            Style s = styleOf(want[g]);
+            if (isBlank(want[g]) && options_.depth != ColourDepth::Mono) s.fg = style.fg, s.blink = style.blink;
+            fits = s == style && !isBlank(want[c]);
+            cost += int(std::char_traits<char>::length(glyph(want[g])));
+        }
+        if (fits && cost < planMove(row, c).cost) {
+            moveTo(out, row, 0);
+            setStyle(out, style, false);
+            for (int g = 0; g < c; g++) out += glyph(want[g]);
+            curColumn_ = c;
+        }
+    }
     moveTo(out, row, c);
     setBlankOrGlyphStyle(out, want, c, tail);
     const char* g = glyph(want[c]);

@@ -70,6 +70,11 @@ private:
     void setBlankOrGlyphStyle(std::string& out, const uint32_t* want, int c, int end);
     void resetStyle(std::string& out);
     void appendColour(std::string& out, bool background, uint8_t colour) const;
+    struct Move {
+        enum Kind : uint8_t { None, Return, Column, Feeds, Indexes, Position } kind;
+        int cost;
+    };
+    Move planMove(int row, int column) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
     bool findMovedRows(int shownRows, ScrollHint& scroll) const;
