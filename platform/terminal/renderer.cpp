@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include "platform/common/glyphs.h"
+#include "platform/terminal/decimal.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ constexpr uint32_t kVgaPalette[16] = {
 
 void appendNumber(std::string& out, int n) {
     char digits[12];
-    int len = 0;
-    do {
-        digits[len++] = char('0' + n % 10);
-        n /= 10;
-    } while (n);
-    while (len) out += digits[--len];
+    out += decimal(n, digits);
 }
 
 // ESC [ n F, the count left out where it is 1.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/machine.h"
+#include "platform/terminal/decimal.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_traits.h"
@@ -30,16 +31,6 @@ void refuse(const char* name, std::initializer_list<const char*> parts) {
     line[n++] = '\n';
     ssize_t ignored = write(STDERR_FILENO, line, n);
     (void)ignored;
-}
-
-// n in decimal, in buf (at least 12 bytes).
-const char* decimal(int n, char* buf) {
-    char* p = buf + 11;
-    *p = 0;
-    unsigned v = n < 0 ? 0u - unsigned(n) : unsigned(n);
-    do *--p = char('0' + v % 10); while (v /= 10);
-    if (n < 0) *--p = '-';
-    return p;
 }
 
 } // namespace
