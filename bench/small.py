@@ -15,7 +15,8 @@ The glibc build is made when missing:
     cmake -S . -B build-glibc -DRAVELIN_SMALL=OFF -DBUILD_TESTING=OFF && cmake --build build-glibc -j
 
 Usage: bench/small.py [NAME] [ROUNDS]   (defaults: banklist, 4)
-       bench/small.py --all   (size and peak memory of every small program, paged through once)
+       bench/small.py --all [--size COLUMNSxROWS]   (size and peak memory of every
+           small program, paged through once; 80x25 unless given)
 """
 import os, statistics, subprocess, sys
 
@@ -33,8 +34,8 @@ def steps():
             [("End", b"\x1bOF"), ("Home", b"\x1bOH")] + [("Down", b"\x1bOB")] * 20)
 
 
-def run_once(program):
-    s = Session([program])
+def run_once(program, rows=25, columns=80):
+    s = Session([program], rows, columns)
     first_bytes, first_time = s.answer(s.start)
     counts, times = [first_bytes], []
     for _, key in steps():
@@ -61,20 +62,24 @@ def ensure_glibc_build(path):
     subprocess.run(["cmake", "--build", build, "-j"], check=True, stdout=subprocess.DEVNULL)
 
 
-def all_programs():
+def all_programs(rows, columns):
     worst = 0
+    print(f"{columns} x {rows}")
     print(f"{'program':<12}{'bytes':>8}{'peak KiB':>10}")
     for name in PROGRAMS:
         program = os.path.join(ROOT, "build/bin", name)
-        peak = run_once(program)[2]
+        peak = run_once(program, rows, columns)[2]
         worst = max(worst, peak)
         print(f"{name:<12}{os.path.getsize(program):>8}{peak:>10}")
     print(f"largest peak: {worst} KiB")
 
 
 def main():
-    if sys.argv[1:] == ["--all"]:
-        return all_programs()
+    if sys.argv[1:2] == ["--all"]:
+        columns, rows = 80, 25
+        if sys.argv[2:3] == ["--size"] and len(sys.argv) > 3:
+            columns, rows = (int(n) for n in sys.argv[3].split("x"))
+        return all_programs(rows, columns)
     name = sys.argv[1] if len(sys.argv) > 1 else "banklist"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 4
     small = os.path.join(ROOT, "build/bin", name)

@@ -37,14 +37,9 @@ void printerChar(uint8_t ch) {
     case UnderlineOff:
     case BoldOn:
     case BoldOff:
-        sendPrinterCode(codeFor(ch));
-        break;
     case ItalicOn:
     case ItalicOff:
-        if (epsonCodes) {
-            const uint8_t italic[2] = {Esc, ch == ItalicOn ? uint8_t('4') : uint8_t('5')};
-            sendBytes(italic, 2);
-        }
+        sendPrinterCode(codeFor(ch));
         break;
     case LineEnd: sendLineEnd(); break;
     case Tab: sendTab(); break;

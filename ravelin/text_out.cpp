@@ -3,20 +3,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace {
-
-void writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += size_t(n);
-    }
-}
-
-} // namespace
-
 std::string decimal(long long n) {
     char buf[24];
     char* p = buf + sizeof buf;
@@ -36,5 +22,16 @@ std::string hexDigits(unsigned value, int digits) {
     return s;
 }
 
-void writeOut(const std::string& text) { writeAll(STDOUT_FILENO, text); }
-void writeErr(const std::string& text) { writeAll(STDERR_FILENO, text); }
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+void writeOut(const std::string& text) { writeAll(STDOUT_FILENO, text.data(), text.size()); }
+void writeErr(const std::string& text) { writeAll(STDERR_FILENO, text.data(), text.size()); }

@@ -9,6 +9,9 @@
 std::string decimal(long long n);
 // value in upper-case hexadecimal, at least digits wide, zeros in front.
 std::string hexDigits(unsigned value, int digits);
+// All of size bytes to fd, again after an interruption; false when the
+// system refuses them.
+bool writeAll(int fd, const char* data, size_t size);
 // All of text to standard output or standard error (what is lost is lost:
 // there is nowhere else to say it).
 void writeOut(const std::string& text);

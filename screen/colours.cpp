@@ -36,10 +36,10 @@ void chooseColours(ViewerState& s) {
     if (paramCount() != 1) return;
     s.argText = paramStr(1);
     int32_t value = 0;
-    if (!parseNumber(s.argText, value) || value < 0 || value > 18) {
+    if (!parseNumber(s.argText, value) || value < 0 || value >= kSchemeCount) {
         writeLineEnd();
         writeText("Valid colours 0..");
-        writeNumber(18, 0);
+        writeNumber(kSchemeCount - 1, 0);
         writeLineEnd();
         pcExit(0);
     }

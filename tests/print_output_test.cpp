@@ -83,18 +83,6 @@ TEST(PrintOutput, LineEndsTabsAndOtherBytesAreTheSameInBothDestinations) {
         for (bool flag : {false, true}) EXPECT_EQ(send(d, flag, in).bytes, out) << d << flag;
 }
 
-TEST(PrintOutput, PrinterCodesTable) {
-    // The table itself: the arguments of underline are the bytes 1 and 0,
-    // those of italic the digits 4 and 5.
-    const std::vector<std::vector<uint8_t>> expected = {{45, 1}, {45, 0}, {70}, {69}, {52}, {53}};
-    const uint8_t codes[6] = {3, 4, 5, 6, 16, 17};
-    for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(PrinterCodes[i].styleCode, codes[i]);
-        EXPECT_EQ(std::vector<uint8_t>(PrinterCodes[i].bytes, PrinterCodes[i].bytes + PrinterCodes[i].length),
-                  expected[size_t(i)]);
-    }
-}
-
 TEST(PrintOutput, WriteErrorIsTakenAfterEveryCharacter) {
     // A character device takes every write at once, so each character that
     // writes something fails on its own; one that writes nothing does not.

@@ -568,6 +568,13 @@ TEST(Renderer, EachFrameKeepsItsByteBudget) {
              return none;
          },
          37},
+        // A change one cell in: ESC[13H and that cell again (6), not ESC[13;2H (7).
+        {"a change one cell into a row", 25, 80, false, false, false, fullRows,
+         [&](Screen& s) {
+             for (int c = 1; c < 11; c++) s.set(12, c, 'y', 0x1E);
+             return none;
+         },
+         16},
         // The rows found moved and scrolled, not sent again: as Down.
         {"a page step of one line, no hint", 25, 80, true, false, false, pageOf, stepWithoutHint(25), 78},
         // Short lines: the scroll saves less, but more than it costs:

@@ -3,10 +3,13 @@
 // and the Windows console both turn their keys into these words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/pc.h"
 
+// The keys with scan codes below; KeypadEnter, last, has none of its own:
+// the key tables give it as Enter.
 enum class PcKey : uint8_t {
     Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BackTab, KeypadEnter,
@@ -30,8 +33,9 @@ inline constexpr Scans kScans[] = {
     {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, // F7, F8
     {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, // F9, F10
     {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C}, // F11, F12
-    {0x0F, 0x0F, 0x0F, 0x0F}, {0x1C, 0x1C, 0x1C, 0x1C}, // Shift-Tab, keypad Enter
+    {0x0F, 0x0F, 0x0F, 0x0F},                           // Shift-Tab
 };
+static_assert(sizeof kScans / sizeof kScans[0] == size_t(PcKey::KeypadEnter), "a row for every key but KeypadEnter");
 } // namespace keyboard_scans_detail
 
 // The key word of an extended key (character 0) with one shift state.

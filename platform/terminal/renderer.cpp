@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include "platform/common/glyphs.h"
+#include "platform/terminal/decimal.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ constexpr uint32_t kVgaPalette[16] = {
 
 void appendNumber(std::string& out, int n) {
     char digits[12];
-    int len = 0;
-    do {
-        digits[len++] = char('0' + n % 10);
-        n /= 10;
-    } while (n);
-    while (len) out += digits[--len];
+    out += decimal(n, digits);
 }
 
 // ESC [ n F, the count left out where it is 1.
@@ -188,30 +184,42 @@ void Renderer::resetStyle(std::string& out) {
 // row's start; else an absolute position. Neither a line feed on the
 // region's bottom row nor a reverse index on its top row is used: they
 // would scroll.
+Renderer::Move Renderer::planMove(int row, int column) const {
+    if (row == curRow_ && column == curColumn_) return {Move::None, 0};
+    if (row == curRow_ && curRow_ >= 0) return column == 0 ? Move{Move::Return, 1} : Move{Move::Column, chaCost(column)};
+    const int cr = curColumn_ != 0, right = column > 0 ? cufCost(column) : 0;
+    const int top = regionTop_ >= 0 ? regionTop_ : 0;
+    const bool feeds = curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row);
+    const bool indexes = curRow_ >= 0 && row < curRow_ && !(top > row && top <= curRow_);
+    const int steps = feeds ? row - curRow_ : curRow_ - row, each = feeds ? 1 : 2;
+    const int relative = cr + steps * each + right;
+    if ((feeds || indexes) && relative <= cupCost(row, column))
+        return {feeds ? Move::Feeds : Move::Indexes, relative};
+    return {Move::Position, cupCost(row, column)};
+}
+
 void Renderer::moveTo(std::string& out, int row, int column) {
-    if (row == curRow_ && column == curColumn_) return;
-    if (row == curRow_ && curRow_ >= 0) {
-        if (column == 0) out += '\r';
-        else appendCsi(out, column + 1, 'G');
-    } else {
-        const int cr = curColumn_ != 0, right = column > 0 ? cufCost(column) : 0;
-        const int top = regionTop_ >= 0 ? regionTop_ : 0;
-        const bool feeds = curRow_ >= 0 && row > curRow_ && !(regionBottom_ >= curRow_ && regionBottom_ < row);
-        const bool indexes = curRow_ >= 0 && row < curRow_ && !(top > row && top <= curRow_);
-        const int steps = feeds ? row - curRow_ : curRow_ - row, each = feeds ? 1 : 2;
-        if ((feeds || indexes) && cr + steps * each + right <= cupCost(row, column)) {
-            if (cr) out += '\r';
-            for (int i = 0; i < steps; i++) out += feeds ? "\n" : "\x1bM";
-            if (column > 0) appendCsi(out, column, 'C');
-        } else {
-            out += "\x1b[";
-            if (row > 0 || column > 0) appendNumber(out, row + 1);
-            if (column > 0) {
-                out += ';';
-                appendNumber(out, column + 1);
-            }
-            out += 'H';
+    const Move move = planMove(row, column);
+    switch (move.kind) {
+    case Move::None: return;
+    case Move::Return: out += '\r'; break;
+    case Move::Column: appendCsi(out, column + 1, 'G'); break;
+    case Move::Feeds:
+    case Move::Indexes:
+        if (curColumn_ != 0) out += '\r';
+        for (int i = curRow_; i != row; i += move.kind == Move::Feeds ? 1 : -1)
+            out += move.kind == Move::Feeds ? "\n" : "\x1bM";
+        if (column > 0) appendCsi(out, column, 'C');
+        break;
+    case Move::Position:
+        out += "\x1b[";
+        if (row > 0 || column > 0) appendNumber(out, row + 1);
+        if (column > 0) {
+            out += ';';
+            appendNumber(out, column + 1);
         }
+        out += 'H';
+        break;
     }
     curRow_ = row;
     curColumn_ = column;
@@ -305,17 +313,18 @@ constexpr int kLineFeedReach = 4;
 // lower (a page turned by less than a page) are moved there with one
 // region scroll instead of being sent again, when that saves bytes: the
 // scroll that does it, or false.
-bool Renderer::findMovedRows(const uint32_t* want, int shownRows, ScrollHint& scroll) const {
+bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) const {
     constexpr int W = kScreenColumns;
     const uint32_t* shadow = shadow_.data();
+    auto want = [&](int r, int c) { return look(cells_[(r * W + c) * 2], cells_[(r * W + c) * 2 + 1], blink_); };
     auto sameRow = [&](int newRow, int oldRow) {
         for (int c = 0; c < W; c++)
-            if (want[newRow * W + c] != shadow[oldRow * W + c]) return false;
+            if (want(newRow, c) != shadow[oldRow * W + c]) return false;
         return true;
     };
     auto weight = [&](int r) { // about what sending row r costs
         int n = 0;
-        for (int c = 0; c < W; c++) n += !isBlank(want[r * W + c]);
+        for (int c = 0; c < W; c++) n += !isBlank(want(r, c));
         return n;
     };
     int bestGain = 0, bestTop = 0, bestBottom = 0, bestLines = 0;
@@ -433,24 +442,35 @@ void Renderer::startFromRowAbove(std::string& out, int row, const uint32_t* want
 bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, int& c, int tail) {
     if (!options_.backgroundErase || !erasable(want[c])) return false;
     uint32_t* shadow = shadowRow(row);
+    const uint32_t bg = bgOf(want[c]);
     int end = c, changedEnd = c;
-    for (; end < tail && erasable(want[end]) && bgOf(want[end]) == bgOf(want[c]); end++)
+    for (; end < tail && erasable(want[end]) && bgOf(want[end]) == bg; end++)
         if (want[end] != shadow[end]) changedEnd = end + 1;
-    const int n = changedEnd - c;
+    // The cursor a few unchanged blanks of the run's background before it:
+    // the erase begins there, with no move.
+    int start = c;
+    if (curRow_ == row && curColumn_ >= 0 && curColumn_ < c) {
+        start = curColumn_;
+        for (int b = curColumn_; b < c && start < c; b++)
+            if (!erasable(want[b]) || bgOf(want[b]) != bg) start = c;
+    }
     // The next cell to send: the move there comes from the run's start
     // after an erase, from its end after blanks (none when that is it).
     int next = changedEnd;
     while (next < tail && want[next] == shadow[next]) next++;
     const bool more = next < tail || tail < rowWidth();
-    int sent = n;
-    if (options_.repeat && n > 1 && repCost(n - 1) < n - 1) sent = 1 + repCost(n - 1);
+    const int n = changedEnd - c;
+    int sent = (c - start) + n;
+    if (options_.repeat && n > 1 && repCost(n - 1) < n - 1) sent = (c - start) + 1 + repCost(n - 1);
     if (more && next > changedEnd) sent += chaCost(next);
-    const int erased = echCost(n) + (more ? chaCost(next) : 0);
+    const int erased = echCost(changedEnd - start) + (more ? chaCost(next) : 0);
     if (erased > sent) return false; // alike: erased, which leaves the cursor nearer the next row's start
-    bridgeUnchanged(out, row, want, c);
-    moveTo(out, row, c);
+    if (start == c) {
+        bridgeUnchanged(out, row, want, c);
+        moveTo(out, row, c);
+    }
     setStyle(out, styleOf(want[c]), true);
-    appendCsi(out, n, 'X');
+    appendCsi(out, changedEnd - curColumn_, 'X');
     for (int e = c; e < changedEnd; e++) shadow[e] = want[e];
     c = changedEnd - 1;
     return true;
@@ -477,6 +497,26 @@ void Renderer::bridgeUnchanged(std::string& out, int row, const uint32_t* want, 
 // changed cell, when repeating costs less; c is then the last cell sent.
 void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int& c, int tail) {
     uint32_t* shadow = shadowRow(row);
+    // A change a few cells into a row the cursor is not on: the move to the
+    // row's start can be shorter, and the cells before it, unchanged and in
+    // the style this one sets, are written again.
+    if (curRow_ != row && c > 0 && c <= kLineFeedReach) {
+        const Style style = styleOf(want[c]);
+        int cost = planMove(row, 0).cost;
+        bool fits = true;
+        for (int g = 0; g < c && fits; g++) {
+            Style s = styleOf(want[g]);
+            if (isBlank(want[g]) && options_.depth != ColourDepth::Mono) s.fg = style.fg, s.blink = style.blink;
+            fits = s == style && !isBlank(want[c]);
+            cost += int(std::char_traits<char>::length(glyph(want[g])));
+        }
+        if (fits && cost < planMove(row, c).cost) {
+            moveTo(out, row, 0);
+            setStyle(out, style, false);
+            for (int g = 0; g < c; g++) out += glyph(want[g]);
+            curColumn_ = c;
+        }
+    }
     moveTo(out, row, c);
     setBlankOrGlyphStyle(out, want, c, tail);
     const char* g = glyph(want[c]);
@@ -494,6 +534,14 @@ void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int
         }
     }
     curColumn_ = c + 1 < termColumns_ ? c + 1 : -1; // no wrap: the cursor stays at the edge
+}
+
+// The looks of a row of the frame, in a buffer of one row (the frame's
+// cells are the machine's video memory: no copy of the screen is kept).
+const uint32_t* Renderer::looksOf(int row) {
+    const uint8_t* cell = cells_ + size_t(row) * kScreenColumns * 2;
+    for (int c = 0; c < kScreenColumns; c++) rowLooks_[c] = look(cell[c * 2], cell[c * 2 + 1], blink_);
+    return rowLooks_;
 }
 
 // The first cell of a row to send is in the style the terminal has now.
@@ -528,21 +576,28 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     }
 }
 
+// A frame's bytes are built in one buffer, kept from frame to frame: sized
+// once for a full page (4 KiB with the allocator's header and the string's
+// end), a frame then allocates nothing.
+constexpr size_t kFrameReserve = 4096 - 32;
+
 const std::string& Renderer::render(const Frame& frame) {
     const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
-    const int width = termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns;
+    const int width = rowWidth();
     const size_t cells = size_t(shownRows) * kScreenColumns;
-    // The frame's buffers are members, kept from frame to frame: a frame
-    // then allocates nothing once the first has sized them.
-    std::vector<uint32_t>& want = want_;
-    want.resize(cells);
-    for (size_t i = 0; i < cells; i++) want[i] = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
+    cells_ = frame.cells;
+    blink_ = frame.blink;
 
-    std::string& body = body_;
-    body.clear();
+    std::string& out = out_;
+    out.clear();
+    if (out.capacity() < kFrameReserve) out.reserve(kFrameReserve);
+    sgrIn_ = nullptr;
+    if (options_.synchronized) out += "\x1b[?2026h";
+    const size_t hideAt = out.size();
+    if (cursorShown_) out += "\x1b[?25l"; // taken out again when nothing is drawn
+    const size_t bodyAt = out.size();
     std::vector<uint8_t>& drawn = drawn_; // 1: drawn before the scrolls, 2: a scroll moves it
     drawn.assign(size_t(shownRows), 0);
-    sgrIn_ = nullptr;
     // The screen was laid out for another height: drawn anew, so that no
     // row of the old one stays below it.
     if (shadow_.size() != cells) valid_ = false;
@@ -551,25 +606,27 @@ const std::string& Renderer::render(const Frame& frame) {
         // a background is chosen for it.
         shadow_.assign(cells, options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg);
         // Home, then the rendition, then an erase from there to the end.
-        body += regionTop_ >= 0 ? "\x1b[r" : "\x1b[H"; // resetting the region homes the cursor too
+        out += regionTop_ >= 0 ? "\x1b[r" : "\x1b[H"; // resetting the region homes the cursor too
         regionTop_ = regionBottom_ = -1;
         curRow_ = curColumn_ = 0;
-        resetStyle(body);
+        resetStyle(out);
         if (options_.backgroundErase && termColumns_ == kScreenColumns && termRows_ == frame.rows) {
             // Clear in the background most blanks have: those cells are done.
             unsigned count[16] = {};
-            for (uint32_t w : want)
-                if (isBlank(w) && !(w & (kUnderline | kReverse))) count[w >> 12 & 15]++;
+            for (size_t i = 0; i < cells; i++) {
+                uint32_t w = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
+                if (erasable(w)) count[bgOf(w)]++;
+            }
             unsigned best = 0;
             for (unsigned b = 1; b < 16; b++)
                 if (count[b] > count[best]) best = b;
             uint32_t blankLook = kBlank | best << 12;
             if (count[best] > 0) {
-                setStyle(body, styleOf(blankLook), true);
+                setStyle(out, styleOf(blankLook), true);
                 shadow_.assign(cells, blankLook);
             }
         }
-        body += "\x1b[J";
+        out += "\x1b[J";
         valid_ = true;
     } else {
         // The frame's scrolls: the BIOS's, or else rows that moved all the
@@ -577,40 +634,39 @@ const std::string& Renderer::render(const Frame& frame) {
         ScrollHint found{};
         const ScrollHint* scrolls = frame.hints;
         size_t scrollCount = frame.hintCount;
-        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(want.data(), shownRows, found)) {
+        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(shownRows, found)) {
             scrolls = &found;
             scrollCount = 1;
         }
         // Rows no scroll moves whose first change is in the style the
-        // terminal has now go first, before a scroll changes it (the status
-        // row, in the key bar's colours from the frame before).
+        // terminal has now go first, before a scroll or another row changes
+        // it (the status row, in the key bar's colours from the frame before).
         for (size_t i = 0; i < scrollCount; i++) {
             if (!scrollApplies(scrolls[i], shownRows)) continue;
             for (int r = scrolls[i].top; r <= scrolls[i].bottom; r++) drawn[size_t(r)] = 2;
         }
-        for (int r = 0; r < shownRows && scrollCount > 0; r++)
-            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, &want[size_t(r) * kScreenColumns])) {
-                drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+        for (int r = 0; r < shownRows; r++)
+            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, looksOf(r))) {
+                drawRow(out, r, looksOf(r));
                 drawn[size_t(r)] = 1;
             }
-        for (size_t i = 0; i < scrollCount; i++) applyScroll(body, scrolls[i], shownRows);
+        for (size_t i = 0; i < scrollCount; i++) applyScroll(out, scrolls[i], shownRows);
     }
     for (int r = 0; r < shownRows; r++)
-        if (drawn[size_t(r)] != 1) drawRow(body, r, &want[size_t(r) * kScreenColumns]);
+        if (drawn[size_t(r)] != 1) drawRow(out, r, looksOf(r));
 
-    bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
-    int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
-    std::string& out = out_;
-    out.clear();
-    if (body.empty() && showCursor == cursorShown_ &&
-        (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn)))
-        return out;
-    if (options_.synchronized) out += "\x1b[?2026h";
-    if (cursorShown_ && !body.empty()) {
-        out += "\x1b[?25l";
+    const bool showCursor = frame.cursorVisible && frame.cursorRow < shownRows && frame.cursorColumn < width;
+    const int shape = frame.cursorBlock ? 1 : 3; // blinking block or underline, as a PC cursor blinks
+    if (out.size() == bodyAt) {
+        if (showCursor == cursorShown_ &&
+            (!showCursor || (shape == cursorShape_ && curRow_ == frame.cursorRow && curColumn_ == frame.cursorColumn))) {
+            out.clear();
+            return out;
+        }
+        out.resize(hideAt); // the cursor may stay shown while nothing is drawn
+    } else {
         cursorShown_ = false;
     }
-    out += body;
     if (showCursor) {
         if (shape != cursorShape_) {
             out += "\x1b[";

@@ -70,9 +70,15 @@ private:
     void setBlankOrGlyphStyle(std::string& out, const uint32_t* want, int c, int end);
     void resetStyle(std::string& out);
     void appendColour(std::string& out, bool background, uint8_t colour) const;
+    struct Move {
+        enum Kind : uint8_t { None, Return, Column, Feeds, Indexes, Position } kind;
+        int cost;
+    };
+    Move planMove(int row, int column) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
-    bool findMovedRows(const uint32_t* want, int shownRows, ScrollHint& scroll) const;
+    bool findMovedRows(int shownRows, ScrollHint& scroll) const;
+    const uint32_t* looksOf(int row);
     bool firstChangeInCurrentStyle(int row, const uint32_t* want);
     uint32_t scrolledInFill() const;
     // The strategies of a row, in the order drawRow tries them.
@@ -88,9 +94,11 @@ private:
     uint32_t* shadowRow(int row) { return &shadow_[size_t(row) * kScreenColumns]; }
 
     RenderOptions options_;
-    // The buffers of a frame, kept from frame to frame.
-    std::vector<uint32_t> want_;   // the looks the frame needs, row by row
-    std::string body_, out_;
+    // The frame being drawn, and its buffers, kept from frame to frame.
+    const uint8_t* cells_ = nullptr;
+    bool blink_ = true;
+    uint32_t rowLooks_[kScreenColumns] = {}; // the looks one row needs
+    std::string out_;
     std::vector<uint8_t> drawn_;   // per row: drawn before the scrolls, or moved by one
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
     size_t sgrEnd_ = 0;                  // where that SGR ends

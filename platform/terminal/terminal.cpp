@@ -14,6 +14,7 @@
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
 #include "platform/machine.h"
+#include "platform/terminal/decimal.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_traits.h"

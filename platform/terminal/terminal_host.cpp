@@ -71,18 +71,18 @@ std::string TerminalHost::restoreModes() const {
 }
 
 void TerminalHost::present() {
-    std::string out;
+    std::string modes;
     if (!screenStarted_) {
-        out = setupModes();
+        modes = setupModes();
         framesShown_ = 0;
         session::screenEntered(restoreModes().c_str());
         screenStarted_ = true;
     }
     PcScrolls scrolls = pcTakeScrolls();
     if (size_.tooSmall) {
-        addNotice(out);
-        if (pcTakeBell()) out += '\a';
-        if (!out.empty()) session::writeAll(out.data(), out.size());
+        addNotice(modes);
+        if (pcTakeBell()) modes += '\a';
+        if (!modes.empty()) session::writeAll(modes.data(), modes.size());
         return;
     }
     PcScreen screen = pcScreen();
@@ -101,12 +101,13 @@ void TerminalHost::present() {
         shapeSent_ = true;
         session::screenEntered(restoreModes().c_str());
     }
-    if (!frame.empty() && framesShown_++ == 1 && !leaving_) addLaterModes(out);
-    out += frame;
+    if (!frame.empty() && framesShown_++ == 1 && !leaving_) addLaterModes(modes);
+    // The frame is written from the renderer's own buffer, not copied.
+    if (!modes.empty()) session::writeAll(modes.data(), modes.size());
+    if (!frame.empty()) session::writeAll(frame.data(), frame.size());
     // The bells rung since the last frame, after it, so that the message they
     // go with is on screen when they sound; a burst sounds once.
-    if (pcTakeBell()) out += '\a';
-    if (!out.empty()) session::writeAll(out.data(), out.size());
+    if (pcTakeBell()) session::writeAll("\a", 1);
 }
 
 // A resize ends the wait too (once), so that the key loop can lay the page

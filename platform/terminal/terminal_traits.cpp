@@ -6,8 +6,6 @@
 
 namespace {
 
-bool set(const char* v) { return v && *v; }
-
 bool startsWithNoCase(const char* s, const char* prefix) { return strncasecmp(s, prefix, std::strlen(prefix)) == 0; }
 
 bool containsNoCase(const char* s, const char* part) {
@@ -39,9 +37,9 @@ bool colourTerm(const char* term) {
 // `rep`. Not inside GNU screen or tmux, which stand between the program
 // and the terminal (and XTERM_VERSION or VTE_VERSION stays set in them).
 bool repeatKnown(const TerminalEnvironment& env, bool entryHasRep) {
-    if (!entryHasRep || set(env.screenSession) || set(env.tmuxSession)) return false;
-    if (set(env.xtermVersion)) return true;
-    return set(env.vteVersion) && std::atoi(env.vteVersion) >= 5400;
+    if (!entryHasRep || isSet(env.screenSession) || isSet(env.tmuxSession)) return false;
+    if (isSet(env.xtermVersion)) return true;
+    return isSet(env.vteVersion) && std::atoi(env.vteVersion) >= 5400;
 }
 
 // A title is set only where the old one comes back: the terminal keeps a
@@ -79,14 +77,14 @@ TerminalTraits terminalTraits(const TerminalEnvironment& env) {
     TerminfoEntry entry;
     bool described = findTerminfo(name, env.terminfo, entry);
     bool colour = described ? entry.colors >= 8 : colourTerm(name);
-    if (set(env.noColor) || !colour) t.depth = ColourDepth::Mono;
-    else if (set(env.colorTerm) && (std::strcmp(env.colorTerm, "truecolor") == 0 || std::strcmp(env.colorTerm, "24bit") == 0))
+    if (isSet(env.noColor) || !colour) t.depth = ColourDepth::Mono;
+    else if (isSet(env.colorTerm) && (std::strcmp(env.colorTerm, "truecolor") == 0 || std::strcmp(env.colorTerm, "24bit") == 0))
         t.depth = ColourDepth::TrueColour;
     // The first of LC_ALL, LC_CTYPE, LANG that is set names the character set.
-    const char* locale = set(env.lcAll) ? env.lcAll : set(env.lcCtype) ? env.lcCtype : set(env.lang) ? env.lang : "";
+    const char* locale = isSet(env.lcAll) ? env.lcAll : isSet(env.lcCtype) ? env.lcCtype : isSet(env.lang) ? env.lang : "";
     t.utf8 = containsNoCase(locale, "UTF-8") || containsNoCase(locale, "utf8");
     // GNU screen erases in the default background, not the current one.
-    t.backgroundErase = !set(env.screenSession) && !(std::strncmp(name, "screen", 6) == 0 && !set(env.tmuxSession));
+    t.backgroundErase = !isSet(env.screenSession) && !(std::strncmp(name, "screen", 6) == 0 && !isSet(env.tmuxSession));
     t.linuxConsole = std::strcmp(name, "linux") == 0;
     t.repeat = described && repeatKnown(env, entry.repeat);
     t.titleStack = !t.linuxConsole && titleStackKnown(env, described && entry.titleStack);

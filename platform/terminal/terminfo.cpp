@@ -117,10 +117,9 @@ bool parseTerminfo(const uint8_t* b, size_t n, TerminfoEntry& out) {
 
 bool findTerminfo(const char* term, const TerminfoPaths& paths, TerminfoEntry& out) {
     if (!term || !*term || term[0] == '.' || std::strchr(term, '/') || std::strlen(term) > 255) return false;
-    auto set = [](const char* v) { return v && *v; };
-    if (set(paths.terminfo) && readEntry(paths.terminfo, term, out)) return true;
-    if (set(paths.home) && readEntry(std::string(paths.home) + "/.terminfo", term, out)) return true;
-    if (set(paths.terminfoDirs)) {
+    if (isSet(paths.terminfo) && readEntry(paths.terminfo, term, out)) return true;
+    if (isSet(paths.home) && readEntry(std::string(paths.home) + "/.terminfo", term, out)) return true;
+    if (isSet(paths.terminfoDirs)) {
         std::string dirs = paths.terminfoDirs;
         for (size_t start = 0; start <= dirs.size();) {
             size_t end = dirs.find(':', start);

@@ -26,6 +26,9 @@ struct TerminfoPaths {
     static constexpr const char* kSystemDirs[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", nullptr};
 };
 
+// An environment variable that is set and not empty.
+inline bool isSet(const char* v) { return v && *v; }
+
 // Reads the compiled entry of `term`, in the legacy (16-bit numbers) or the
 // extended (32-bit numbers) format. False when no readable, well-formed
 // entry is found, or when `term` is not a plain name (a path, a dot file).
