@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -142,6 +145,22 @@ uint8_t printerStatusByte() {
     return access(d.text, W_OK) == 0 ? kReady : kNoPrinter;
 }
 
+namespace {
+
+// fork() without the C library's bookkeeping for threads and fork
+// handlers, which this single-threaded program has none of and which brings
+// 1.5 KB of locks into a program held to 80 KiB. The child only sets two
+// signals back, opens /dev/null, moves descriptors and runs the command.
+pid_t spawnChild() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    return pid_t(syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+#else
+    return fork();
+#endif
+}
+
+} // namespace
+
 int openPrinter(int& pid) {
     pid = -1;
     PrinterDestination d = printerDestination();
@@ -158,7 +177,7 @@ int openPrinter(int& pid) {
     collectPrinterCommands();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-    pid_t child = fork();
+    pid_t child = spawnChild();
     if (child < 0) {
         close(ends[0]);
         close(ends[1]);

@@ -47,8 +47,8 @@ bool repeatKnown(const TerminalEnvironment& env, bool entryHasRep) {
 // does (XTERM_VERSION). Never through GNU screen or tmux, which keep titles
 // of their own.
 bool titleStackKnown(const TerminalEnvironment& env, bool entryHasStack) {
-    if (set(env.screenSession) || set(env.tmuxSession)) return false;
-    return entryHasStack || set(env.xtermVersion);
+    if (isSet(env.screenSession) || isSet(env.tmuxSession)) return false;
+    return entryHasStack || isSet(env.xtermVersion);
 }
 
 } // namespace
