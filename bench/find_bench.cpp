@@ -48,8 +48,7 @@ ViewerState& indexed() {
 void setFindText(ViewerState& s, const char* text) {
     findText = PString(text);
     findUpper = findText;
-    for (unsigned i = 1; i <= findUpper.length; i++)
-        if (findUpper.at(i) >= 'a' && findUpper.at(i) <= 'z') findUpper.at(i) = uint8_t(findUpper.at(i) - 0x20);
+    for (unsigned i = 1; i <= findUpper.length; i++) findUpper.at(i) = findCase(findUpper.at(i));
     s.findLength = findText.length;
 }
 

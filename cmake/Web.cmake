@@ -16,7 +16,7 @@ if(EMSCRIPTEN)
   target_link_libraries(viewer_web PRIVATE ravelin_program ravelin_web)
   set_target_properties(viewer_web PROPERTIES SUFFIX .js)
   # One script that holds its WebAssembly; the memory grows for a large
-  # record, which the page copies in (_malloc); the waits for keys and delays
+  # record, read into memory of its own; the waits for keys and delays
   # suspend the code (ASYNCIFY) instead of blocking the page.
   # The run-time library's own functions (C++ library, C library internals,
   # formatted output) never reach a wait, so they are left uninstrumented
@@ -27,7 +27,7 @@ if(EMSCRIPTEN)
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
     -sSINGLE_FILE -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[]
     -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sFILESYSTEM=1
-    -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sEXPORTED_FUNCTIONS=_main,_malloc)
+    -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2)
   set_property(TARGET viewer_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt)
 
   set(page ${RAVELIN_TEMPLATE_PAGE})

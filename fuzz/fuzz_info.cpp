@@ -9,9 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    bool raw = data[0] & 1;
+    SourceOptions options;
+    options.raw = data[0] & 1;
+    options.strict = data[0] & 2;
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    int code = infoOfBytes(bytes, "fuzz", raw);
+    int code = infoOfBytes(bytes, "fuzz", options);
     if (code != 0 && code != 1) __builtin_trap();
     return 0;
 }

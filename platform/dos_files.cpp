@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <winternl.h>
 #include <io.h>
 #endif
 
@@ -128,7 +132,25 @@ bool isCharDevice(int fd) {
 // A terminal, whatever its name (/dev/tty, /dev/stdout, /proc/self/fd/1, a
 // pty): bytes written there would reach a screen, the program's own above
 // all, raw. It is no file of the machine's.
+#ifdef _WIN32
+// Windows has no call that tells a console from a write-only handle (its
+// console calls want read access), and its isatty is true of every
+// character device. So every character device is taken for one but the
+// null device and a parallel port: consoles under any of their names (CON,
+// CONOUT$, CONIN$, con.txt, \\.\CON), serial lines, and the host terminals
+// that a compatibility layer shows as devices.
+bool isTerminal(int fd) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_CHAR) return false;
+    constexpr ULONG kNullType = 0x15, kParallelType = 0x16; // FILE_DEVICE_NULL, FILE_DEVICE_PARALLEL_PORT
+    IO_STATUS_BLOCK io{};
+    FILE_FS_DEVICE_INFORMATION device{};
+    if (NtQueryVolumeInformationFile(h, &io, &device, sizeof device, FileFsDeviceInformation) != 0) return true;
+    return device.DeviceType != kNullType && device.DeviceType != kParallelType;
+}
+#else
 bool isTerminal(int fd) { return isatty(fd) == 1; }
+#endif
 
 // An existing regular file the reader may not read: DOS has no such file,
 // and opening it for reading succeeds there. A handle that only names it

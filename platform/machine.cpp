@@ -53,6 +53,7 @@ void pcReset(const PcConfig& config, PcHost* host) {
     pc.keyHead = pc.keyCount = 0;
     pc.emptyKeyChecks = 0;
     pc.breakFlag = false;
+    pc.newRows = 0;
     pc.clockMs = 0;
     dosCloseAll(); // what a run before this one left open
     pc.inOutResult = 0;
@@ -93,6 +94,18 @@ bool pcTakeBreak() {
     bool was = pc.breakFlag;
     pc.breakFlag = false;
     return was;
+}
+
+void pcDisplayResized(int rows) {
+    uint8_t r = uint8_t(rows < 24 ? 24 : rows > kVideoRows ? kVideoRows : rows);
+    pc.newRows = r == pc.rows ? 0 : r;
+}
+
+uint8_t pcTakeResize() {
+    if (pc.newRows == 0) return 0;
+    pc.rows = pc.newRows;
+    pc.newRows = 0;
+    return pc.rows;
 }
 
 const char* pcCommandTail() { return pc.commandTail; }

@@ -152,6 +152,7 @@ struct Pc {
     size_t keyHead = 0, keyCount = 0;
     unsigned emptyKeyChecks = 0;  // empty AH=1 checks since the last service
     bool breakFlag = false;       // Ctrl-Break was pressed
+    uint8_t newRows = 0;          // a size the display changed to, not yet taken; 0 none
 
     uint64_t clockMs = 0;
     char commandTail[kCommandTailSize];
@@ -170,6 +171,10 @@ extern Pc pc;
 void pcReset(const PcConfig& config, PcHost* host);
 bool pcPushKey(uint16_t keyWord);  // false when the queue is full
 void pcPressBreak();
+// The display now has `rows` rows (24 up, capped at the video memory's): the
+// program takes them at its next pcTakeResize. Until then the BIOS and the
+// screen keep the rows the program laid out.
+void pcDisplayResized(int rows);
 bool pcBlinkShown();               // attribute bit 7 shows as blink
 uint16_t pcActiveSegment();        // the segment the display shows
 bool pcCursorVisible();

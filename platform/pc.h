@@ -87,6 +87,10 @@ void enableInterrupts();
 void pcDelay(uint32_t ms);
 uint8_t pcBiosDataByte(uint16_t offset); // BIOS data area, segment 0x40
 bool pcTakeBreak();      // true once after Ctrl-Break was pressed
+// The display's rows after it changed size (a window made taller or shorter),
+// once: from then on the BIOS answers with them. 0 when it has not changed.
+// The program takes them when it can lay its screen out again.
+uint8_t pcTakeResize();
 void pcDiscardKeys();
 const char* pcCommandTail();
 [[noreturn]] void pcExit(int code);

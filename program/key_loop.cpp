@@ -86,6 +86,31 @@ void lastPage(ViewerState& s) {
     drawPage(s);
 }
 
+// The screen has a new height: title, page, key bar and status laid out for
+// it again, the top line where it was.
+void relayPage(ViewerState& s, uint8_t oldRows) {
+    uint16_t top = uint16_t(s.lineNo - (oldRows - 2) + 1);
+    if (top < 1 || top > s.lineCount + 1) top = 1;
+    if (s.bodyStart > 1) drawTitle(s);
+    showKeyBar(s);
+    s.pos = s.lineStart[top];
+    s.lineNo = uint16_t(top - 1);
+    drawPage(s);
+    showStatus(s);
+}
+
+// Waits for the next key as readKey does; a resize that comes meanwhile,
+// or came while a prompt or the help window held the screen, re-lays the
+// page first.
+void waitForKey(ViewerState& s) {
+    for (;;) {
+        uint8_t oldRows = screenRows;
+        if (takeScreenResize()) relayPage(s, oldRows);
+        if (keyPressed()) return;
+        int28();
+    }
+}
+
 void extendedKeyAction(ViewerState& s) {
     uint8_t key = s.lastKey;
     switch (key) {
@@ -161,6 +186,7 @@ void viewerMain() {
     drawPage(s);
     for (;;) {
         showStatus(s);
+        waitForKey(s);
         s.lastKey = upperCase(readKey());
         if (extendedKey || s.lastKey == keyChar::Space) extendedKeyAction(s);
         else plainKeyAction(s);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "document/document_image.h"
+#include "document/large_record.h"
+#include "document/plain_text.h"
 #include "platform/common/own_file.h"
 #include "platform/terminal/terminal.h"
 #include "program/program.h"
@@ -19,6 +21,16 @@ const uint8_t* largeDocument = nullptr;
 void showDocument() {
     if (largeDocument) runLargeProgram(largeDocument);
     runProgram(documentImage);
+}
+
+// The text the document carries, in either record.
+const uint8_t* documentText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
+size_t documentTextLength() {
+    return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage);
+}
+
+void documentRuns(TextRun run, void* context) {
+    plainTextRuns(documentText(), documentTextLength(), run, context);
 }
 
 void say(const char* s) {
@@ -38,5 +50,6 @@ int main(int argc, char** argv) {
         say("\n");
         return 1;
     }
-    return runOnTerminal(argc, argv, showDocument);
+    return runOnTerminal(argc, argv, showDocument,
+                         DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns});
 }

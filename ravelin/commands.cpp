@@ -1,12 +1,14 @@
 #include "ravelin/commands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "ravelin/diagnostic.h"
 #include "ravelin/document_text.h"
 #include "ravelin/edition_record.h"
 #include "ravelin/figures.h"
+#include "ravelin/page_text.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
@@ -61,9 +63,9 @@ bool readSourceFile(const std::string& path, std::string& bytes) {
         return true;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) > kLargestSource) {
-        refuse(path, "the source is " + decimal((long long)st.st_size) + " bytes, and a document holds at most " +
-                         decimal(kLargeTextMax) + " bytes of text (no source over " + decimal(kLargestSource) +
-                         " bytes makes one): shorten it, or split it into several documents");
+        refuse(path, "the source is " + sizeInWords(size_t(st.st_size)) + ", and a document holds at most " +
+                         sizeInWords(kMostTextBytes) + " of text (no source over " + sizeInWords(kLargestSource) +
+                         " makes one): shorten it, or split it into several documents");
     } else {
         refuse(path, "cannot read the source: " + error);
     }
@@ -78,6 +80,45 @@ std::string programBeside(const std::string& source, const Target& target) {
     return name + target.extension;
 }
 
+namespace {
+
+// A page's name without its folder and extension: the title of a page
+// whose document has no header line.
+std::string pageName(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+bool makeEdition(std::string& image, RecordForm form, const std::string& text, const uint8_t colours[3],
+                 std::string& why) {
+    // A text the standard record cannot hold gets the large record: in a
+    // page's record block, or appended to a program with a stub in its slot.
+    const bool large = needsLargeRecord(text);
+    const std::string largeBytes = large ? largeRecordOf(text, colours) : std::string();
+    if (form == RecordForm::Page) {
+        std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
+        if (!block) {
+            why = "the template page " + why;
+            return false;
+        }
+        image.replace(block->first, block->second - block->first,
+                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours)));
+        return true;
+    }
+    std::optional<size_t> offset = findRecord(image, why);
+    if (!offset) {
+        why = "the template viewer " + why;
+        return false;
+    }
+    const DocumentImage record = large ? largeStub(image.size(), largeBytes.size(), colours) : fillRecord(text, colours);
+    std::memcpy(image.data() + *offset, &record, sizeof record);
+    image += largeBytes;
+    return true;
+}
+
 int buildCommand(const BuildOptions& o, std::string_view templateImage) {
     if (sameFile(o.source, o.program) || o.source == o.program)
         return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
@@ -90,29 +131,14 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
     report(ds);
     if (hasErrors(ds)) return 1;
 
-    std::string image(templateImage);
-    std::string why;
+    std::string image(templateImage), why;
     // --colours wins over the source's own {colours} line.
     const uint8_t* colours = o.coloursGiven || !text.coloursGiven ? o.colours : text.colours;
-    // A text the standard record cannot hold gets the large record: in a
-    // page's record block, or appended to a program with a stub in its slot.
-    const bool large = needsLargeRecord(text.bytes);
-    std::string largeBytes = large ? largeRecordOf(text.bytes, colours) : std::string();
-    DocumentImage record = large ? DocumentImage{} : fillRecord(text.bytes, colours);
-    if (o.form == RecordForm::Page) {
-        std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
-        if (!block) return refuse("ravelin", "the template page " + why);
-        image.replace(block->first, block->second - block->first,
-                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(record));
-        if (!writePage(image, o.program, error)) return refuse(o.program, "cannot write the page: " + error);
-        return 0;
-    }
-    std::optional<size_t> offset = findRecord(image, why);
-    if (!offset) return refuse("ravelin", "the template viewer " + why);
-
-    if (large) record = largeStub(image.size(), largeBytes.size(), colours);
-    if (!writeProgram(image, *offset, record, o.program, error, largeBytes))
-        return refuse(o.program, "cannot write the program: " + error);
+    if (!makeEdition(image, o.form, text.bytes, colours, why)) return refuse("ravelin", why);
+    const bool page = o.form == RecordForm::Page;
+    if (page) fillPageText(image, text.bytes, pageName(o.program));
+    if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))
+        return refuse(o.program, std::string("cannot write the ") + (page ? "page: " : "program: ") + error);
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "document/control_codes.h"
 #include "document/document_image.h"
-#include "document/large_record.h"
+#include "ravelin/document_limits.h"
 #include "ravelin/text_out.h"
 
 namespace {
@@ -17,6 +17,12 @@ Diagnostic at(const std::string& file, const SourcePlace& p, std::string message
 }
 
 } // namespace
+
+std::string sizeInWords(size_t bytes) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0) return decimal((long long)(bytes / kMiB)) + " MiB";
+    return decimal((long long)bytes) + " bytes";
+}
 
 int ColumnCounter::add(uint8_t ch) {
     if (inLink_ && isDigit(ch)) return 0;
@@ -47,12 +53,12 @@ std::vector<SourcePlace> placesInText(const std::string& bytes) {
 
 void checkText(const DocumentText& text, const std::string& file, Diagnostics& out) {
     const std::string& b = text.bytes;
-    // A text over 10000 bytes or 6998 body lines gets the large record.
-    if (b.size() > kLargeTextMax) {
-        out.push_back(at(file, text.places[kLargeTextMax],
-                         "the document is " + decimal(b.size()) + " bytes (with its final line end and blank), " +
-                             decimal(b.size() - kLargeTextMax) + " more than the " + decimal(kLargeTextMax) +
-                             " (32 MiB) a document holds: shorten it, or split it into several documents"));
+    if (b.size() > kMostTextBytes) {
+        out.push_back(at(file, text.places[kMostTextBytes],
+                         "the document is " + sizeInWords(b.size()) + " (with its final line end and blank), " +
+                             decimal(b.size() - kMostTextBytes) + " bytes more than the " +
+                             sizeInWords(kMostTextBytes) +
+                             " a document holds: shorten it, or split it into several documents"));
     }
     bool header = !b.empty() && isHeaderFlag(uint8_t(b[0]));
     if (header && b.find(char(LineEnd)) == std::string::npos) {

@@ -27,9 +27,9 @@ struct DocumentText {
 // columns counted in bytes from 1.
 std::vector<SourcePlace> placesInText(const std::string& bytes);
 
-// The limits every record keeps: at most 32 MiB (a text over 10000 bytes or
-// 6998 body lines gets the large record), lines no wider than 80 columns, a
-// header flag ended by a LineEnd.
+// The limits every document keeps: the size of ravelin/document_limits.h (a
+// text over 10000 bytes or 6998 body lines gets the large record), lines no
+// wider than 80 columns, a header flag ended by a LineEnd.
 // Warns of link markers that no Alt-digit reaches, and of a document with
 // nothing to show.
 void checkText(const DocumentText& text, const std::string& file, Diagnostics& out);

@@ -40,6 +40,8 @@ const char* const kHelp =
     "                   windows or web, one HTML page for any browser (default:\n"
     "                   this machine's); the templates of other systems are in\n"
     "                   ../lib/ravelin beside ravelin, or in $RAVELIN_TEMPLATE_DIR\n"
+    "                   (an absolute path); one that others can write, or that\n"
+    "                   is not for T, is refused\n"
     "  --cp437          SOURCE holds the text's bytes as the record holds them\n"
     "                   (CR, LF and CR LF end lines); without it SOURCE is the\n"
     "                   readable UTF-8 form\n"
@@ -123,8 +125,8 @@ int build(const std::vector<std::string>& args) {
     if (!haveProgram) o.program = programBeside(o.source, *target);
     std::string image, path, error;
     if (!loadTemplate(*target, templateImage(), image, path, error)) {
-        writeErr(formatDiagnostic({path, 1, 1, false, "no template for " + std::string(target->name) + ": " + error}) +
-                 "\n");
+        std::string message = "no template for " + std::string(target->name) + ": " + error;
+        writeErr((path.empty() ? "ravelin: " + message : formatDiagnostic({path, 1, 1, false, message})) + "\n");
         return 1;
     }
     o.form = target->form;

@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "ravelin/record.h"
 
 extern char** environ;
 
@@ -37,18 +36,7 @@ int viewCommand(const std::string& source, const SourceOptions& options, const s
     if (hasErrors(ds)) return 1;
 
     std::string image(templateImage), why;
-    std::optional<size_t> offset = findRecord(image, why);
-    if (!offset) return refuse("ravelin", "the template viewer " + why);
-    // A large record follows the image, as in a program ravelin writes.
-    if (needsLargeRecord(text.bytes)) {
-        const std::string large = largeRecordOf(text.bytes, text.colours);
-        DocumentImage stub = largeStub(image.size(), large.size(), text.colours);
-        std::memcpy(image.data() + *offset, &stub, sizeof stub);
-        image += large;
-    } else {
-        DocumentImage record = fillRecord(text.bytes, text.colours);
-        std::memcpy(image.data() + *offset, &record, sizeof record);
-    }
+    if (!makeEdition(image, RecordForm::Binary, text.bytes, text.colours, why)) return refuse("ravelin", why);
 
     // The program runs from memory: an anonymous file, never on a disk.
     std::string name = source.substr(source.rfind('/') + 1);

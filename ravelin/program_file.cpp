@@ -130,11 +130,7 @@ bool writeReplacing(const std::string& bytes, const std::string& path, mode_t mo
 
 } // namespace
 
-bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
-                  const std::string& path, std::string& error, const std::string& tail) {
-    std::string bytes = image;
-    std::memcpy(bytes.data() + offset, &record, sizeof record);
-    bytes += tail;
+bool writeExecutable(const std::string& bytes, const std::string& path, std::string& error) {
     return writeReplacing(bytes, path, executableMode(), error);
 }
 
@@ -143,7 +139,7 @@ bool writePage(const std::string& bytes, const std::string& path, std::string& e
 }
 
 bool readWholeFile(const std::string& path, size_t limit, const char* largest, std::string& bytes,
-                   std::string& error) {
+                   std::string& error, std::string (*vet)(int fd, const std::string& path)) {
     // Without blocking: a named pipe with no writer cannot hold the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -156,6 +152,13 @@ bool readWholeFile(const std::string& path, size_t limit, const char* largest, s
         error = statted ? kindOf(st.st_mode) : std::strerror(errno);
         ::close(fd);
         return false;
+    }
+    if (vet) {
+        error = vet(fd, path);
+        if (!error.empty()) {
+            ::close(fd);
+            return false;
+        }
     }
     bytes.clear();
     bool ok = true;

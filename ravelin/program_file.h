@@ -4,27 +4,24 @@
 
 #include <string>
 
-#include "document/document_image.h"
-#include "document/large_record.h"
+#include "ravelin/document_limits.h"
 
 // The most bytes a source can take for the largest record: every byte of its
 // text written as the longest token, {link}.
-constexpr size_t kLargestSource = 6 * size_t(kLargeTextMax);
+constexpr size_t kLargestSource = 6 * kMostTextBytes;
 // The most bytes `info` reads: more than any program or page the templates
 // make, the large record's base64 in a page included.
 constexpr size_t kLargestProgram = 64u << 20;
 
-// Writes `image` with the record at `offset` replaced by `record` to `path`,
-// executable. `path` must be a regular file or a new name. The bytes go to
-// a temporary file beside `path`, renamed over it once complete, so that
-// `path` never holds half a program; the temporary file is removed on a
-// failure and on SIGTERM, SIGHUP, SIGINT and SIGQUIT. On failure returns
-// false with `error` set, and `path` is as it was.
-// A large record's program appends `tail`, the large record, after the image.
-bool writeProgram(const std::string& image, size_t offset, const DocumentImage& record,
-                  const std::string& path, std::string& error, const std::string& tail = std::string());
+// Writes a program's bytes to `path`, executable. `path` must be a regular
+// file or a new name. The bytes go to a temporary file beside `path`,
+// renamed over it once complete, so that `path` never holds half a program;
+// the temporary file is removed on a failure and on SIGTERM, SIGHUP, SIGINT
+// and SIGQUIT. On failure returns false with `error` set, and `path` is as
+// it was.
+bool writeExecutable(const std::string& bytes, const std::string& path, std::string& error);
 
-// Writes `bytes` to `path` as writeProgram does, not executable: a page.
+// Writes `bytes` to `path` as writeExecutable does, not executable: a page.
 bool writePage(const std::string& bytes, const std::string& path, std::string& error);
 // The same for a source.
 inline bool writeTextFile(const std::string& bytes, const std::string& path, std::string& error) {
@@ -35,5 +32,7 @@ inline bool writeTextFile(const std::string& bytes, const std::string& path, std
 // `error` set. A named pipe, a device or a directory is refused at once,
 // without waiting for a writer; a longer file is read no further than
 // `limit`, and refused with `largest` saying why that is enough.
+// With `vet`, the open file is first given to it: a non-empty answer is why
+// the file is refused.
 bool readWholeFile(const std::string& path, size_t limit, const char* largest, std::string& bytes,
-                   std::string& error);
+                   std::string& error, std::string (*vet)(int fd, const std::string& path) = nullptr);

@@ -1,13 +1,11 @@
 #include "ravelin/record_block.h"
 
-#include <cstring>
+#include "document/record_block.h"
 #include "ravelin/text_out.h"
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr size_t kColoursSize = 3;
-constexpr size_t kBeforeColours = sizeof(DocumentImage) - kColoursSize;
 
 int sextet(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -16,6 +14,31 @@ int sextet(char c) {
     if (c == '+') return 62;
     if (c == '/') return 63;
     return -1;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The digest, then the bytes as base64.
+std::string encodeBlock(uint32_t digest, const uint8_t* raw, size_t size) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = kRecordDigestTag;
+    out.reserve(kRecordDigestTagLength + 9 + (size + 2) / 3 * 4);
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(digest >> shift) & 15];
+    out += ' ';
+    for (size_t i = 0; i < size; i += 3) {
+        uint32_t n = uint32_t(raw[i]) << 16;
+        if (i + 1 < size) n |= uint32_t(raw[i + 1]) << 8;
+        if (i + 2 < size) n |= raw[i + 2];
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < size ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < size ? kAlphabet[n & 63] : '=';
+    }
+    return out;
 }
 
 } // namespace
@@ -40,44 +63,53 @@ std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, 
 }
 
 std::string encodeRecordBlock(const DocumentImage& record) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
-    size_t kept = kBeforeColours;
-    while (kept > 0 && bytes[kept - 1] == ' ') kept--;
-    std::string raw(reinterpret_cast<const char*>(bytes), kept);
-    raw.append(reinterpret_cast<const char*>(bytes) + kBeforeColours, kColoursSize);
-    return encodeLargeRecordBlock(raw);
+    uint8_t raw[sizeof(DocumentImage)];
+    size_t size = recordBlockBytes(record, raw);
+    return encodeBlock(recordDigest(record), raw, size);
 }
 
-std::string encodeLargeRecordBlock(const std::string& raw) {
-    std::string out;
-    out.reserve((raw.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < raw.size(); i += 3) {
-        uint32_t n = uint32_t(uint8_t(raw[i])) << 16;
-        if (i + 1 < raw.size()) n |= uint32_t(uint8_t(raw[i + 1])) << 8;
-        if (i + 2 < raw.size()) n |= uint8_t(raw[i + 2]);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < raw.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < raw.size() ? kAlphabet[n & 63] : '=';
-    }
-    return out;
+std::string encodeLargeRecordBlock(const std::string& record) {
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(record.data());
+    return encodeBlock(crc32Of(raw, record.size()), raw, record.size());
 }
 
 std::optional<std::string> decodeBlockBytes(std::string_view content, std::string& why) {
+    auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    size_t at = 0;
+    while (at < content.size() && blank(content[at])) at++;
+    if (at == content.size()) {
+        why = "holds an empty record block; the document's record is damaged";
+        return std::nullopt;
+    }
+    uint32_t digest = 0;
+    bool digestRead = content.substr(at, kRecordDigestTagLength) == kRecordDigestTag;
+    if (digestRead) {
+        at += kRecordDigestTagLength;
+        for (size_t end = at + 8; digestRead && at < end; at++) {
+            int v = at < content.size() ? hexDigit(content[at]) : -1;
+            if (v < 0) digestRead = false;
+            digest = digest << 4 | uint32_t(v);
+        }
+    }
+    if (!digestRead || (at < content.size() && !blank(content[at]))) {
+        why = "holds a record block without its digest; the document's record is damaged";
+        return std::nullopt;
+    }
     std::string raw;
-    raw.reserve(content.size() / 4 * 3);
+    raw.reserve((content.size() - at) / 4 * 3);
     uint32_t n = 0;
     int bits = 0;
-    size_t padding = 0;
-    for (char c : content) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    bool ended = false; // after '=': only more '=' and blanks
+    for (; at < content.size(); at++) {
+        char c = content[at];
+        if (blank(c)) continue;
         if (c == '=') {
-            padding++;
+            ended = true;
             continue;
         }
         int v = sextet(c);
-        if (v < 0 || padding) {
-            why = "holds a record block that is not base64";
+        if (v < 0 || ended) {
+            why = "holds a record block that is not base64; the document's record is damaged";
             return std::nullopt;
         }
         n = (n << 6) | uint32_t(v);
@@ -87,6 +119,14 @@ std::optional<std::string> decodeBlockBytes(std::string_view content, std::strin
             raw += char((n >> bits) & 0xFF);
         }
     }
+    // A standard record's digest is that of the whole record, checked when
+    // the block is read as one (decodeRecordBlock); a large record's is that
+    // of the bytes here.
+    if (isLargeBlock(raw) && crc32Of(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()) != digest) {
+        why = "holds a record block that is cut or changed: its bytes do not match its digest; the document's "
+              "record is damaged";
+        return std::nullopt;
+    }
     return raw;
 }
 
@@ -95,19 +135,27 @@ bool isLargeBlock(const std::string& raw) {
 }
 
 std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why) {
-    std::optional<std::string> decoded = decodeBlockBytes(content, why);
-    if (!decoded) return std::nullopt;
-    const std::string& raw = *decoded;
-    if (raw.size() < kColoursSize || raw.size() > sizeof(DocumentImage)) {
-        why = "holds a record block of " + decimal((long long)raw.size()) + " bytes; a record has at most " +
-              decimal((long long)sizeof(DocumentImage));
-        return std::nullopt;
-    }
     DocumentImage record;
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
-    size_t head = raw.size() - kColoursSize;
-    std::memcpy(bytes, raw.data(), head);
-    std::memset(bytes + head, ' ', kBeforeColours - head);
-    std::memcpy(bytes + kBeforeColours, raw.data() + head, kColoursSize);
-    return record;
+    switch (readRecordBlock(content.data(), content.size(), record)) {
+    case RecordBlockFault::None:
+        return record;
+    case RecordBlockFault::Empty:
+        why = "holds an empty record block";
+        break;
+    case RecordBlockFault::NoDigest:
+        why = "holds a record block without its digest";
+        break;
+    case RecordBlockFault::NotBase64:
+        why = "holds a record block that is not base64";
+        break;
+    case RecordBlockFault::WrongLength:
+        why = "holds a record block of the wrong length: a record has 3 to " +
+              decimal((long long)sizeof(DocumentImage)) + " bytes there";
+        break;
+    case RecordBlockFault::WrongDigest:
+        why = "holds a record block that is cut or changed: its bytes do not match its digest";
+        break;
+    }
+    why += "; the document's record is damaged";
+    return std::nullopt;
 }

@@ -1,7 +1,9 @@
 // The record block of a web page: a script element of its own type holding
-// the document record in base64, less the blanks at the end of the record's
-// text, which the page's script puts back. ravelin writes a page by
-// replacing the block's content of the template page, and reads it back.
+// the record's digest and the record in base64 (document/record_block.h
+// gives the form, which the page checks as ravelin does). A large record's
+// block has the same form, its digest that of all its bytes. ravelin writes
+// a page by replacing the block's content of the template page, and reads
+// it back.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +18,8 @@
 constexpr std::string_view kRecordBlockStart = "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\">";
 constexpr std::string_view kRecordBlockEnd = "</script>";
 
-// Where the content of the page's one record block is: its first byte and
-// the byte after it. Empty, with `why` set, when the page has none or more
-// than one.
+// Where the content of the page's one record block begins and ends; empty,
+// with `why` set, when there is none, more than one, or it does not end.
 std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, std::string& why);
 
 // The block's content for a record.
@@ -26,11 +27,14 @@ std::string encodeRecordBlock(const DocumentImage& record);
 // The block's content for a large record: all of its bytes.
 std::string encodeLargeRecordBlock(const std::string& record);
 
-// The bytes a block's content holds; empty, with `why` set, when it is not
-// base64. A large record's begin with its marker (isLargeBlock).
+// The bytes a block's content holds after its digest; empty, with `why`
+// set, when it is empty, has no digest, is not base64, or holds a large
+// record that does not match its digest. A large record's bytes begin with
+// its marker (isLargeBlock); any others are read with decodeRecordBlock.
 std::optional<std::string> decodeBlockBytes(std::string_view content, std::string& why);
 bool isLargeBlock(const std::string& bytes);
 
-// The record a block's content holds; empty, with `why` set, when it is
-// not base64 of at most one record's bytes.
+// The record a block's content holds; empty, with `why` set, when the
+// block is not whole: empty, without its digest, not base64, of a length
+// no record has, or cut or changed since its digest was written.
 std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why);

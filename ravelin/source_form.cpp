@@ -1,6 +1,8 @@
 #include "ravelin/source_form.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "document/control_codes.h"
@@ -86,7 +88,9 @@ void finish(DocumentText& t, bool sawLineEnd, SourcePlace end, const std::string
         out.push_back(Diagnostic{file, end.line, end.column, false,
                                  "the header line has no line end"});
     }
-    if (t.bytes.empty() || uint8_t(t.bytes.back()) != LineEnd) {
+    // A last line with no line end is a line even when its tokens gave no
+    // byte ("{anchor end}"), as it would be with one.
+    if (t.bytes.empty() || uint8_t(t.bytes.back()) != LineEnd || end.column > 1) {
         t.bytes += char(LineEnd);
         t.places.push_back(end);
     }
@@ -141,40 +145,58 @@ struct NamedLink {
     SourcePlace place;
 };
 
-// The body line of the text byte at `at`: 0 in the header line.
-int bodyLineAt(const std::string& bytes, size_t at) {
-    int line = 1;
-    for (size_t i = 0; i < at && i < bytes.size(); i++)
-        if (uint8_t(bytes[i]) == LineEnd) line++;
+// The body line of each of `at`, text bytes in ascending order, in one pass:
+// 0 in the header line.
+std::vector<int> bodyLinesAt(const std::string& bytes, const std::vector<size_t>& at) {
+    std::vector<int> lines;
+    lines.reserve(at.size());
     bool header = !bytes.empty() && isHeaderFlag(uint8_t(bytes[0]));
-    return header ? line - 1 : line;
+    int line = header ? 0 : 1;
+    size_t i = 0;
+    for (size_t a : at) {
+        for (; i < a && i < bytes.size(); i++)
+            if (uint8_t(bytes[i]) == LineEnd) line++;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The names of the anchors for a refusal: the first few, and how many in all.
+std::string someNames(const std::vector<Anchor>& anchors) {
+    constexpr size_t kShown = 8;
+    if (anchors.empty()) return "none";
+    std::string s;
+    for (size_t k = 0; k < anchors.size() && k < kShown; k++) s += (k ? ", " : "") + anchors[k].name;
+    if (anchors.size() > kShown) s += ", ... (" + decimal((long long)anchors.size()) + " in all)";
+    return s;
 }
 
 // Puts the target line's digits after each named link's LinkMark.
 void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std::vector<NamedLink>& links,
                   const std::string& file, Diagnostics& out) {
+    std::vector<size_t> anchorAt;
+    for (const Anchor& a : anchors) anchorAt.push_back(a.at);
+    std::vector<int> anchorLine = bodyLinesAt(t.bytes, anchorAt);
+    std::map<std::string, int> lineOf;
+    for (size_t k = 0; k < anchors.size(); k++) lineOf.emplace(anchors[k].name, anchorLine[k]);
+
     std::string bytes;
     std::vector<SourcePlace> places;
     size_t copied = 0;
     for (const NamedLink& l : links) {
-        const Anchor* found = nullptr;
-        for (const Anchor& a : anchors)
-            if (a.name == l.name) found = &a;
-        if (!found) {
-            std::string known;
-            for (const Anchor& a : anchors) known += (known.empty() ? "" : ", ") + a.name;
-            out.push_back(Diagnostic{file, l.place.line, l.place.column, false,
-                                     "no anchor is named " + l.name + " (write {anchor " + l.name +
-                                         "} on the line it leads to; anchors: " +
-                                         (known.empty() ? std::string("none") : known) + ")"});
-            // The marker goes, refused once here rather than again as a link to nothing.
+        auto found = lineOf.find(l.name);
+        if (found == lineOf.end() || found->second < 1) {
+            if (found == lineOf.end())
+                out.push_back(Diagnostic{file, l.place.line, l.place.column, false,
+                                         "no anchor is named " + l.name + " (write {anchor " + l.name +
+                                             "} on the line it leads to; anchors: " + someNames(anchors) + ")"});
+            // The marker goes: refused once, here or where the anchor
+            // stands, rather than again as a link to nothing.
             bytes.append(t.bytes, copied, l.at - copied);
             places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at));
             copied = l.at + 1;
             continue;
         }
-        int line = bodyLineAt(t.bytes, found->at);
-        if (line < 1) continue; // refused where the anchor stands
         bytes.append(t.bytes, copied, l.at + 1 - copied);
         places.insert(places.end(), t.places.begin() + long(copied), t.places.begin() + long(l.at + 1));
         copied = l.at + 1;
@@ -183,7 +205,7 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
                                      "this digit would join the number of the link before it, and hide: put "
                                      "a blank or {/b} between them"});
         }
-        std::string digits = decimal(line);
+        std::string digits = decimal(found->second);
         bytes += digits;
         places.insert(places.end(), digits.size(), l.place);
     }
@@ -202,6 +224,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
     bool sawLineEnd = false;
     bool explicitHeader = false;
     std::vector<Anchor> anchors;
+    std::set<std::string> anchorNames;
     std::vector<NamedLink> namedLinks;
     struct Replaced {
         char32_t ch;
@@ -223,6 +246,13 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
         t.places.push_back(p);
     };
 
+    // A text saved as UTF-16 would read as a fault in every other byte.
+    if (source.compare(0, 2, "\xFF\xFE") == 0 || source.compare(0, 2, "\xFE\xFF") == 0) {
+        refuse("the source is UTF-16 (it begins with the byte order mark " +
+               std::string(source[0] == '\xFF' ? "FF FE" : "FE FF") +
+               "): save it as UTF-8, or convert it with iconv -f UTF-16 -t UTF-8");
+        return t;
+    }
     // About a byte of text a byte of source: a long source grows no copies.
     t.bytes.reserve(source.size() + 2);
     t.places.reserve(source.size() + 2);
@@ -266,6 +296,12 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             }
             const int width = close == std::string::npos ? 1 : int(close - i + 1);
             if (found) {
+                if (!t.bytes.empty() && isHeaderFlag(uint8_t(t.bytes[0])) &&
+                    t.bytes.find(char(LineEnd)) == std::string::npos)
+                    out.push_back(Diagnostic{file, p.line, p.column, true,
+                                             "the title shows {" + std::string(found->name) + "} as the glyph " +
+                                                 utf8(cp437::glyph(found->code)) +
+                                                 ": the header line takes no markup"});
                 put(found->code);
             } else if (keyword == "link" && !argument.empty()) {
                 if (!isName(argument)) {
@@ -276,8 +312,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                     put(LinkMark);
                 }
             } else if (keyword == "anchor" && !argument.empty()) {
-                bool twice = false;
-                for (const Anchor& a : anchors) twice = twice || a.name == argument;
+                bool twice = isName(argument) && !anchorNames.insert(argument).second;
                 if (!isName(argument))
                     refuse("{anchor " + argument + "}: an anchor's name is a letter, then letters, digits, - _ or ."
                            " (at most 40)");
@@ -337,7 +372,9 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             p.column++;
             continue;
         }
-        int code = cp437::code(cp);
+        // Printable ASCII is its own code: no search of the glyph table for
+        // nearly every character of a text.
+        int code = cp >= 0x20 && cp < 0x7F ? int(cp) : cp437::code(cp);
         const char* nearest = code < 0 ? nearestForm(cp) : nullptr;
         if (nearest && !options.strict) {
             bool seen = false;
@@ -348,6 +385,12 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                 }
             if (!seen) replaced.push_back(Replaced{cp, nearest, p, 1});
             for (const char* b = nearest; *b; b++) put(uint8_t(*b));
+        } else if (code < 0 && (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))) {
+            refuse(cp == '\r' ? std::string("a CR alone: a line ends with LF or CR LF")
+                               : "the control character U+" + hex(unsigned(cp), 4) +
+                                     ": the readable form writes the glyph a code shows (\u263A for 0x01); "
+                                     "a text of the record's own bytes builds with --cp437");
+            put('?');
         } else if (code < 0) {
             refuse("the character U+" + hex(unsigned(cp), 4) + " (" + utf8(cp) + ") has no CP437 form" +
                    (nearest ? std::string(" (without --strict it is written as \"") + nearest + "\")" : ""));
@@ -377,9 +420,13 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                                      decimal(r.count) + (r.count == 1 ? " time" : " times") +
                                      ", the first here (--strict refuses it)"});
     }
-    for (const Anchor& a : anchors)
-        if (bodyLineAt(t.bytes, a.at) < 1)
-            refuseAt(a.place, "an anchor in the header line: no link leads to the title");
+    {
+        std::vector<size_t> anchorAt;
+        for (const Anchor& a : anchors) anchorAt.push_back(a.at);
+        std::vector<int> lines = bodyLinesAt(t.bytes, anchorAt);
+        for (size_t k = 0; k < anchors.size(); k++)
+            if (lines[k] < 1) refuseAt(anchors[k].place, "an anchor in the header line: no link leads to the title");
+    }
     if (!namedLinks.empty()) resolveLinks(t, anchors, namedLinks, file, out);
 
     const std::string& b = t.bytes;

@@ -27,12 +27,28 @@ const Target& nativeTarget();
 std::string targetNames();
 
 // Where the templates ravelin does not carry are: RAVELIN_TEMPLATE_DIR when
-// set, else lib/ravelin beside the directory of ravelin's executable
-// (<prefix>/bin/ravelin finds <prefix>/lib/ravelin).
-std::string templateDirectory();
+// set (an absolute path), else lib/ravelin beside the directory of ravelin's
+// executable (<prefix>/bin/ravelin finds <prefix>/lib/ravelin). Never a
+// place under the current directory: when ravelin's own file cannot be
+// found, false with `error` saying so.
+bool templateDirectory(std::string& dir, std::string& error);
+
+// Why the file open at `fd` as `path` is not to be trusted as a template, or
+// "" when it is: it and each folder on its real path belong to root or to
+// this user, and none can be written by others (a folder with the sticky
+// bit, such as /tmp, is no way in: its entries are the owners' own). Group
+// write counts as others' unless the group is root's or this user's.
+std::string untrustedFile(int fd, const std::string& path);
+
+// Why `image` is no template of `target`, or "" when it is one: a Windows
+// x86-64 program (PE) for windows, an ELF program for the processor of a
+// Linux target, a page with the page's markers for web; and the record it
+// carries is the empty record of the template viewer.
+std::string templateFault(const Target& target, std::string_view image);
 
 // The template image of `target`: `carried` for the native target, else the
-// file in the template directory. False, with `path` the file looked for and
-// `error` why, when it cannot be read.
+// file in the template directory, trusted and checked as above. False, with
+// `path` the file looked for (empty when no directory) and `error` why, when
+// it cannot be read or is refused.
 bool loadTemplate(const Target& target, std::string_view carried, std::string& image, std::string& path,
                   std::string& error);

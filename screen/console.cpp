@@ -172,6 +172,12 @@ void setTextMode(uint8_t mode) {
 
 uint8_t fullScreenBottom() { return consoleVars.screenBottom; }
 
+bool consoleResized() {
+    if (pcTakeResize() == 0) return false;
+    readScreenFacts();
+    return true;
+}
+
 void delay(uint16_t ms) { pcDelay(ms); }
 
 bool keyPressed() {

@@ -28,6 +28,9 @@ void insertLine();
 void deleteLine();
 void setTextMode(uint8_t mode);
 uint8_t fullScreenBottom();
+// When the display has changed size since the last call: its facts read
+// again, the window the whole new screen, and true.
+bool consoleResized();
 
 void delay(uint16_t ms);
 bool keyPressed();

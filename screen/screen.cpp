@@ -49,6 +49,11 @@ void writeAt(uint8_t column, uint8_t row, uint8_t attr, const PString& s) {
     }
 }
 
+uint8_t attrAt(uint8_t column, uint8_t row) {
+    size_t at = (size_t(row - 1) * kScreenColumns + size_t(column - 1)) * 2 + 1;
+    return at < kVideoBytes ? pcVideo(screenVars.videoSegment)[at] : 0;
+}
+
 uint8_t makeAttr(uint8_t foreground, uint8_t background) {
     return uint8_t(((background * 16) | foreground) & 0xFF);
 }
@@ -158,6 +163,12 @@ void setUpDisplay(ViewerState& s) {
     if (!colourCapable()) displayClass = MonoDisplay;
     else displayClass = isEgaVga() ? EgaVgaDisplay : CgaDisplay;
     setIntensity(displayClass);
+}
+
+bool takeScreenResize() {
+    if (!consoleResized()) return false;
+    screenRows = uint8_t(fullScreenBottom() + 1);
+    return true;
 }
 
 void restoreDisplay(ViewerState& s) {

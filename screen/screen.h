@@ -41,6 +41,8 @@ inline uint8_t& displayClass = screenVars.displayClass;
 
 void initScreen();
 void writeAt(uint8_t column, uint8_t row, uint8_t attr, const PString& s);
+// The attribute video memory holds for the cell at (column, row).
+uint8_t attrAt(uint8_t column, uint8_t row);
 uint8_t makeAttr(uint8_t foreground, uint8_t background);
 PString repeatChar(uint8_t ch, uint8_t n);
 void cursorOn();
@@ -55,4 +57,7 @@ void selectBit7(uint8_t displayClass, bool blink);
 void setIntensity(uint8_t displayClass);
 void restoreBlink(uint8_t displayClass);
 void setUpDisplay(ViewerState& s);
+// When the display has changed size: screenRows is its new row count, the
+// console's window the whole screen, and true.
+bool takeScreenResize();
 void restoreDisplay(ViewerState& s);

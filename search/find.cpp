@@ -1,7 +1,8 @@
 // The search is one forward pass over the body that never backs up: a
 // partial match that breaks off starts again at the next character, style
 // codes are passed over inside a match, and a link marker with its target
-// digits never matches.
+// digits never matches. Letters compare without their case, the accented
+// ones of the PC's character set too.
 #include "search/find.h"
 
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 
 void askFindText(ViewerState&) {
     writeAt(1, screenRows, makeAttr(14, 1), PString("Find: "));
-    PString typed = inputField(7, screenRows, findText, kFindTextMax, fieldStatus);
+    PString typed = inputField(7, screenRows, findText, kFindTextMax, fieldStatus, FieldChars::Letters);
     if (typed.length > kFindTextMax) typed.length = kFindTextMax;
     findText = typed;
 }
@@ -59,7 +60,10 @@ TextPosition nextCandidate(const ViewerState& s, TextPosition p, uint8_t a, uint
 
 void scanForMatch(ViewerState& s) {
     const uint8_t first = findUpper.at(1);
-    const uint8_t firstLower = first >= 'A' && first <= 'Z' ? uint8_t(first + 0x20) : first;
+    // The small letter whose find case is `first`, for the look-ahead.
+    uint8_t firstLower = first;
+    for (int c = 0; c < 256; c++)
+        if (c != first && findCase(uint8_t(c)) == first) firstLower = uint8_t(c);
     for (; s.scanPos <= s.lastPos; s.scanPos++) {
         if (s.matchIndex == 1) {
             s.scanPos = nextCandidate(s, s.scanPos, first, firstLower);
@@ -69,7 +73,7 @@ void scanForMatch(ViewerState& s) {
         if (c == LinkMark) {
             s.matchIndex = 1;
             skipLinkDigits(s);
-        } else if (upperCase(c) == findUpper.at(s.matchIndex)) {
+        } else if (findCase(c) == findUpper.at(s.matchIndex)) {
             s.matchIndex++;
             if (s.matchIndex > s.findLength) {
                 s.searching = false;
@@ -90,7 +94,7 @@ void findCommand(ViewerState& s, bool repeat) {
 
     s.findLength = findText.length;
     findUpper = findText;
-    for (unsigned i = 1; i <= findUpper.length; i++) findUpper.at(i) = upperCase(findUpper.at(i));
+    for (unsigned i = 1; i <= findUpper.length; i++) findUpper.at(i) = findCase(findUpper.at(i));
 
     s.matchIndex = 1;
     // A repeat before any successful search starts from the top, as F does.
@@ -148,8 +152,15 @@ void highlightMatch(ViewerState& s, uint8_t attr) {
     const LineNumber lineAboveTop = s.lineNo - LineNumber(screenRows - 2);
     const uint8_t row = uint8_t(m - lineAboveTop + 1);
 
-    // The page shows 80 columns of a line; what lies beyond is not on screen.
+    // A highlight in the colour the match already has would show nothing
+    // (the document's own colours give text and highlight the same one):
+    // then the whole match takes the monochrome highlight.
     uint8_t count = 0;
+    for (unsigned c = column; count < s.findLength && c <= 80; c++, count++)
+        if (attrAt(uint8_t(c), row) == attr) attr = makeAttr(0, 7);
+
+    // The page shows 80 columns of a line; what lies beyond is not on screen.
+    count = 0;
     for (TextPosition q = first; count < s.findLength; q++) {
         uint8_t c = s.text[q];
         if (isStyleCode(c)) continue;

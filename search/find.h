@@ -8,9 +8,25 @@
 
 constexpr uint8_t kFindTextMax = 28;
 
+// The case the find compares in: a-z as A-Z, and the PC's letters that have
+// both cases, ç ü é ä å æ ö ñ, as Ç Ü É Ä Å Æ Ö Ñ; every other code as it is.
+struct FindCaseTable {
+    uint8_t upper[256];
+};
+constexpr FindCaseTable makeFindCaseTable() {
+    FindCaseTable t{};
+    for (int c = 0; c < 256; c++) t.upper[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+    constexpr uint8_t kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                     {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+    for (const auto& p : kPairs) t.upper[p[0]] = p[1];
+    return t;
+}
+inline constexpr FindCaseTable kFindCase = makeFindCaseTable();
+inline uint8_t findCase(uint8_t ch) { return kFindCase.upper[ch]; }
+
 struct FindVars {
     PString findText;  // the text of the last find prompt confirmed, as typed
-    PString findUpper; // findText with a-z made A-Z, for the scan
+    PString findUpper; // findText in the find's case (findCase), for the scan
 };
 extern FindVars findVars;
 inline PString& findText = findVars.findText;

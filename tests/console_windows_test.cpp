@@ -66,7 +66,7 @@ TEST(ConsoleScreen, CellsCarryGlyphsAndTheAttributeByte) {
     const uint8_t row0[] = {0x01, 0x9B, 0xC9, 0x1E, 'A', 0x70, 0x00, 0x07};
     std::copy(std::begin(row0), std::end(row0), video.begin());
     std::vector<ConsoleCell> cells(2 * 100);
-    consoleCells(video.data(), 2, 100, false, 0x07, cells.data());
+    consoleCells(video.data(), 2, 100, false, false, 0x07, cells.data());
     EXPECT_EQ(cells[0].glyph, 0x263A); // the smiling face
     EXPECT_EQ(cells[0].attr, 0x9B);    // bit 7: the bright background
     EXPECT_EQ(cells[1].glyph, 0x2554); // a double corner
@@ -78,8 +78,48 @@ TEST(ConsoleScreen, CellsCarryGlyphsAndTheAttributeByte) {
         EXPECT_EQ(cells[size_t(c)].attr, 0x07) << c;
         EXPECT_EQ(cells[size_t(100 + c)].attr, 0x07) << c;
     }
-    consoleCells(video.data(), 1, 80, true, 0x07, cells.data());
+    consoleCells(video.data(), 1, 80, true, false, 0x07, cells.data());
     EXPECT_EQ(cells[0].attr, 0x1B); // bit 7 as blink: a console cannot, so it shows steady
+}
+
+// A monochrome display in the console's own colours: scheme 0, the help
+// window and the highlight as a monochrome adapter shows them.
+TEST(ConsoleScreen, MonochromeAttributesInTheConsolesOwnColours) {
+    const struct {
+        uint8_t attr;
+        uint16_t normal, shown;
+        bool hidden;
+        const char* what;
+    } cases[] = {
+        {0x07, 0x07, 0x07, false, "text"},
+        {0x0E, 0x07, 0x0F, false, "yellow on black: intense"},
+        {0x0F, 0x07, 0x0F, false, "the help window: intense"},
+        {0x70, 0x07, 0x70, false, "bar and highlight: reverse"},
+        {0x78, 0x07, 0x70, false, "reverse, its intensity not shown"},
+        {0xF0, 0x07, 0x70, false, "reverse with bit 7"},
+        {0x01, 0x07, 0x8007, false, "foreground 1: underlined"},
+        {0x09, 0x07, 0x800F, false, "underlined and intense"},
+        {0x1E, 0x07, 0x0F, false, "yellow on blue: intense, no colour"},
+        {0x00, 0x07, 0x07, true, "black on black: nothing"},
+        {0x70, 0xF0, 0x0F, false, "reverse of a black-on-white console"},
+        {0x07, 0x1E, 0x1E, false, "text in a yellow-on-blue console"},
+        {0x0E, 0xF0, 0xF8, false, "intense in a black-on-white console"},
+    };
+    for (const auto& c : cases) {
+        bool hidden = !c.hidden;
+        EXPECT_EQ(monoAttr(c.attr, c.normal, hidden), c.shown) << c.what;
+        EXPECT_EQ(hidden, c.hidden) << c.what;
+    }
+    std::vector<uint8_t> video(kVideoBytes, 0);
+    const uint8_t row0[] = {'A', 0x00, 'B', 0x9B, 'C', 0x70};
+    std::copy(std::begin(row0), std::end(row0), video.begin());
+    std::vector<ConsoleCell> cells(82);
+    consoleCells(video.data(), 1, 82, true, true, 0x07, cells.data());
+    EXPECT_EQ(cells[0].glyph, ' '); // hidden
+    EXPECT_EQ(cells[1].glyph, 'B');
+    EXPECT_EQ(cells[1].attr, 0x0F); // light cyan on light blue: intense
+    EXPECT_EQ(cells[2].attr, 0x70);
+    EXPECT_EQ(cells[81].attr, 0x07);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // around the match, the highlight and the not-found message.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,15 @@ TEST(Find, SinglePassCases) {
         {"AB", "A\rB", -1},           // so does a line end
         {"X", "Xyz", 0},              // the very first character of the body
         {"AB", "xaxb\x03" "a\x04" "b", 7},
+        // The PC's letters with both cases, in either direction: müller in
+        // MÜLLER, ÉÇA in éça, ñåæö in ÑÅÆÖ, Ä in ä.
+        {"m\x81ller", "Herr M\x9A" "LLER", 10},
+        {"\x90\x80" "A", "x \x82\x87" "a", 4},
+        {"\xA4\x86\x91\x94", "\xA5\x8F\x92\x99", 3},
+        {"\x8E", "\x84", 0},
+        {"\x83", "A", -1},           // â has no capital of its own: compared exactly
+        {"\x81", "U", -1},           // nor is ü a U
+        {"\xE5", "\xE4", -1},        // σ and Σ are symbols here
     };
     for (const Case& c : cases) {
         WatchingMachine m;
@@ -139,6 +149,29 @@ TEST(Find, HighlightOnAMonochromeDisplay) {
     EXPECT_EQ(m.cell(1, 3).ch, 'b');
     EXPECT_EQ(m.cell(1, 3).attr, kMonoHighlight);
     EXPECT_NE(m.cell(3, 3).attr, kMonoHighlight);
+}
+
+// With the document's own colours the text is light green on blue, the
+// highlight's colour: there the whole match, styled letters too, takes the
+// monochrome highlight. A match wholly in the style colour keeps the usual
+// one. Attributes of columns 1..16 of the match's row: t text (0x1A, as the
+// usual highlight), s style, m monochrome highlight.
+TEST(Find, HighlightThatWouldNotShowTakesTheMonochromeOne) {
+    struct Case {
+        std::string body, attrs;
+    } cases[] = {
+        {"say hello there", "ttttmmmmmttttttt"},
+        {"say he\x06llo\x05 there", "ttttmmmmmttttttt"}, // partly styled
+        {"say \x06hello there", "tttttttttsssssss"},   // all styled: the highlight shows
+    };
+    const std::map<char, uint8_t> attr = {{'t', 0x1A}, {'s', 0x1E}, {'m', kMonoHighlight}};
+    for (const Case& c : cases) {
+        WatchingMachine m;
+        find(m, "hello").run(makeRecord(kHeader + "one\r" + c.body + "\r ", kDefaultColours[0], kDefaultColours[1],
+                                        kDefaultColours[2]));
+        for (int col = 1; col <= 16; col++)
+            EXPECT_EQ(m.rowAttr(3, col), attr.at(c.attrs[size_t(col - 1)])) << c.body << " column " << col;
+    }
 }
 
 TEST(Find, PromptFieldAndNotFoundMessage) {

@@ -33,7 +33,8 @@ struct Outcome {
 };
 
 // Runs one edit at (kColumn, kRow) over a bottom row filled with dots.
-Outcome edit(const std::string& start, uint8_t width, bool insert, const std::vector<uint16_t>& keyWords) {
+Outcome edit(const std::string& start, uint8_t width, bool insert, const std::vector<uint16_t>& keyWords,
+             FieldChars fieldChars = FieldChars::Plain) {
     TestMachine m;
     for (uint16_t k : keyWords) m.type(k);
     PString result;
@@ -45,7 +46,7 @@ Outcome edit(const std::string& start, uint8_t width, bool insert, const std::ve
         insertMode = insert;
         fieldStatus = 0xFFFF;
         writeAt(1, kRow, 0x07, repeatChar('.', 80));
-        result = inputField(kColumn, kRow, PString(start.c_str()), width, fieldStatus);
+        result = inputField(kColumn, kRow, PString(start.c_str()), width, fieldStatus, fieldChars);
         returned = true;
     });
     Outcome o;
@@ -153,6 +154,29 @@ TEST(InputField, KeyTable) {
         EXPECT_TRUE(o.fieldAttrOnly) << c.what;
         EXPECT_EQ(o.attrAfter, kTextAttr) << c.what;
         EXPECT_FALSE(o.cursorShown) << c.what;
+    }
+}
+
+// A field for the document's letters takes the codes from 0x80 up as well,
+// and they count as printable for the first-key rule; the rest is as in
+// any field.
+TEST(InputField, LettersFieldTakesTheCodesFrom0x80Up) {
+    struct Case {
+        const char* what;
+        std::string start;
+        std::vector<uint16_t> keys;
+        std::string text;
+    } cases[] = {
+        {"m\x81ller typed after End", "Herr ", std::vector{End} + chars("m\x81ller") + std::vector{Enter}, "Herr m\x81ller"},
+        {"a first key from 0x80 up replaces the start text", "abc", chars("\x90t\x82") + std::vector{Enter}, "\x90t\x82"},
+        {"the top code and the lowest", "", chars("\xFF\x80") + std::vector{Enter}, "\xFF\x80"},
+        {"~ and DEL still not", "ab", chars("~\x7F") + std::vector{Enter}, "ab"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = edit(c.start, 28, true, c.keys, FieldChars::Letters);
+        ASSERT_TRUE(o.ended) << c.what;
+        EXPECT_EQ(o.text, c.text) << c.what;
+        EXPECT_EQ(o.row, rowWith(c.text, 28)) << c.what;
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 struct Decoded {
     std::vector<uint16_t> keys;
-    int breaks = 0, suspends = 0;
+    int breaks = 0, suspends = 0, attributes = 0;
     std::vector<std::pair<int, int>> reports;
     std::vector<bool> pasted;
 };
@@ -27,6 +27,7 @@ void drain(KeyDecoder& d, Decoded& out, bool expired) {
         case TermEvent::Kind::Break: out.breaks++; break;
         case TermEvent::Kind::Suspend: out.suspends++; break;
         case TermEvent::Kind::ModeReport: out.reports.emplace_back(e.mode, e.value); break;
+        case TermEvent::Kind::Attributes: out.attributes++; break;
         }
     }
 }
@@ -93,6 +94,12 @@ const Case kCases[] = {
     {"a", 0x1E61}, {"F", 0x2146}, {"1", 0x0231}, {" ", 0x3920}, {"~", 0x297E},
     // kitty and modifyOtherKeys forms a previous program may have left on
     {"\x1b[27u", 0x011B}, {"\x1b[49;3u", 0x7800}, {"\x1b[27;3;50~", 0x7900},
+    // Meta and Alt in the other forms: xterm's Meta parameter, kitty's, rxvt's
+    // Ctrl-Shift; an over-long modifier is no modifier
+    {"\x1b[1;9A", 0x9800}, {"\x1b[49;9u", 0x7800}, {"\x1b[5@", 0x8400},
+    {"\x1b[1;99999999999999A", 0x4800},
+    // Esc-prefixed Alt with Backspace, Enter and Tab (the Linux console's Shift-Tab)
+    {"\x1b\x7f", 0x0E00}, {"\x1b\x08", 0x0E00}, {"\x1b\r", 0x1C00}, {"\x1b\t", 0x0F00},
     // UTF-8 characters as one key: their CP437 code, else the unmapped key
     {"\xc3\xa9", 0x0082}, {"\xc3\x9f", 0x00E1}, {"\xe2\x96\x93", 0x00B2}, {"\xe2\x82\xac", kUnmappedKey},
     {"\xf0\x9f\x98\x80", kUnmappedKey},
@@ -146,6 +153,8 @@ TEST(KeyDecoder, BrokenAndUnknownSequencesLeakNoKeys) {
         "\xe2\x96",
         "\xff\xfe\x80",     // bytes that lead nothing
         ("\x1b" "!"),       // Esc and a punctuation key no table has
+        "\x1b\xc3\xa9",     // Alt with a letter beyond ASCII: the PC has no such key
+        "\x1b\xe2\x82\xac",
     };
     for (const char* n : noise) {
         for (size_t step : {size_t(0), size_t(1)}) {
@@ -173,10 +182,13 @@ TEST(KeyDecoder, RandomBytesAreAllConsumed) {
     }
 }
 
-TEST(KeyDecoder, ModeReportsAreAnswersNotKeys) {
-    Decoded d = decode("\x1b[?1036;2$y\x1b[?2026;1$y");
-    EXPECT_TRUE(d.keys.empty());
-    EXPECT_EQ(d.reports, (std::vector<std::pair<int, int>>{{1036, 2}, {2026, 1}}));
+TEST(KeyDecoder, ModeReportsAndDeviceAttributesAreAnswersNotKeys) {
+    for (size_t step : {size_t(0), size_t(1)}) {
+        Decoded d = decode("\x1b[?1036;2$y\x1b[?2026;1$y\x1b[?62;22c\x1b[?6c\x1b[>1;2c", step);
+        EXPECT_TRUE(d.keys.empty());
+        EXPECT_EQ(d.reports, (std::vector<std::pair<int, int>>{{1036, 2}, {2026, 1}}));
+        EXPECT_EQ(d.attributes, 2); // the secondary attributes answer is no answer to DA1
+    }
 }
 
 TEST(KeyDecoder, PasteIsMarkedAndKeepsOnlyText) {
@@ -213,6 +225,7 @@ TEST(KeyDecoder, PastedDegreeSignIsText) {
 
 TEST(KeyDecoder, EightBitMetaOutsideUtf8) {
     EXPECT_EQ(decode("\xb1\xe6", 0, false).keys, (std::vector<uint16_t>{0x7800, 0x2100}));
+    EXPECT_EQ(decode("\x1b\xe9q", 0, false).keys, (std::vector<uint16_t>{0x1071})); // Alt and a high byte
 }
 
 } // namespace

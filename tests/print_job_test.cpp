@@ -212,6 +212,13 @@ TEST(PrintJob, AFileGetsTheTextAlone) {
     EXPECT_FALSE(j.m.fileExists("printed"));
 }
 
+TEST(PrintJob, TheFileNameTakesNoCodeFrom0x80Up) {
+    // ü and é, as the front ends give them, are not typed into the name.
+    Job j;
+    j.keys({k('P'), k('F'), k('W'), k('N')}).text("o\x81ut\x82").keys({Enter}).run(numberedLines(3, kPrinterOrFile));
+    EXPECT_EQ(j.m.fileBytes("out"), lines(1, 3));
+}
+
 TEST(PrintJob, PauseAfterEachPage) {
     const std::string doc = numberedLines(60, kPrinterOnly);
     const std::vector<uint16_t> start = {k('P'), k('W'), Enter, k('Y'), k('N')};

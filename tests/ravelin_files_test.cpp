@@ -109,8 +109,8 @@ TEST(RavelinFiles, AFileLargerThanAnythingItHoldsIsReadNoFurther) {
     CommandRun r = runRavelin("build " + big + " -o " + dir + "/prog", kLimits);
     EXPECT_EQ(r.exitCode, 1);
     // The refusal gives the source's size and the limit an author must keep.
-    EXPECT_NE(r.err.find(big + ":1:1: error: the source is 1073741824 bytes, and a document holds at most 33554432 "
-                               "bytes of text"),
+    EXPECT_NE(r.err.find(big + ":1:1: error: the source is 1024 MiB, and a document holds at most 32 MiB "
+                               "of text"),
               std::string::npos)
         << r.err;
     r = runRavelin("info " + big, kLimits);

@@ -3,6 +3,8 @@
 // every fault of a source in one run.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "document/large_record.h"
 #include "ravelin/commands.h"
 #include "ravelin/figures.h"
@@ -40,6 +42,7 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         std::string source;
         std::string text;          // the text read, when it is accepted ("" to leave it unchecked)
         std::vector<std::string> faults; // parts of the faults, in order; none when empty
+        bool exactly = false;            // each part a fault of its own, and no other fault
     } cases[] = {
         // Named links lead to the body line of their anchor, before or after them.
         {"anchors forward and back", "p\tT\n1{link end}\n{anchor top}x\n{anchor end}y{link top}\n",
@@ -58,7 +61,9 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"a digit after a named link", "{anchor a}x{link a}2 apples\n", "",
          {"1:20: error: this digit would join the number of the link"}},
         {"two anchors of one name", "{anchor a}x\n{anchor a}y\n", "", {"2:1: error: a second anchor named a"}},
-        {"an anchor in the header line", "p\t{anchor a}T\nx\n", "", {"1:3: error: an anchor in the header line"}},
+        {"an anchor in the header line", "p\t{anchor a}T\nx{link a}\n", "",
+         {"1:3: error: an anchor in the header line"}, true},
+        {"an anchor on a last line with no line end", "x\n1{link z}\n{anchor z}", "x\r1\x0f" "3\r\r ", {}},
         {"a name that is a number", "x{link 12}\n", "", {"1:2: error: {link 12}: an anchor's name"}},
         {"a name with a blank", "{anchor a b}x\n", "", {"1:1: error: {anchor a b}: an anchor's name"}},
         // The digit keys find a link only right after its label.
@@ -71,6 +76,8 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"a header by accident", "first line\nx\n", "first line\rx\r ",
          {"1:1: warning: the first line is read as the header line: flag f", "the title \"irst line\""}},
         {"a heading by accident", "# Title\nx\n", "", {"1:1: warning:", "flag # (a title, no printing)"}},
+        {"markup in the title", "p\tA {b}bold{/b} title\nx\n", "",
+         {"1:5: warning: the title shows {b} as the glyph \u2660", "1:12: warning: the title shows {/b}"}, true},
         {"a header flag not at the start", "x{header p}\n", "", {"1:2: error: {header p} stands at the start"}},
         {"no such header flag", "{header q}x\n", "", {"1:1: error: {header F}: F is the header flag"}},
         {"colours not on the first line", "x\n{colours 1,2,3}\n", "", {"2:1: error: {colours ...} stands alone"}},
@@ -81,6 +88,11 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
          {"2:1: error: the source is not UTF-8: 2 bytes no part of a UTF-8 character, the first here (0xE9)",
           "--cp437"}},
         {"no CP437 form", "an \xE2\x82\xAC\n", "", {"1:4: error: the character U+20AC"}},
+        {"UTF-16", std::string("\xFF\xFEx\0\n\0", 6), "",
+         {"1:1: error: the source is UTF-16 (it begins with the byte order mark FF FE): save it as UTF-8"}, true},
+        {"a CR alone", "ab\rcd\r\nx\n", "", {"1:3: error: a CR alone: a line ends with LF or CR LF"}, true},
+        {"a control character", "x\x1b[0m\n", "", {"1:2: error: the control character U+001B: the readable form"}},
+        {"a control character of the upper half", "x\xC2\x9B" "0m\n", "", {"1:2: error: the control character U+009B"}},
         {"an empty document", "p\tTitle\n\t \n", "", {"2:1: warning: the document has no text to show"}},
         {"a line too wide says its width", std::string(79, 'x') + "\t\n", "",
          {"1:80: error: the line is 87 columns wide; a line holds 80"}},
@@ -99,6 +111,9 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         }
         if (c.faults.empty()) {
             EXPECT_EQ(r.faults, "");
+        }
+        if (c.exactly) {
+            EXPECT_EQ(count(r.faults, "\n"), c.faults.size()) << r.faults;
         }
     }
 }
@@ -158,8 +173,8 @@ TEST(ReadableForm, EveryFaultOfASourceInOneRunInTheOrderOfTheSource) {
     big.reserve(kLargeTextMax + 128);
     for (int k = 0; k < 419431; k++) big += std::string(79, 'x') + "\n";
     r = read(big + "\xE2\x82\xAC\n");
-    EXPECT_NE(r.faults.find("the document is 33554483 bytes (with its final line end and blank), 51 more than the "
-                            "33554432 (32 MiB) a document holds"),
+    EXPECT_NE(r.faults.find("the document is 33554483 bytes (with its final line end and blank), 51 bytes more than "
+                            "the 32 MiB a document holds"),
               std::string::npos)
         << r.faults;
     EXPECT_NE(r.faults.find("419432:1: error: the character U+20AC"), std::string::npos) << r.faults;
@@ -175,4 +190,26 @@ TEST(ReadableForm, InfoGivesEachLinkItsTargetLineAndFirstWords) {
               std::string::npos)
         << info;
     EXPECT_NE(info.find("link: 2 line 2 target 1 key Alt-2 to line 1 \"1\"\n"), std::string::npos) << info;
+}
+
+TEST(ReadableForm, TheReadmesExampleBuildsAsItSays) {
+    std::ifstream in(std::string(DOCUMENTS_DIR) + "/../README.md");
+    std::string line, example;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("    {header f}", 0) == 0) inside = true;
+        if (inside && !line.empty() && line.rfind("    ", 0) != 0) break;
+        if (inside) example += (line.empty() ? "" : line.substr(4)) + "\n";
+    }
+    ASSERT_NE(example, "") << "no example in the README";
+    while (example.size() > 1 && example.substr(example.size() - 2) == "\n\n") example.pop_back();
+    Read r = read(example);
+    EXPECT_EQ(r.faults, "");
+    Diagnostics ds;
+    DocumentText t = readSource(example, "README", SourceOptions{}, ds);
+    std::string info = formatFigures(figuresOf(t.bytes, t.colours));
+    for (const char* link : {"link: 1 line 2 target 5 key Alt-1 to line 5 \"Opening an account\"",
+                             "link: 2 line 3 target 10 key Alt-2 to line 10 \"Closing it again\"",
+                             "link: 3 line 11 target 1 key Alt-3 to line 1 \"Contents\""})
+        EXPECT_NE(info.find(link), std::string::npos) << info;
 }

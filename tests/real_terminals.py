@@ -6,7 +6,9 @@ sakura, xfce4-terminal) at 80 x 25 and 100 x 40 with a document program in
 it, sends keys with xdotool and reads what the terminal shows from
 screenshots (xwd): the status line's number after each key, and the colour
 of every pixel right of the 80-column screen and below it, which must be the
-terminal's own background, after every key, after help and after a resize.
+terminal's own background, after every key, after help and after each
+resize: taller, shorter, below 80 x 24 (a notice alone) and back, inside
+the find prompt and the help window (the old screen until they end).
 
 Before the program starts, the shell in the terminal prints a calibration:
 red cells that give the cell grid, the digits 0-9 in the terminal's font
@@ -354,11 +356,40 @@ def session(name, columns, rows, program, env, tmp, checks, save):
             shot.save_png(os.path.join(save, f"{name}-{columns}x{rows}-help.png"))
         term.key("space")
         step("help closed", number)
-        # A resize to a larger terminal: what shows is repainted, the new
-        # columns and rows stay the terminal's.
-        term.resize(grid, columns + 10, rows + 5)
+        # Resizes: the page laid out for the new height (the top line, line 1,
+        # kept, so the status shows the new page's last line), the rows and
+        # columns beyond the screen the terminal's; below 80 x 24 a notice on
+        # the first row alone; inside find and help the old screen until the
+        # prompt or help ends.
+        for what, new_columns, new_rows in [("taller", columns + 10, rows + 5), ("shorter", columns, rows - 1),
+                                            ("back", columns, rows)]:
+            term.resize(grid, new_columns, new_rows)
+            screen_rows = new_rows
+            step(f"resized {what} to {new_columns}x{new_rows}", new_rows - 2)
+        term.resize(grid, 70, 20)
+        shot, ok = wait_for(shoot, lambda s: len(ink(s, grid, 0, 0)) > 3 and not margin_faults(
+            s, grid, background, term.columns, term.rows, 1))
+        checks.check(ok, f"{tag}: below 80x24: a notice on the first row alone")
+        term.resize(grid, columns, rows)
+        screen_rows = rows
+        step("large enough again", rows - 2)
+        term.key("f")
         time.sleep(0.3)
-        step("resized", number)
+        term.resize(grid, columns, rows + 4)
+        shot, ok = wait_for(shoot, lambda s: len(ink(s, grid, rows - 1, 0)) > 3 and not margin_faults(
+            s, grid, background, term.columns, term.rows, rows))
+        checks.check(ok, f"{tag}: inside find: the prompt stays on row {rows}, the rows below the terminal's")
+        term.key("Escape")
+        screen_rows = rows + 4
+        step("find ended", rows + 2)
+        term.key("question")
+        time.sleep(0.3)
+        term.resize(grid, columns, rows)
+        shot, ok = wait_for(shoot, lambda s: help_shown(s, grid, page))
+        checks.check(ok, f"{tag}: inside help: the help window stays")
+        term.key("space")
+        screen_rows = rows
+        step("help ended", rows - 2)
         term.key("Escape")
         try:
             term.proc.wait(5)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -116,6 +117,8 @@ struct TermModel {
                 switch (f) {
                 case 'H': row = arg(0, 1) - 1; col = arg(1, 1) - 1; break;
                 case 'G': col = arg(0, 1) - 1; break;
+                case 'C': col = std::min(cols - 1, col + arg(0, 1)); break; // wine's console moves over blanks
+                case 'D': col = std::max(0, col - arg(0, 1)); break;
                 case 'r': top = arg(0, 1) - 1; bottom = arg(1, rows) - 1; row = col = 0; break;
                 case 'm': sgr(p); break;
                 case 'S': for (int k = 0; k < arg(0, 1); k++) scrollUp(); break;
@@ -126,6 +129,7 @@ struct TermModel {
                     ASSERT_TRUE(p[0] == 2 || p[0] <= 0) << "ED " << p[0];
                     for (size_t k = p[0] == 2 ? 0 : size_t(row * cols + col); k < cells.size(); k++) cells[k] = blank();
                     break;
+                case 'c': break; // the device attributes question: nothing drawn
                 case 'b': ASSERT_NE(last, 0u) << "REP with no glyph before"; for (int k = arg(0, 1); k > 0; k--) put(last); break;
                 default: ADD_FAILURE() << "CSI final " << f;
                 }

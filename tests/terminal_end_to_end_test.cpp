@@ -10,14 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <poll.h>
 #include <pty.h>
+#include <set>
 #include <string>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,9 +101,10 @@ struct ProgramRun {
         }
         if (master >= 0) close(master);
     }
-    // Reads output until `text` shows (true) or a second passes.
-    bool readUntil(const std::string& text) {
-        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text) == std::string::npos; i++) {
+    // Reads output until `text` shows after `from` (true) or a second passes
+    // (twenty under an emulator).
+    bool readUntil(const std::string& text, size_t from = 0) {
+        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text, from) == std::string::npos; i++) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
                 char buf[8192];
@@ -109,7 +113,7 @@ struct ProgramRun {
                 output.append(buf, size_t(n));
             }
         }
-        return output.find(text) != std::string::npos;
+        return output.find(text, from) != std::string::npos;
     }
     void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
     // Waits for the program's end; gives its wait status.
@@ -168,23 +172,59 @@ struct ProgramRun {
 
 const char kFirstScreen[] = "Esc: quit";
 
+// The names in a directory, for telling that nothing was written there.
+std::string namesIn(const std::string& dir) {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) names += std::string(e->d_name) + "\n";
+        closedir(d);
+    }
+    return names;
+}
+
+
+// Where the last sequence that sets ('h') or resets ('l') a private mode,
+// alone or in a list, begins in `bytes`; npos when none does.
+size_t lastPrivateMode(const std::string& bytes, int mode, char final) {
+    const std::regex re("\x1b\\[\\?([0-9]+;)*" + std::to_string(mode) + "(;[0-9]+)*" + final);
+    size_t at = std::string::npos;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), re); it != std::sregex_iterator(); ++it)
+        at = size_t(it->position());
+    return at;
+}
+bool privateMode(const std::string& bytes, int mode, char final) {
+    return lastPrivateMode(bytes, mode, final) != std::string::npos;
+}
+
+// Esc gives the terminal back, and costs no more bytes than less's way out
+// ("\r ESC[K ESC[?1l ESC> ESC[?1049l ESC[23;0;0t", 28): the blanked last
+// screen is not drawn on an alternate screen about to be left.
 TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
-    ProgramRun run(80, 25);
-    ASSERT_TRUE(run.readUntil(kFirstScreen));
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("\x1b\\[\\?([0-9]+;)*1049(;[0-9]+)*h"))); // the alternate screen
-    termios raw{};
-    tcgetattr(run.master, &raw);
-    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    run.type("\x1b[6~"); // PgDn
-    ASSERT_TRUE(run.readUntil("45"));
-    run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(run.modesAsBefore());
-    std::string tail = run.output.substr(run.output.rfind("\x1b[J"));
-    for (const char* mode : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?7h", "\x1b[0m", "\x1b[?2004l"})
-        EXPECT_NE(tail.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
+    for (auto [columns, rows] : {std::pair{80, 25}, std::pair{132, 50}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        ProgramRun run(columns, rows);
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        EXPECT_TRUE(privateMode(run.output, 1049, 'h')); // the alternate screen
+        termios raw{};
+        tcgetattr(run.master, &raw);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        run.type("\x1bOB"); // Down: a scroll region is set
+        run.settle();
+        const size_t before = run.output.size();
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(run.modesAsBefore());
+        const std::string tail = run.output.substr(before);
+        EXPECT_LE(tail.size(), 28u) << testing::PrintToString(tail);
+        for (int mode : {1049, 2004}) EXPECT_TRUE(privateMode(tail, mode, 'l')) << mode;
+        for (int mode : {25, 7}) EXPECT_TRUE(privateMode(tail, mode, 'h')) << mode;
+        EXPECT_TRUE(std::regex_search(tail, std::regex("\x1b\\[0?m"))) << "colours";
+        EXPECT_NE(tail.find("\x1b[r"), std::string::npos) << "scroll region";
+        // What the alternate screen shows is left as it was: no frame came.
+        EXPECT_EQ(tail.find("\x1b[K"), std::string::npos);
+    }
 }
 
 TEST(TerminalEndToEnd, CtrlCEndsWithCaretCAfterTheRestore) {
@@ -195,7 +235,7 @@ TEST(TerminalEndToEnd, CtrlCEndsWithCaretCAfterTheRestore) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_TRUE(run.modesAsBefore());
-    size_t left = run.output.rfind("\x1b[?1049l");
+    size_t left = lastPrivateMode(run.output, 1049, 'l');
     ASSERT_NE(left, std::string::npos);
     EXPECT_NE(run.output.find("^C\r\n", left), std::string::npos) << testing::PrintToString(run.output.substr(left));
 }
@@ -210,24 +250,9 @@ TEST(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_TRUE(run.modesAsBefore()) << sig;
         if (sig != SIGHUP) {
-            EXPECT_NE(run.output.find("\x1b[?1049l"), std::string::npos) << sig;
+            EXPECT_TRUE(privateMode(run.output, 1049, 'l')) << sig;
         }
     }
-}
-
-TEST(TerminalEndToEnd, ResizeRepaintsWhatFits) {
-    ProgramRun run(80, 25);
-    ASSERT_TRUE(run.readUntil(kFirstScreen));
-    winsize ws{};
-    ws.ws_col = 60;
-    ws.ws_row = 20;
-    ioctl(run.master, TIOCSWINSZ, &ws);
-    run.output.clear();
-    ASSERT_TRUE(run.readUntil("\x1b[J"));
-    ASSERT_TRUE(run.readUntil("Sample document of the viewer"));
-    EXPECT_EQ(run.output.find("\x1b[21;"), std::string::npos); // nothing below row 20
-    run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
 }
 
 TEST(TerminalEndToEnd, TooSmallTerminalIsRefused) {
@@ -293,6 +318,46 @@ TEST(TerminalEndToEnd, NoColorDrawsWithoutColours) {
     EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
 }
 
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Find with an accented word typed as UTF-8: "müller" finds "MÜLLER" on
+// line 30, which the find brings to row 12. `target` is ravelin's target
+// for the program, built for the test.
+void expectAccentedFind(const char* target, const std::string& suffix) {
+    const std::string dir = scratchDirectory();
+    std::string source = "f\tAccents\n";
+    for (int i = 1; i <= 40; i++)
+        source += i == 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + std::to_string(i) + "\n";
+    writeFile(dir + "/accents.txt", source);
+    const std::string program = dir + "/accents" + suffix;
+    CommandRun built = runRavelin(std::string("build --target ") + target + " " + dir + "/accents.txt -o " + program);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+
+    ProgramRun run(80, 25, nullptr, nullptr, program.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    run.type("f");
+    ASSERT_TRUE(run.readUntil("Find:"));
+    run.settle();
+    run.type("m\u00fcller\r");
+    run.settle();
+    TermModel m = run.shown();
+    EXPECT_EQ(trimmed(rowUtf8(m, 11)), "Herr M\u00dcLLER und Frau \u00d1and\u00fa");
+    EXPECT_EQ(trimmed(rowUtf8(m, 1)), "Line 20");
+    EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos);
+    // And the other way round: capitals typed find "Ñand".
+    run.type("f\u00d1AND\r");
+    run.settle();
+    EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos);
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+}
+
+TEST(TerminalEndToEnd, FindsAnAccentedWordTypedAsUtf8) { expectAccentedFind("linux-x86_64", ""); }
+
 // A document source as the reader sees it: the title row, and each body
 // line with its tokens gone and each Tab as 8 blanks, cut at 80 columns.
 struct Document {
@@ -335,11 +400,6 @@ Document readDocument(const std::string& name) {
     d.title = asShown(line.substr(1));
     while (std::getline(in, line)) d.lines.push_back(asShown(line));
     return d;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 std::string upper(std::string s) {
@@ -390,6 +450,81 @@ void expectMargin(TermModel& m, const std::string& what) {
                 ADD_FAILURE() << what << ": row " << r + 1 << " column " << c + 1 << " has background " << cell.bg;
         }
     EXPECT_EQ(m.outside, 0) << what;
+}
+
+// A resize while the program runs: the page laid out for the new height
+// with its top line kept, the key bar and status on the last row; a notice
+// below 80 x 24; inside a prompt and the help window the old screen stays,
+// cut to what fits, until it ends. One run, steps in order.
+TEST(TerminalEndToEnd, ResizeRelaysThePage) {
+    const Document d = readDocument("sample");
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.type("\x1b[6~"); // PgDn: lines 23 to 45
+    run.settle();
+    size_t mark = 0;
+    auto resize = [&](int columns, int rows) {
+        run.settle();
+        mark = run.output.size();
+        winsize ws{};
+        ws.ws_col = uint16_t(columns);
+        ws.ws_row = uint16_t(rows);
+        ioctl(run.master, TIOCSWINSZ, &ws);
+        run.columns = columns;
+        run.rows = rows;
+        run.settle();
+        return run.shown(rows, mark);
+    };
+    auto keys = [&](const char* k) {
+        run.type(k);
+        run.settle();
+        return run.shown(run.rows, mark);
+    };
+    const struct {
+        int columns, rows;
+        size_t bottom; // the line on the last text row
+    } sizes[] = {{100, 30, 50}, {80, 24, 44}, {132, 26, 46}, {80, 25, 45}};
+    for (auto [columns, rows, bottom] : sizes) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        TermModel m = resize(columns, rows);
+        EXPECT_EQ(trimmed(rowUtf8(m, 0, 0, 80)), trimmed(d.title));
+        expectPage(m, d, 23, "after the resize");
+        expectStatus(m, false, bottom, "after the resize");
+        EXPECT_NE(rowUtf8(m, rows - 1).find("Esc: quit"), std::string::npos);
+        expectMargin(m, "after the resize");
+    }
+    for (auto [columns, rows] : {std::pair{60, 20}, std::pair{79, 40}, std::pair{120, 23}}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        TermModel small = resize(columns, rows);
+        EXPECT_NE(rowUtf8(small, 0).find("at least 80 x 24"), std::string::npos) << rowUtf8(small, 0);
+        for (int row = 1; row < rows; row++) EXPECT_EQ(trimmed(rowUtf8(small, row)), "") << "row " << row + 1;
+    }
+    TermModel back = resize(80, 25);
+    expectPage(back, d, 23, "large enough again");
+    expectStatus(back, false, 45, "large enough again");
+
+    // Inside the find prompt: the 25-row screen stays, the prompt on its row,
+    // until Esc ends the prompt; then the page fills the 30 rows.
+    keys("f");
+    TermModel prompt = resize(80, 30);
+    EXPECT_EQ(rowUtf8(prompt, 24, 0, 6), "Find: ");
+    for (int row = 25; row < 30; row++) EXPECT_EQ(trimmed(rowUtf8(prompt, row)), "") << "row " << row + 1;
+    TermModel after = keys("\x1b");
+    expectPage(after, d, 23, "after the prompt");
+    expectStatus(after, false, 50, "after the prompt");
+
+    // Inside the help window: cut to 24 rows while it shows, then the page.
+    keys("?");
+    TermModel help = resize(80, 24);
+    EXPECT_NE(rowUtf8(help, 3).find("- Help -"), std::string::npos);
+    EXPECT_NE(rowUtf8(help, 21).find("- Press any key to exit help -"), std::string::npos);
+    TermModel closed = keys(" ");
+    expectPage(closed, d, 23, "after help");
+    expectStatus(closed, false, 44, "after help");
+
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_TRUE(run.modesAsBefore());
 }
 
 // Reads from all the runs until each has been quiet for 50 ms.
@@ -528,7 +663,7 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
             EXPECT_TRUE(run.modesAsBefore());
-            size_t left = run.output.rfind("\x1b[?1049l");
+            size_t left = lastPrivateMode(run.output, 1049, 'l');
             ASSERT_NE(left, std::string::npos);
             EXPECT_TRUE(run.shown().cursorShown);
         }
@@ -824,7 +959,7 @@ TEST(TerminalEndToEnd, ASignalEndsTheProgramWhileTheTerminalDoesNotRead) {
         if (sig != SIGHUP) {
             // What the terminal reads last: the restore, after a CAN that
             // ends any sequence the cut left open.
-            size_t left = run.output.rfind("\x1b[?1049l");
+            size_t left = lastPrivateMode(run.output, 1049, 'l');
             ASSERT_NE(left, std::string::npos) << sig;
             EXPECT_NE(run.output.rfind('\x18', left), std::string::npos) << sig;
         }
@@ -843,6 +978,183 @@ TEST(TerminalEndToEnd, AnUnfinishedPasteDoesNotLockTheKeys) {
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(run.modesAsBefore());
+}
+
+// Alt with Backspace, Enter or a letter beyond ASCII, as an Esc-prefixed
+// Meta key: none of them is Esc. They do not end the program, and in the
+// find field they leave it open (Enter then finds what was typed).
+TEST(TerminalEndToEnd, AltWithBackspaceEnterOrAnAccentedLetterIsNoEsc) {
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    for (const char* alt : {"\x1b\x7f", "\x1b\r", "\x1b\xc3\xa9"}) {
+        run.type(alt);
+        usleep(60000); // more than the Esc wait: each comes on its own
+    }
+    run.type("f");
+    ASSERT_TRUE(run.readUntil("Find:"));
+    run.type("qqj");
+    for (const char* alt : {"\x1b\x7f", "\x1b\r", "\x1b\xc3\xa9"}) {
+        run.type(alt);
+        usleep(60000);
+    }
+    run.output.clear();
+    run.type("\r");
+    EXPECT_TRUE(run.readUntil("NOT FOUND")) << testing::PrintToString(run.output);
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A terminal that answers each question some time after it sees it, as a
+// slow link or a busy terminal does: mode questions (CSI ? n $ p) as reset
+// modes, the device attributes question (CSI c) as a VT220 would.
+struct LateAnswers {
+    ProgramRun& run;
+    int delayMs;
+    size_t scanned = 0;
+    std::vector<std::pair<int64_t, std::string>> due;
+
+    static int64_t nowMs() {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+    void look() {
+        static const std::regex question("\x1b\\[(\\?([0-9]+)\\$p|c)");
+        std::string fresh = run.output.substr(scanned);
+        for (std::sregex_iterator it(fresh.begin(), fresh.end(), question), end; it != end; ++it) {
+            std::string answer = (*it)[2].matched ? "\x1b[?" + (*it)[2].str() + ";2$y" : "\x1b[?62;22c";
+            due.emplace_back(nowMs() + delayMs, answer);
+        }
+        // A question cut by the read is looked at again with the rest.
+        size_t lastEsc = fresh.rfind('\x1b');
+        scanned += lastEsc != std::string::npos && fresh.size() - lastEsc < 12 ? lastEsc : fresh.size();
+    }
+    // Reads the program's output and sends the answers whose time has come,
+    // for `ms` milliseconds.
+    void runFor(int ms) {
+        for (int64_t end = nowMs() + ms; nowMs() < end;) {
+            run.drain(2);
+            look();
+            while (!due.empty() && due.front().first <= nowMs()) {
+                run.type(due.front().second);
+                due.erase(due.begin());
+            }
+        }
+    }
+};
+
+// No answer from the terminal may be left for what reads it after the
+// program (a shell would take it as typed): no question goes out with the
+// last frame, and the answers to those asked are read before the terminal
+// is given back, whether the program ends by Esc at once, by Esc or Ctrl-C
+// while answers are on their way, or by a signal. The test holds the
+// terminal open after the program, as a shell would, and reads what is left.
+TEST(TerminalEndToEnd, NoAnswerIsLeftForTheShell) {
+    enum class End { EscAtOnce, EscWhileAnswersCome, CtrlCWhileAnswersCome, SignalWhileAnswersCome };
+    for (End end : {End::EscAtOnce, End::EscWhileAnswersCome, End::CtrlCWhileAnswersCome, End::SignalWhileAnswersCome}) {
+        SCOPED_TRACE(int(end));
+        ProgramRun run(80, 25);
+        int shell = open(ptsname(run.master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(shell, 0);
+        LateAnswers terminal{run, 40, 0, {}};
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        if (end != End::EscAtOnce) {
+            run.type("\x1b[6~"); // PgDn: the second frame, which asks
+            ASSERT_TRUE(run.readUntil("$p"));
+            terminal.look();
+        }
+        if (end == End::SignalWhileAnswersCome) kill(run.pid, SIGTERM);
+        else run.type(end == End::CtrlCWhileAnswersCome ? "\x03" : "\x1b");
+        int status = -1;
+        for (int i = 0; i < 300 && run.pid > 0; i++) {
+            terminal.runFor(10);
+            if (waitpid(run.pid, &status, WNOHANG) == run.pid) run.pid = -1;
+        }
+        ASSERT_EQ(run.pid, -1) << "the program did not end";
+        terminal.runFor(200); // answers still on their way come now
+        EXPECT_TRUE(terminal.due.empty());
+        termios t{};
+        tcgetattr(shell, &t);
+        t.c_lflag &= ~tcflag_t(ICANON | ECHO);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(shell, TCSANOW, &t);
+        char left[256];
+        ssize_t n = read(shell, left, sizeof left);
+        EXPECT_LE(n, 0) << testing::PrintToString(std::string(left, size_t(n > 0 ? n : 0)));
+        // And nothing asked after the screen was given back.
+        size_t restored = lastPrivateMode(run.output, 1049, 'l');
+        ASSERT_NE(restored, std::string::npos);
+        std::string after = run.output.substr(restored);
+        EXPECT_EQ(after.find("$p"), std::string::npos);
+        EXPECT_EQ(after.find("\x1b[c"), std::string::npos);
+        close(shell);
+    }
+}
+
+// ravelin view: the source on the terminal at once, as the program built
+// from it shows it, its colour argument passed on, and no file written.
+TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
+    if (runner()) GTEST_SKIP() << "ravelin runs on this machine only";
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/doc.txt", "{header f}A viewed document\n{b}First{/b} line \u2014 with a dash\n"
+                                "\t1{link end} To the end\n{anchor end}The end.\n");
+    // The program under test takes one argument: the colour, after the source.
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/doc.txt \"$@\"\n");
+    ASSERT_EQ(chmod((dir + "/view").c_str(), 0755), 0);
+    ASSERT_EQ(runRavelin("build " + dir + "/doc.txt -o " + dir + "/built").exitCode, 0);
+    const std::string files = namesIn(dir);
+
+    for (const char* colour : {static_cast<const char*>(nullptr), "3"}) {
+        SCOPED_TRACE(colour ? colour : "no colour");
+        ProgramRun viewed(80, 25, colour, nullptr, (dir + "/view").c_str());
+        ProgramRun built(80, 25, colour, nullptr, (dir + "/built").c_str());
+        ASSERT_TRUE(viewed.readUntil(kFirstScreen)) << viewed.output;
+        ASSERT_TRUE(built.readUntil(kFirstScreen));
+        viewed.settle();
+        built.settle();
+        TermModel a = viewed.shown(), b = built.shown();
+        EXPECT_NE(rowUtf8(a, 0).find("A viewed document"), std::string::npos) << rowUtf8(a, 0);
+        EXPECT_EQ(rowUtf8(a, 1).substr(0, 26), "First line - with a dash  ");
+        for (int r = 0; r < 25; r++) {
+            EXPECT_EQ(rowUtf8(a, r), rowUtf8(b, r)) << "row " << r;
+            for (int c = 0; c < 80; c++)
+                EXPECT_TRUE(a.at(r, c).fg == b.at(r, c).fg && a.at(r, c).bg == b.at(r, c).bg) << r << "," << c;
+        }
+        viewed.type("1"); // the menu's link, resolved from its anchor
+        ASSERT_TRUE(viewed.readUntil("The end."));
+        viewed.type("\x1b");
+        int status = viewed.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(viewed.modesAsBefore());
+    }
+    ProgramRun badColour(80, 25, "99", nullptr, (dir + "/view").c_str());
+    badColour.finish();
+    // After the source's warning, as the program built from it would.
+    const std::string message = "\r\nValid colours 0..18\r\n";
+    ASSERT_GE(badColour.output.size(), message.size());
+    EXPECT_EQ(badColour.output.substr(badColour.output.size() - message.size()), message);
+    EXPECT_EQ(badColour.output.find("\x1b["), std::string::npos) << badColour.output;
+    EXPECT_EQ(namesIn(dir), files);
+
+    // Refused before anything is drawn: a source with a fault, and an output
+    // that is no terminal.
+    writeFile(dir + "/bad.txt", "x{link nowhere}\n");
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/bad.txt\n");
+    ProgramRun bad(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+    int status = bad.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(bad.output.find(dir + "/bad.txt:1:2: error: no anchor is named nowhere"), std::string::npos)
+        << bad.output;
+    EXPECT_EQ(bad.output.find("\x1b["), std::string::npos) << bad.output;
+    CommandRun piped = runRavelin("view " + dir + "/doc.txt");
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_NE(piped.err.find("standard output is none"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out, "");
 }
 
 } // namespace
@@ -870,6 +1182,11 @@ std::string lettersAndDigits(const std::string& output) {
 // of a small console and a bad colour. Run by ctest
 // with RAVELIN_TEST_RUNNER set to wine and the program folder of the
 // Windows programs.
+TEST(WindowsEndToEnd, FindsAnAccentedWordTypedAsUtf8) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    expectAccentedFind("windows", ".exe");
+}
+
 TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
     char dir[] = "/tmp/rw-XXXXXX"; // short: a file name field holds 28 characters
@@ -982,4 +1299,76 @@ TEST(WindowsEndToEnd, ALargeDocumentFromTheFirstLineToTheLastFindLinksAndPrint) 
     std::replace(file.begin(), file.end(), '/', '\\');
     largeDocumentRun(d, file);
     removeLargeDocument(d);
+}
+
+// NO_COLOR set and not empty: the Windows program answers as a monochrome
+// display and draws scheme 0 in the console's own colours (wine's console is
+// light grey on black, which it sends as the default colours): the bars
+// reversed, the help window intense, no colour anywhere. Set but empty, the
+// document keeps its colours.
+TEST(WindowsEndToEnd, NoColourIsMonochrome) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = programDir() + "/tour.exe";
+    auto grey = [](const TermModel::Cell& c) {
+        return (c.fg == -1 || c.fg == 0 || c.fg == 7 || c.fg == 15) && (c.bg == -1 || c.bg == 0 || c.bg == 7);
+    };
+    for (const char* noColor : {"1", ""}) {
+        ProgramRun run(80, 25, nullptr, noColor, tour.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.settle();
+        TermModel first = run.shown();
+        size_t coloured = 0;
+        for (const TermModel::Cell& c : first.cells) coloured += grey(c) ? 0 : 1;
+        if (*noColor) {
+            EXPECT_EQ(coloured, 0u) << "NO_COLOR=1";
+            for (int row : {0, 24})
+                for (int c = 0; c < 80; c++)
+                    EXPECT_TRUE(first.at(row, c).fg == 0 && first.at(row, c).bg == 7) << "row " << row << " col " << c;
+            run.type("\x1bOP");
+            ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
+            run.settle();
+            TermModel help = run.shown();
+            size_t at = rowUtf8(help, 3).find("- Help -");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(help.at(3, 40).fg, 15) << "the help window: 0x0F, intense";
+            for (const TermModel::Cell& c : help.cells) EXPECT_TRUE(grey(c)) << "a colour in the help window";
+            run.type(" "); // any key leaves help
+            run.settle();
+        } else {
+            EXPECT_GT(coloured, 1000u) << "NO_COLOR empty: the document's colours";
+        }
+        run.type("\x1b");
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// A file job to the console, under any of the names that open it, or to the
+// host's terminal through wine's drive: "File not found", no question about
+// overwriting, and none of the document's text reaches the screen raw.
+TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = programDir() + "/tour.exe";
+    ProgramRun run(80, 25, nullptr, nullptr, tour.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    size_t start = run.output.size();
+    for (const char* name : {"CON", "CONOUT$", "CONIN$", "con.txt", "\\\\.\\CONOUT$", "Z:\\dev\\tty"}) {
+        size_t from = run.output.size();
+        run.type("pfwn");
+        ASSERT_TRUE(run.readUntil("OUTFILE", from)) << name;
+        run.settle();
+        run.type(std::string(name) + "\r");
+        EXPECT_TRUE(run.readUntil("File not found", from)) << name;
+        usleep(2000000); // the message stands for two seconds
+        run.settle();
+    }
+    std::string after = run.output.substr(start);
+    EXPECT_EQ(after.find("Overwrite"), std::string::npos);
+    EXPECT_EQ(after.find("Thank you for taking the tour"), std::string::npos) << "the text went to the console";
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

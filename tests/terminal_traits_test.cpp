@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/terminal/terminal_traits.h"
@@ -144,6 +148,45 @@ TEST(TerminalTraits, TerminfoSearchPath) {
         TerminfoEntry entry;
         EXPECT_EQ(findTerminfo(term, paths, entry), found) << term;
         EXPECT_EQ(entry.colors, colors) << term;
+    }
+}
+
+// What is no regular file at an entry's path is as if missing, and the
+// search goes on: a named pipe with no writer and a link to the terminal
+// (read on a controlling terminal of its own, where a read would wait for
+// a line) must not hold the lookup. Run in a child that is stopped when it
+// takes longer than a second.
+TEST(TerminalTraits, AnEntryThatIsNoRegularFileIsMissing) {
+    TerminfoDir first, second;
+    mkdir((first.root + "/p").c_str(), 0755);
+    mkdir((first.root + "/t").c_str(), 0755);
+    mkdir((first.root + "/z").c_str(), 0755);
+    ASSERT_EQ(mkfifo((first.root + "/p/pipeterm").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/tty", (first.root + "/t/ttyterm").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (first.root + "/z/zeroterm").c_str()), 0);
+    for (const char* term : {"pipeterm", "ttyterm", "zeroterm"}) second.add(term, 8, false);
+    for (const char* term : {"pipeterm", "ttyterm", "zeroterm"}) {
+        int master = -1;
+        pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TerminfoPaths paths;
+            paths.terminfo = first.root.c_str();
+            paths.terminfoDirs = second.root.c_str();
+            paths.system = kNoSystemDirs;
+            TerminfoEntry entry;
+            _exit(findTerminfo(term, paths, entry) && entry.colors == 8 ? 0 : 1);
+        }
+        int status = -1;
+        for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; i++) usleep(10000);
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << term << ": the lookup waits";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << term << " status " << status;
+        }
+        close(master);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include "platform/web/page_keys.h"
+#include "document/record_block.h"
+#include "ravelin/page_text.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
 #include "tests/ravelin_test_support.h"
@@ -24,7 +26,7 @@ DocumentImage recordOf(const std::string& text) {
 // `ravelin info` without its first line (which names the file).
 std::string figuresOf(const CommandRun& r) { return r.out.substr(r.out.find('\n') + 1); }
 
-const char kTemplatePage[] = "<html><body><script type=\"application/x-ravelin-record\" id=\"ravelin-record\">"
+const char kTemplatePage[] = "<!DOCTYPE html><html><body><script type=\"application/x-ravelin-record\" id=\"ravelin-record\">"
                              "</script><script>run()</script></body></html>";
 
 } // namespace
@@ -45,11 +47,67 @@ TEST(RecordBlock, GivesBackEveryRecordItHolds) {
     EXPECT_LT(encodeRecordBlock(recordOf("Title\r ")).size(), 40u);
 }
 
-TEST(RecordBlock, RefusesWhatIsNoRecord) {
+// The digest is zip's CRC-32 of the record's 10011 bytes (the figure here
+// is Python's zlib.crc32 of the record of "\r " in the default colours).
+TEST(RecordBlock, StartsWithTheRecordsDigest) {
+    std::string block = encodeRecordBlock(recordOf("\r "));
+    EXPECT_EQ(block.substr(0, 15), "crc32:8cb8a383 ") << block;
+}
+
+// Blocks that are not whole, each made from a good one, and the fault the
+// page and ravelin both find; then what still reads: blanks and line ends
+// anywhere in the base64, as an editor may wrap it.
+TEST(RecordBlock, ADamagedBlockIsNeverRead) {
+    const DocumentImage r = recordOf("Title\rA line of the document, long enough to be cut in half.\r ");
+    const std::string good = encodeRecordBlock(r);
+    const std::string digest = good.substr(0, 15), base64 = good.substr(15);
+    std::string changed = good;
+    changed[40] = changed[40] == 'A' ? 'B' : 'A';
+    std::string otherDigest = good;
+    otherDigest[6] = otherDigest[6] == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        std::string block;
+        RecordBlockFault fault;
+    } cases[] = {
+        {"empty", "", RecordBlockFault::Empty},
+        {"only blanks and line ends", " \n\t\r\n ", RecordBlockFault::Empty},
+        {"base64 without a digest", base64, RecordBlockFault::NoDigest},
+        {"a digest of 7 digits", "crc32:8cb8a38 " + base64, RecordBlockFault::NoDigest},
+        {"a digest in capitals", "crc32:8CB8A383 " + base64, RecordBlockFault::NoDigest},
+        {"no blank after the digest", good.substr(0, 14) + base64, RecordBlockFault::NoDigest},
+        {"a character base64 has not", digest + base64.substr(0, 20) + "%" + base64.substr(20),
+         RecordBlockFault::NotBase64},
+        {"text after the padding", good + "=AAAA", RecordBlockFault::NotBase64},
+        {"a non-ASCII byte", digest + "\xC3\xA9" + base64, RecordBlockFault::NotBase64},
+        {"longer than a record", digest + std::string(13352, 'A'), RecordBlockFault::WrongLength},
+        {"shorter than the colours", digest + "QUI=", RecordBlockFault::WrongLength},
+        {"cut in half", good.substr(0, 15 + base64.size() / 2), RecordBlockFault::WrongDigest},
+        {"its last character gone", good.substr(0, good.size() - 1), RecordBlockFault::WrongDigest},
+        {"one character changed", changed, RecordBlockFault::WrongDigest},
+        {"another digest", otherDigest, RecordBlockFault::WrongDigest},
+        {"another record's digest", encodeRecordBlock(recordOf("\r ")).substr(0, 15) + base64,
+         RecordBlockFault::WrongDigest},
+    };
+    for (const Case& c : cases) {
+        DocumentImage read;
+        EXPECT_EQ(readRecordBlock(c.block.data(), c.block.size(), read), c.fault) << c.what;
+        std::string why;
+        EXPECT_FALSE(decodeRecordBlock(c.block, why)) << c.what;
+        EXPECT_NE(why.find("the document's record is damaged"), std::string::npos) << c.what << ": " << why;
+    }
+
+    std::string wrapped = "\n  " + digest;
+    for (size_t at = 0; at < base64.size(); at += 60) wrapped += base64.substr(at, 60) + "\r\n";
+    for (const std::string& block : {wrapped, good + "\n"}) {
+        DocumentImage read;
+        ASSERT_EQ(readRecordBlock(block.data(), block.size(), read), RecordBlockFault::None);
+        EXPECT_TRUE(sameRecord(read, r));
+    }
+}
+
+TEST(RecordBlock, FindsThePagesOneBlock) {
     std::string why;
-    EXPECT_FALSE(decodeRecordBlock("not base64!", why));
-    EXPECT_NE(why.find("not base64"), std::string::npos);
-    EXPECT_FALSE(decodeRecordBlock(std::string(13400, 'A'), why)); // more bytes than a record
     EXPECT_FALSE(findRecordBlock("<html></html>", why));
     std::string block = std::string(kRecordBlockStart) + "</script>";
     EXPECT_FALSE(findRecordBlock(block + block, why));
@@ -86,11 +144,14 @@ TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     std::string pageFigures = figuresOf(info), programFigures = figuresOf(native);
     EXPECT_EQ(pageFigures.substr(pageFigures.find('\n')), programFigures.substr(programFigures.find('\n')));
 
-    // A damaged block is named, not read as garbage.
-    writeFile(dir + "/bad.html", std::string(kRecordBlockStart) + "%%%</script>");
+    // A damaged block is named, not read as garbage: here cut in half.
+    std::string cut = page.substr(0, block->first + (block->second - block->first) / 2) + page.substr(block->second);
+    writeFile(dir + "/bad.html", cut);
     CommandRun bad = runRavelin("info " + dir + "/bad.html");
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.err.find("not base64"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("bad.html:1:1: error: this page holds a record block that is cut or changed"), std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("the document's record is damaged"), std::string::npos) << bad.err;
 }
 
 TEST(WebTarget, AMissingTemplateIsNamedAndAnUnknownTargetIsAUsageError) {
@@ -124,6 +185,64 @@ TEST(WebTarget, EachBuiltPageCarriesTheRecordOfItsDocument) {
     }
 }
 #endif
+
+TEST(PageText, TheDocumentAsTheReaderReadsIt) {
+    struct Case {
+        const char* what;
+        std::string record, text;
+    } cases[] = {
+        {"styles dropped, link digits hidden, Tabs kept, LF line ends, the record's blank left out",
+         "f\tTitle\r\x06" "Bold\x05 \x03under\x04 \x10it\x11\r\tSee\x0F" "18  part 2\r ",
+         "\tTitle\nBold under it\n\tSee  part 2\n"},
+        {"glyphs as their Unicode characters", "f\x01\r\x82t\xE9 \x18\xCD\r ", "\u263A\n\u00E9t\u0398 \u2191\u2550\n"},
+        {"a blank inside the text is the text's", "f T\r \r ", " T\n \n"},
+        {"printer only: no text in the page", "p\tTitle\rBody\r ", ""},
+        {"no printing", "#\tTitle\rBody\r ", ""},
+        {"no header line", "Body\r ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pageText(c.record), c.text) << c.what;
+}
+
+TEST(PageText, TheTitleIsTheHeaderLineOnOneLine) {
+    using namespace std::string_literals;
+    EXPECT_EQ(pageTitle("p\t\t  Banks \t of\xFFthe\x00" "East  \t\rBody\r "s), "Banks of the East");
+    EXPECT_EQ(pageTitle("#Caf\x82 \x01\r "), "Caf\u00E9 \u263A");
+    EXPECT_EQ(pageTitle("Body line\r "), "");
+    EXPECT_EQ(pageTitle("f\t \r "), "");
+}
+
+TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/viewer-web.html",
+              "<!DOCTYPE html><html><head><title>Document</title></head><body><pre id=\"ravelin-text\" class=\"unseen\"></pre>"
+              "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\"></script></body></html>");
+    writeFile(dir + "/file.txt", "f\tFees & <Rates>\n{b}a < b{/b} & c\n");
+    writeFile(dir + "/print.txt", "p\tPrinted only\nSecret </pre> text\n");
+    writeFile(dir + "/plain.txt", "No header here\n");
+    setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
+    for (const char* name : {"file", "print", "plain"}) {
+        std::string raw = std::string(name) == "plain" ? "--cp437 " : "";
+        CommandRun built = runRavelin("build --target web " + raw + dir + "/" + name + ".txt -o " + dir + "/" + name +
+                                      ".page.html");
+        ASSERT_EQ(built.exitCode, 0) << name << ": " << built.err;
+    }
+    unsetenv("RAVELIN_TEMPLATE_DIR");
+
+    std::string file = readFile(dir + "/file.page.html");
+    EXPECT_NE(file.find("<title>Fees &amp; &lt;Rates&gt;</title>"), std::string::npos) << file;
+    EXPECT_NE(file.find("class=\"unseen\">\tFees &amp; &lt;Rates&gt;\na &lt; b &amp; c\n</pre>"), std::string::npos)
+        << file;
+    // The record block is still the one place the page reads its document from.
+    std::string why;
+    EXPECT_TRUE(findRecordBlock(file, why)) << why;
+
+    std::string print = readFile(dir + "/print.page.html");
+    EXPECT_NE(print.find("<title>Printed only</title>"), std::string::npos);
+    EXPECT_NE(print.find("class=\"unseen\"></pre>"), std::string::npos);
+    EXPECT_EQ(print.find("Secret"), std::string::npos);
+    // Without a header line the page is named after its file.
+    EXPECT_NE(readFile(dir + "/plain.page.html").find("<title>plain.page</title>"), std::string::npos);
+}
 
 TEST(PageKeys, KeyPressesBecomeTheKeyWordsOfAPcKeyboard) {
     auto character = [](uint32_t mods, uint32_t codePoint) { return (1u << 28) | (mods << 24) | codePoint; };

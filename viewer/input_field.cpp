@@ -19,7 +19,7 @@ void cursorRight() { gotoXY(uint8_t(whereX() + 1), whereY()); }
 void cursorToColumn(uint8_t column) { gotoXY(column, whereY()); }
 
 void plainKey(EditState& e) {
-    if (isEditChar(e.key)) {
+    if (isFieldChar(e.chars, e.key)) {
         typeChar(e, e.key);
     } else if (e.key == keyChar::Backspace) {
         if (e.cursorIndex > 1) {
@@ -115,9 +115,10 @@ void deleteAtCursor(EditState& e) {
 }
 
 PString inputField(uint8_t column, uint8_t row, const PString& startText, uint8_t maxLength,
-                   uint16_t& status) {
+                   uint16_t& status, FieldChars chars) {
     EditState e;
     e.maxLength = maxLength;
+    e.chars = chars;
     e.savedText = startText;
     curAttr = fieldAttr();
     cursorOn();
@@ -136,7 +137,7 @@ PString inputField(uint8_t column, uint8_t row, const PString& startText, uint8_
 
     do {
         e.key = readKey();
-        if (e.firstKey && !extendedKey && isEditChar(e.key)) {
+        if (e.firstKey && !extendedKey && isFieldChar(e.chars, e.key)) {
             // The first printable key replaces the whole start text.
             e.buffer.length = 0;
             cursorToColumn(e.startColumn);

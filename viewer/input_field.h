@@ -14,8 +14,14 @@ extern InputFieldVars inputFieldVars;
 inline bool& insertMode = inputFieldVars.insertMode;
 inline uint16_t& fieldStatus = inputFieldVars.fieldStatus;
 
-// The characters a plain key may type into the field: blank through '}'.
+// The characters a plain key may type into the field: blank through '}';
+// a field for the document's letters (Letters) takes the codes from 0x80
+// up too, which the front ends give for typed letters such as ü and é.
+enum class FieldChars : uint8_t { Plain, Letters };
 inline bool isEditChar(uint8_t ch) { return ch >= 0x20 && ch <= 0x7D; }
+inline bool isFieldChar(FieldChars chars, uint8_t ch) {
+    return isEditChar(ch) || (chars == FieldChars::Letters && ch >= 0x80);
+}
 
 // What one edit works on; it starts afresh with every call of inputField.
 struct EditState {
@@ -24,6 +30,7 @@ struct EditState {
     int16_t cursorIndex = 1;  // 1-based index in buffer of the cell under the cursor
     uint8_t startColumn = 1;  // screen column of the field's first cell
     uint8_t maxLength = 0;    // field width and longest text
+    FieldChars chars = FieldChars::Plain; // what a plain key may type
     bool firstKey = true;     // no key of this edit handled yet
     uint8_t key = 0;          // code of the key just read
 };
@@ -40,4 +47,4 @@ void deleteAtCursor(EditState& e);
 // status gets 1 when the edit ends with Enter and 0 when it ends with Esc;
 // the result is the edited text after Enter and startText after Esc.
 PString inputField(uint8_t column, uint8_t row, const PString& startText, uint8_t maxLength,
-                   uint16_t& status);
+                   uint16_t& status, FieldChars chars = FieldChars::Plain);

@@ -21,7 +21,7 @@ const uint8_t* mapOwnFile(uint64_t offset, uint64_t length) {
         ::close(fd);
         return nullptr;
     }
-    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t page = getauxval(AT_PAGESZ);
     const uint64_t base = offset - offset % page;
     void* at = ::mmap(nullptr, size_t(length + (offset - base)), PROT_READ, MAP_PRIVATE, fd, off_t(base));
     ::close(fd);

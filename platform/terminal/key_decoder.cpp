@@ -5,6 +5,7 @@
 
 #include "platform/common/glyphs.h"
 #include "platform/common/key_table.h"
+#include "platform/common/keyboard_scans.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ bool KeyDecoder::next(TermEvent& out, bool expired) {
             if (!expired) return false;
             if (!paste_ && buf_.size() - pos_ == 1 && buf_[pos_] == kEsc) {
                 pos_++;
-                out = keyEvent(0x011B);
+                out = keyEvent(keys::Esc);
                 return true;
             }
             // An unfinished sequence that will not be finished: drop it.
@@ -140,14 +141,25 @@ KeyDecoder::Parsed KeyDecoder::parseEscape(size_t at) const {
     auto c = uint8_t(buf_[at + 1]);
     if (c == '[') return parseCsi(at);
     if (c == 'O') return parseSs3(at);
-    if (c == uint8_t(kEsc)) return {Step::Event, 1, keyEvent(0x011B)}; // Esc, then what follows
-    if (c == 9) return {Step::Event, 2, keyEvent(0x0F00)};             // Shift-Tab (Linux)
+    if (c == uint8_t(kEsc)) return {Step::Event, 1, keyEvent(keys::Esc)}; // Esc, then what follows
+    if (c == 9) return {Step::Event, 2, keyEvent(extendedKeyWord(PcKey::BackTab, PcShift::None))}; // Linux
+    // Meta sent as an Esc prefix: Alt-Backspace and Alt-Enter are the PC's
+    // own Alt forms of those keys.
+    if (c == 0x7F || c == 8) return {Step::Event, 2, keyEvent(keyWord(scan::Backspace, 0))};
+    if (c == 13 || c == 10) return {Step::Event, 2, keyEvent(keyWord(scan::Enter, 0))};
     if (c >= 0x20 && c < 0x7F) {
         uint16_t word = altKey(c);
         return word ? Parsed{Step::Event, 2, keyEvent(word)} : Parsed{Step::Skip, 2, {}};
     }
-    // Esc and a control or high byte: the Esc key, then that byte on its own.
-    return {Step::Event, 1, keyEvent(0x011B)};
+    if (c >= 0x80) {
+        // Alt with a character beyond ASCII: the PC has no such key. The
+        // character goes with its Esc, so neither is a key on its own.
+        Parsed high = parseHigh(at + 1);
+        if (high.step == Step::Incomplete) return high;
+        return {Step::Skip, 1 + high.length, {}};
+    }
+    // Esc and another control byte: the Esc key, then that byte on its own.
+    return {Step::Event, 1, keyEvent(keys::Esc)};
 }
 
 KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
@@ -192,7 +204,14 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
             e.value = p.n[1] < 0 ? 0 : p.n[1];
             return {Step::Event, length, e};
         }
-        return skip; // device attributes and other answers
+        // The device attributes answer, CSI ? ... c: the terminal has
+        // answered every question asked before it.
+        if (p.privateMark == '?' && final == 'c' && !interStart) {
+            TermEvent e;
+            e.kind = TermEvent::Kind::Attributes;
+            return {Step::Event, length, e};
+        }
+        return skip; // other answers
     }
     if (interStart) return skip;
     if (final == '~' && (p.n[0] == 200 || p.n[0] == 201))

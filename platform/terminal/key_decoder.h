@@ -2,8 +2,8 @@
 // terminal families send and one decoder over it. The decoder is fed bytes
 // as they arrive, in any split, and gives events: BIOS key words (scan code
 // * 256 + character), Ctrl-C as Ctrl-Break, Ctrl-Z as suspend, and the
-// terminal's answers to mode queries. Unknown or broken sequences are
-// consumed whole and give nothing.
+// terminal's answers to mode queries and to the device attributes question.
+// Unknown or broken sequences are consumed whole and give nothing.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <string>
 
 struct TermEvent {
-    enum class Kind : uint8_t { Key, Break, Suspend, ModeReport };
+    enum class Kind : uint8_t { Key, Break, Suspend, ModeReport, Attributes };
     Kind kind = Kind::Key;
     uint16_t word = 0;     // Key: the BIOS key word
     bool pasted = false;   // Key: part of a bracketed paste

@@ -446,6 +446,9 @@ const std::string& Renderer::render(const Frame& frame) {
     std::string& body = body_;
     body.clear();
     sgrIn_ = nullptr;
+    // The screen was laid out for another height: drawn anew, so that no
+    // row of the old one stays below it.
+    if (shadow_.size() != cells) valid_ = false;
     if (!valid_) {
         // The clear below leaves blanks in the default background, unless
         // a background is chosen for it.

@@ -44,15 +44,15 @@ public:
 
     // The terminal's size; what it shows is then unknown.
     void resize(int rows, int columns);
-    // What the terminal shows is unknown (start, resume): the next frame
-    // clears it and draws everything.
-    void invalidate() { valid_ = false; }
     // The terminal answered that it supports synchronized output.
     void setSynchronized(bool on) { options_.synchronized = on; }
 
     // The bytes of one frame; empty when the terminal already shows it.
     // They stay valid until the next call.
     const std::string& render(const Frame& frame);
+
+    // A cursor shape has been sent: the terminal's own must be given back.
+    bool cursorShapeSent() const { return cursorShape_ >= 0; }
 
     // How a cell looks, as the renderer compares cells: the character
     // (blanks made alike) and the style bits.

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <initializer_list>
 #include <fcntl.h>
@@ -24,6 +26,7 @@ termios savedModes;
 volatile sig_atomic_t rawActive = 0;    // raw mode is on: a restore is due
 volatile sig_atomic_t screenActive = 0; // the restore sends restoreBytes
 volatile sig_atomic_t writing = 0;      // a frame is being written: it may be cut short
+volatile sig_atomic_t questionsOut = 0; // the terminal has answers to send
 char restoreBytes[512];
 size_t restoreLength = 0;
 alignas(16) char altStack[64 * 1024];
@@ -70,18 +73,58 @@ size_t writeBounded(const char* p, size_t n, int budgetMs) {
 }
 
 // The screen's modes given back. A frame cut short may end inside an
-// escape sequence: CAN (0x18) ends it first. When the terminal does not
+// escape sequence, and inside a synchronized update: CAN (0x18) ends the
+// one and ESC [ ? 2026 l the other first. When the terminal does not
 // take them in time, the output it has not read yet is dropped, so that
 // the restore is the next thing it reads.
 void sendRestore() {
-    constexpr char kCancel = 0x18;
+    constexpr char kCancel[] = "\x18\x1b[?2026l";
+    constexpr size_t kCancelLength = sizeof kCancel - 1;
     constexpr int kBudgetMs = 200;
     bool cut = writing;
-    if ((!cut || writeBounded(&kCancel, 1, kBudgetMs) == 1) &&
+    if ((!cut || writeBounded(kCancel, kCancelLength, kBudgetMs) == kCancelLength) &&
         writeBounded(restoreBytes, restoreLength, kBudgetMs) == restoreLength)
         return;
     tcflush(STDOUT_FILENO, TCOFLUSH);
-    if (writeBounded(&kCancel, 1, kBudgetMs) == 1) writeBounded(restoreBytes, restoreLength, kBudgetMs);
+    if (writeBounded(kCancel, kCancelLength, kBudgetMs) == kCancelLength)
+        writeBounded(restoreBytes, restoreLength, kBudgetMs);
+}
+
+int64_t monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reads the terminal's input until the device attributes answer
+// (CSI ? ... c) has gone by, or 100 ms. What was read is dropped: the
+// program is leaving. Async-signal-safe.
+void awaitAnswers() {
+    constexpr int kWaitMs = 100;
+    int state = 0; // 1: Esc, 2: CSI, 3: CSI ? and parameters
+    int64_t end = monotonicMs() + kWaitMs;
+    for (int64_t left = kWaitMs; left > 0; left = end - monotonicMs()) {
+        pollfd in{ttyFd, POLLIN, 0};
+        int n = poll(&in, 1, int(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char buf[256];
+        ssize_t got = ::read(ttyFd, buf, sizeof buf);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; i++) {
+            char c = buf[i];
+            if (state == 3 && c == 'c') {
+                questionsOut = 0;
+                return;
+            }
+            if (c == 0x1b) state = 1;
+            else if (state == 1 && c == '[') state = 2;
+            else if (state == 2 && c == '?') state = 3;
+            else if (state != 3 || !((c >= '0' && c <= '9') || c == ';')) state = 0;
+        }
+    }
+    questionsOut = 0;
 }
 
 void reportSignal(int sig) {
@@ -126,6 +169,10 @@ bool open() {
     return tcgetattr(ttyFd, &savedModes) == 0;
 }
 
+void questionsAsked() { questionsOut = 1; }
+void answersCame() { questionsOut = 0; }
+bool answersDue() { return questionsOut; }
+
 int inputFd() { return ttyFd; }
 int signalFd() { return pipeFds[0]; }
 
@@ -165,6 +212,7 @@ void restore(bool terminalGone) {
     rawActive = 0;
     if (screenActive && !terminalGone) sendRestore();
     screenActive = 0;
+    if (questionsOut && !terminalGone) awaitAnswers();
     // Output already written was processed as it went, so the modes change
     // at once: waiting for it to drain would wait for ever on a terminal
     // that does not read.

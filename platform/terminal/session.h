@@ -25,8 +25,16 @@ void enterRawMode();
 // the restore sends it from now on (until the next restore).
 void screenEntered(const char* restoreModes);
 
+// Questions have gone to the terminal, the device attributes question last;
+// its answer has come. While one is due, a restore first waits a moment
+// for the answers, so that none is left for whatever reads the terminal next.
+void questionsAsked();
+void answersCame();
+bool answersDue();
+
 // Gives the terminal back: the screen's modes (unless the terminal is gone)
-// and the termios found at start, dropping unread input. Async-signal-safe,
+// and the termios found at start, dropping unread input (after the answers
+// still due, waited for at most 100 ms). Async-signal-safe,
 // and bounded in time: on a terminal that does not read, the output it has
 // not taken is dropped so that the restore can go out.
 // Once done it does nothing until raw mode is entered again.

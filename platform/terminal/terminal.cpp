@@ -2,6 +2,7 @@
 // (colour, UTF-8), the stand-in PC set up to match, and the run.
 #include "platform/terminal/terminal.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -9,6 +10,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/common/early_text.h"
+#include "platform/common/glyphs.h"
 #include "platform/machine.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/terminal_host.h"
@@ -42,13 +45,58 @@ const char* decimal(int n, char* buf) {
     return p;
 }
 
+bool writeOut(const char* bytes, size_t n, void*) {
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, bytes, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        bytes += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// The machine with no screen, for an output that is a file or a pipe: the
+// program starts as on a terminal, so its colour argument is checked as
+// ever; where it would wait for its first key, the text goes out instead.
+class TextOutHost : public PcHost {
+public:
+    explicit TextOutHost(const DocumentText& text) : text_(text) {}
+
+    void waitForInput() override { _exit(writeTextUtf8(text_, writeOut, nullptr) ? 0 : 1); }
+    void sleep(uint32_t ms) override { pc.clockMs += ms; }
+    // Ended before its first wait: the colour argument's message, as text.
+    [[noreturn]] void exit(int code) override {
+        std::string early = earlyText<std::string>(glyphUtf8, "\n");
+        writeOut(early.data(), early.size(), nullptr);
+        _exit(code);
+    }
+
+private:
+    DocumentText text_;
+};
+
 } // namespace
 
-int runOnTerminal(int argc, char** argv, void (*program)()) {
+int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& text) {
     const char* name = argc > 0 ? argv[0] : "viewer";
+    static std::string tail; // the command tail, as DOS passes it: the words joined by blanks
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
     if (!isatty(STDOUT_FILENO)) {
-        refuse(name, {"standard output is not a terminal"});
-        return 1;
+        if (!text.allowed) {
+            refuse(name, {"standard output is not a terminal, and this document does not allow its text to be "
+                          "written out"});
+            return 1;
+        }
+        PcConfig config;
+        config.commandTail = tail.c_str();
+        static TextOutHost* host = new TextOutHost(text);
+        pcReset(config, host);
+        program(); // ends through the host
+        pcExit(0);
     }
     int rows = 0, columns = 0;
     if (!session::open() || !session::size(rows, columns)) {
@@ -72,11 +120,6 @@ int runOnTerminal(int argc, char** argv, void (*program)()) {
     settings.rows = rows;
     settings.columns = columns;
 
-    static std::string tail; // the command tail, as DOS passes it: the words joined by blanks
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
     PcConfig config;
     bool mono = traits.depth == ColourDepth::Mono;
     config.adapter = mono ? PcAdapter::VgaMono : PcAdapter::VgaColour;

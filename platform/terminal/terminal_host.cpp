@@ -12,6 +12,14 @@
 
 namespace {
 
+// n in decimal, in buf (at least 12 bytes); n is not negative.
+const char* decimalText(int n, char* buf) {
+    char* p = buf + 11;
+    *p = 0;
+    do *--p = char('0' + n % 10); while (n /= 10);
+    return p;
+}
+
 int64_t nowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -23,6 +31,7 @@ int64_t nowMs() {
 TerminalHost::TerminalHost(const TerminalSettings& settings)
     : settings_(settings), decoder_(settings.render.utf8), renderer_(settings.render) {
     renderer_.resize(settings.rows, settings.columns);
+    machineRows_ = settings.rows > kVideoRows ? kVideoRows : settings.rows;
 }
 
 // The modes the program's screen needs: the alternate screen, bracketed
@@ -33,19 +42,24 @@ std::string TerminalHost::setupModes() const { return "\x1b[?1049;2004h\x1b[?7;2
 // an Esc prefix (after asking how it was, to give it back; until then an
 // Alt-digit comes as an 8-bit character, which the decoder reads too), and
 // the question whether frames can be held until whole (synchronized
-// output), whose answer serves the frames after.
+// output), whose answer serves the frames after. The device attributes
+// question goes last: every terminal answers it, and in order, so its answer
+// says that no other is still to come.
 void TerminalHost::addLaterModes(std::string& out) {
     if (settings_.linuxConsole) return;
     out += "\x1b[?1036$p\x1b[?1036h";
     if (!syncAsked_) out += "\x1b[?2026$p";
+    out += "\x1b[c";
     syncAsked_ = true;
+    session::questionsAsked();
 }
 
+// The modes are set and reset several to a sequence, and the cursor's shape
+// given back only once one was sent: the way out costs what less's does.
 std::string TerminalHost::restoreModes() const {
-    std::string s = "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?2004l";
-    s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-    if (metaSendsEscapeWasOff_) s += "\x1b[?1036l";
-    s += "\x1b[?25h\x1b[?1049l";
+    std::string s = "\x1b[m\x1b[r\x1b[?7;25h";
+    if (shapeSent_) s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    s += metaSendsEscapeWasOff_ ? "\x1b[?1036;2004;1049l" : "\x1b[?2004;1049l";
     return s;
 }
 
@@ -57,8 +71,14 @@ void TerminalHost::present() {
         session::screenEntered(restoreModes().c_str());
         screenStarted_ = true;
     }
-    PcScreen screen = pcScreen();
     PcScrolls scrolls = pcTakeScrolls();
+    if (tooSmall_) {
+        addNotice(out);
+        if (pcTakeBell()) out += '\a';
+        if (!out.empty()) session::writeAll(out.data(), out.size());
+        return;
+    }
+    PcScreen screen = pcScreen();
     Frame f;
     f.cells = screen.cells;
     f.rows = screen.rows;
@@ -70,7 +90,11 @@ void TerminalHost::present() {
     f.hints = scrolls.hints;
     f.hintCount = scrolls.count;
     const std::string& frame = renderer_.render(f);
-    if (!frame.empty() && framesShown_++ == 1) addLaterModes(out);
+    if (renderer_.cursorShapeSent() && !shapeSent_) {
+        shapeSent_ = true;
+        session::screenEntered(restoreModes().c_str());
+    }
+    if (!frame.empty() && framesShown_++ == 1 && !leaving_) addLaterModes(out);
     out += frame;
     // The bells rung since the last frame, after it, so that the message they
     // go with is on screen when they sound; a burst sounds once.
@@ -78,9 +102,12 @@ void TerminalHost::present() {
     if (!out.empty()) session::writeAll(out.data(), out.size());
 }
 
+// A resize ends the wait too (once), so that the key loop can lay the page
+// out for the new size before the next key.
 void TerminalHost::waitForInput() {
     present();
-    while (pc.keyCount == 0 && !pc.breakFlag) pump(-1);
+    while (pc.keyCount == 0 && !pc.breakFlag && !resized_) pump(-1);
+    resized_ = false;
 }
 
 void TerminalHost::sleep(uint32_t ms) {
@@ -141,9 +168,32 @@ bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
     return true;
 }
 
-void TerminalHost::takeEvents(bool expired) {
+// The answers to the questions asked, read before the terminal is given
+// back (a bounded wait: a terminal that never answers costs 100 ms). Keys
+// typed meanwhile are dropped, as the restore drops them.
+void TerminalHost::awaitAnswers() {
+    constexpr int kAnswerWaitMs = 100;
+    int64_t end = nowMs() + kAnswerWaitMs;
+    for (int64_t left = kAnswerWaitMs; session::answersDue() && left > 0; left = end - nowMs()) {
+        pollfd in{session::inputFd(), POLLIN, 0};
+        int n = poll(&in, 1, int(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char buf[512];
+        ssize_t got = read(session::inputFd(), buf, sizeof buf);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) break;
+        decoder_.feed(buf, size_t(got));
+        takeEvents(false, true);
+    }
+    session::answersCame();
+}
+
+void TerminalHost::takeEvents(bool expired, bool answersOnly) {
     TermEvent e;
     while (decoder_.next(e, expired)) {
+        if (answersOnly && e.kind != TermEvent::Kind::ModeReport && e.kind != TermEvent::Kind::Attributes)
+            continue;
         switch (e.kind) {
         case TermEvent::Kind::Key:
             // A paste is typed only where the cursor shows: an open input
@@ -163,6 +213,9 @@ void TerminalHost::takeEvents(bool expired) {
                 metaSendsEscapeWasOff_ = true;
                 session::screenEntered(restoreModes().c_str());
             }
+            break;
+        case TermEvent::Kind::Attributes:
+            session::answersCame();
             break;
         }
     }
@@ -193,6 +246,7 @@ void TerminalHost::handleSignals() {
 }
 
 void TerminalHost::suspend() {
+    awaitAnswers();
     session::restore();
     ownStop_ = true;
     session::stopProcess();
@@ -208,7 +262,9 @@ void TerminalHost::resume() {
     present();
 }
 
-// The terminal's present size, for the renderer (which then repaints all).
+// The terminal's present size, for the renderer (which then repaints what
+// fits) and for the machine, whose program lays its page out again for it.
+// Below 80 x 24 the machine keeps its size and a notice stands instead.
 void TerminalHost::takeTerminalSize() {
     int rows = settings_.rows, columns = settings_.columns;
     if (session::size(rows, columns)) {
@@ -216,11 +272,38 @@ void TerminalHost::takeTerminalSize() {
         settings_.columns = columns;
     }
     renderer_.resize(settings_.rows, settings_.columns);
+    tooSmall_ = settings_.rows < 24 || settings_.columns < 80;
+    noticeShown_ = false;
+    if (tooSmall_) return;
+    int fit = settings_.rows > kVideoRows ? kVideoRows : settings_.rows;
+    if (fit != machineRows_) {
+        pcDisplayResized(fit);
+        machineRows_ = fit;
+        resized_ = true;
+    }
+}
+
+// One line on a cleared terminal, cut to its width, once per size.
+void TerminalHost::addNotice(std::string& out) {
+    if (noticeShown_) return;
+    noticeShown_ = true;
+    char c[12], r[12];
+    std::string line = "Make the terminal at least 80 x 24 to read on (it is ";
+    line += decimalText(settings_.columns, c);
+    line += " x ";
+    line += decimalText(settings_.rows, r);
+    line += ")";
+    if (int(line.size()) > settings_.columns) line.resize(size_t(settings_.columns));
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += line;
+    renderer_.resize(settings_.rows, settings_.columns); // the screen comes back whole
 }
 
 void TerminalHost::exit(int code) {
+    leaving_ = true;
     if (breakPressed_ && code == 255) {
         // Ctrl-Break: the terminal's own screen back, then "^C" at its cursor.
+        awaitAnswers();
         session::restore();
         session::writeAll("^C\n", 3); // the terminal's own modes make the line end
         _exit(code);
@@ -239,7 +322,11 @@ void TerminalHost::exit(int code) {
         session::writeAll(text.data(), text.size());
         _exit(code);
     }
-    present();
+    // The last frame (the blanked screen) would be drawn on the alternate
+    // screen just before it is left: the reader never sees it. The Linux
+    // console has no alternate screen, so there it is drawn.
+    if (settings_.linuxConsole) present();
+    awaitAnswers();
     session::restore();
     _exit(code);
 }

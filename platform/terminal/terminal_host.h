@@ -41,11 +41,13 @@ private:
     // Waits up to timeoutMs (-1: no limit) for input or a signal and
     // handles what came. True when something came.
     bool pump(int timeoutMs, bool expireEsc = true);
-    void takeEvents(bool expired);
+    void takeEvents(bool expired, bool answersOnly = false);
+    void awaitAnswers();
     void handleSignals();
     void suspend();
     void resume();
     void takeTerminalSize();
+    void addNotice(std::string& out);
     std::string setupModes() const;
     void addLaterModes(std::string& out);
     std::string restoreModes() const;
@@ -57,7 +59,13 @@ private:
     bool breakPressed_ = false;
     bool metaSendsEscapeWasOff_ = false;
     bool ownStop_ = false;       // the next SIGCONT ends our own suspend
+    bool shapeSent_ = false;     // the restore gives the cursor's shape back
     bool syncAsked_ = false;     // the synchronized-output question has gone out
+    bool leaving_ = false;       // the last frame: no more questions
+    int machineRows_ = 25;       // the rows the machine was last told the display has
+    bool resized_ = false;       // the machine was told of a new size: the wait ends
+    bool tooSmall_ = false;      // below 80 x 24: a notice stands in for the screen
+    bool noticeShown_ = false;
     unsigned framesShown_ = 0;   // frames sent since the screen was set up
     int64_t lastPollMs_ = -1;    // when pollInput last looked at the terminal
     int64_t partialSinceMs_ = 0; // when the decoder began to wait for more

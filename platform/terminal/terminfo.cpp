@@ -4,9 +4,11 @@
 // offsets and the string table.
 #include "platform/terminal/terminfo.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +21,25 @@ constexpr size_t kMaxEntry = 65536;   // larger than any real entry
 
 int16_t short16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
+// Up to `cap` bytes of the regular file at `path`. Anything else there (a
+// named pipe, a terminal, a link to one) is as if missing: opened without
+// waiting and never read, so that it cannot hold the program's start.
+bool readRegularFile(const char* path, uint8_t* buf, size_t cap, size_t& n) {
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    n = 0;
+    while (regular && n < cap) {
+        ssize_t got = ::read(fd, buf + n, cap - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        n += size_t(got);
+    }
+    ::close(fd);
+    return regular;
+}
+
 // The directory a name's entry lies in: the first character, or its hex
 // code (file systems that fold case use that form).
 bool readEntry(const std::string& dir, const char* term, TerminfoEntry& out) {
@@ -27,13 +48,9 @@ bool readEntry(const std::string& dir, const char* term, TerminfoEntry& out) {
     const char hex[3] = {digits[first >> 4], digits[first & 15], 0};
     for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
         std::string path = dir + "/" + sub + "/" + term;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
         static uint8_t buf[kMaxEntry];
         size_t n = 0;
-        for (ssize_t got; n < sizeof buf && (got = ::read(fd, buf + n, sizeof buf - n)) > 0;) n += size_t(got);
-        ::close(fd);
-        if (parseTerminfo(buf, n, out)) return true;
+        if (readRegularFile(path.c_str(), buf, sizeof buf, n) && parseTerminfo(buf, n, out)) return true;
     }
     return false;
 }

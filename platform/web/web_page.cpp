@@ -31,20 +31,14 @@ EM_JS(void, jsPrint, (const uint8_t* bytes, int n), { Ravelin.print(HEAPU8.slice
 EM_JS(void, jsDownload, (const char* name, const uint8_t* bytes, int n),
       { Ravelin.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n)); });
 EM_JS(int, jsCommandTail, (char* out, int size), { return stringToUTF8(Ravelin.commandTail(), out, size); });
-EM_JS(int, jsRecord, (uint8_t* out, int size), {
-    var bytes = Ravelin.record();
-    if (!bytes || bytes.length != size) return 0;
-    HEAPU8.set(bytes, out);
-    return 1;
+EM_JS(int, jsRecordBlock, (char* out, int size), {
+    var text = Ravelin.recordBlock();
+    if (text.length < size) stringToUTF8(text, out, size);
+    return text.length;
 });
-EM_JS(uint8_t*, jsLargeRecord, (size_t* size), {
-    var bytes = Ravelin.largeRecord();
-    if (!bytes) return 0;
-    var at = _malloc(bytes.length);
-    if (!at) return 0;
-    HEAPU8.set(bytes, at);
-    HEAPU32[size >> 2] = bytes.length;
-    return at;
+EM_ASYNC_JS(void, jsRefuse, (const char* message), {
+    Ravelin.refused(UTF8ToString(message));
+    await new Promise(function() {}); // nothing more to run
 });
 EM_ASYNC_JS(void, jsEnd, (int code), {
     Ravelin.ended(code);
@@ -179,11 +173,11 @@ private:
 
 } // namespace
 
-bool readPageRecord(uint8_t* to, size_t size) { return jsRecord(to, int(size)) == 1; }
+size_t readPageRecordBlock(char* to, size_t size) { return size_t(jsRecordBlock(to, int(size))); }
 
-const uint8_t* readLargePageRecord(size_t& size) {
-    size = 0;
-    return jsLargeRecord(&size);
+void refuseOnPage(const char* message) {
+    jsRefuse(message);
+    __builtin_unreachable();
 }
 
 void runOnPage(void (*program)()) {

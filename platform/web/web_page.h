@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bytes of the page's record block, decoded into `to`. False when the
-// page holds no block of exactly `size` bytes.
-bool readPageRecord(uint8_t* to, size_t size);
-// The page's large record (document/large_record.h), when its block holds
-// one: all its bytes, in memory of their own for the whole run, and their
-// number in `size`. Null when the block holds none.
-const uint8_t* readLargePageRecord(size_t& size);
+// The text of the page's record block into `to`, at most `size` - 1 bytes
+// and a NUL; nothing when it is longer. Returns the text's whole length.
+size_t readPageRecordBlock(char* to, size_t size);
+
+// Shows `message` in place of the screen: a page that cannot show its
+// document says why. Does not return.
+[[noreturn]] void refuseOnPage(const char* message);
 
 // Sets up the machine as a colour VGA of 80 x 25 with the page's address
 // fragment as the command tail, then runs program on it; the program ends

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/machine.h"
@@ -41,9 +42,13 @@ int runOnConsole(int argc, char** argv, void (*program)()) {
         if (i > 1) tail += ' ';
         tail += argv[i];
     }
+    // NO_COLOR set and not empty: a VGA with a monochrome display, as on a terminal.
+    const char* noColor = std::getenv("NO_COLOR");
+    bool mono = noColor && *noColor;
+    state.mono = mono;
     PcConfig config;
-    config.adapter = PcAdapter::VgaColour;
-    config.videoMode = 3;
+    config.adapter = mono ? PcAdapter::VgaMono : PcAdapter::VgaColour;
+    config.videoMode = mono ? 7 : 3;
     config.rows = uint8_t(rows > kVideoRows ? kVideoRows : rows);
     config.commandTail = tail.c_str();
 

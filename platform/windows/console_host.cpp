@@ -109,7 +109,7 @@ void ConsoleHost::present() {
     int rows = height_ < screen.rows ? height_ : screen.rows;
     size_t cells = size_t(width_) * size_t(rows);
     frame_.resize(cells);
-    consoleCells(screen.cells, rows, width_, screen.blink, saved_.info.wAttributes, frame_.data());
+    consoleCells(screen.cells, rows, width_, screen.blink, saved_.mono, saved_.info.wAttributes, frame_.data());
     if (repaintAll_ || shown_.size() != cells) {
         // Rows below the PC's screen keep the console's own colours.
         DWORD n = 0;

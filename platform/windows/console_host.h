@@ -19,6 +19,7 @@ struct ConsoleState {
     DWORD outputMode = 0;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     CONSOLE_CURSOR_INFO cursor{};
+    bool mono = false; // drawn as a monochrome display shows it
 };
 
 class ConsoleHost : public PcHost {

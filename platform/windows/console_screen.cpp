@@ -3,11 +3,32 @@
 #include "platform/cp437.h"
 #include "platform/pc.h"
 
+namespace {
+
+constexpr uint16_t kIntense = 0x08;     // FOREGROUND_INTENSITY
+constexpr uint16_t kUnderline = 0x8000; // COMMON_LVB_UNDERSCORE
+
+} // namespace
+
 // Every glyph of the PC's character set is in Unicode's first plane: one
 // UTF-16 unit each.
 uint16_t consoleGlyph(uint8_t code) { return uint16_t(cp437::shownGlyph(code)); }
 
-void consoleCells(const uint8_t* cells, int rows, int width, bool blink, uint16_t outsideAttr, ConsoleCell* out) {
+uint16_t monoAttr(uint8_t attr, uint16_t normal, bool& hidden) {
+    uint8_t fg = attr & 7, bg = (attr >> 4) & 7;
+    uint16_t colours = normal & 0xFF;
+    hidden = false;
+    if (bg == 7 && fg == 0) return uint16_t((colours & 0x0F) << 4 | colours >> 4);
+    if (bg == 0 && fg == 0) {
+        hidden = true;
+        return colours;
+    }
+    uint16_t shown = (attr & 8) ? uint16_t(colours | kIntense) : colours;
+    return fg == 1 && bg == 0 ? uint16_t(shown | kUnderline) : shown;
+}
+
+void consoleCells(const uint8_t* cells, int rows, int width, bool blink, bool mono, uint16_t outsideAttr,
+                  ConsoleCell* out) {
     static uint16_t glyphs[256];
     if (glyphs['A'] == 0)
         for (int c = 0; c < 256; c++) glyphs[c] = consoleGlyph(uint8_t(c));
@@ -20,6 +41,12 @@ void consoleCells(const uint8_t* cells, int rows, int width, bool blink, uint16_
                 continue;
             }
             uint8_t attr = in[c * 2 + 1];
+            if (mono) {
+                bool hidden = false;
+                uint16_t shown = monoAttr(attr, outsideAttr, hidden);
+                line[c] = ConsoleCell{hidden ? uint16_t(' ') : glyphs[in[c * 2]], shown};
+                continue;
+            }
             line[c] = ConsoleCell{glyphs[in[c * 2]], uint16_t(blink ? attr & 0x7F : attr)};
         }
     }

@@ -42,6 +42,11 @@ TestMachine& TestMachine::typeAhead(std::vector<uint16_t> words) {
     return *this;
 }
 
+TestMachine& TestMachine::resize(int rows) {
+    groups_.push_back({Key{0, false, rows}});
+    return *this;
+}
+
 TestMachine& TestMachine::ctrlBreak() {
     groups_.push_back({Key{0, true}});
     return *this;
@@ -126,7 +131,8 @@ void TestMachine::waitForInput() {
     idleWaits++;
     if (nextGroup_ >= groups_.size()) throw KeysExhausted{};
     for (const Key& k : groups_[nextGroup_]) {
-        if (k.ctrlBreak) pcPressBreak();
+        if (k.resizeRows) pcDisplayResized(k.resizeRows);
+        else if (k.ctrlBreak) pcPressBreak();
         else pcPushKey(k.word);
     }
     nextGroup_++;

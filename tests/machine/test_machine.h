@@ -18,6 +18,7 @@
 struct Key {
     uint16_t word = 0;
     bool ctrlBreak = false;
+    int resizeRows = 0; // not a key: the display changes to this many rows
 };
 
 // Keys a test types besides the PC's own key words (platform/pc.h).
@@ -78,6 +79,8 @@ public:
     // Keys typed all at once, at the next wait: they queue up as typed ahead.
     TestMachine& typeAhead(std::vector<uint16_t> words);
     TestMachine& ctrlBreak();
+    // At that wait the display changes to `rows` rows, and no key comes.
+    TestMachine& resize(int rows);
 
     // Runs the document program that shows record, from the values of a
     // fresh image (defined with the system, in document_runs.cpp).

@@ -2,7 +2,8 @@
 // playwright-core, reading the screen from the page's text. The table of
 // the terminal programs (first screen, Down, PgDn, End, Home, help, find
 // and R, a link by digit and by Alt-digit, the colour argument, a print to
-// file and a printer job compared byte for byte with the real program's, Esc).
+// file and a printer job compared byte for byte with the real program's, an
+// accented find, damaged record blocks, Esc).
 //
 //     node pages_test.js WEB_DIR PROGRAM_DIR
 //
@@ -65,8 +66,71 @@ async function waitFor(page, text, row = null) {
 // Waits until the program waits for a key again with the status showing `line`.
 const statusShows = (page, line) => waitFor(page, String(line).padStart(4) + " ", 24);
 
+// Types `text` as a keyboard that has each key would: a key press whose
+// key is the character, ü on a German keyboard as much as m. (playwright's
+// own typing gives a character missing from the US layout as text put in,
+// with no key press.)
+async function typeAsLaidOut(page, text) {
+  const cdp = await page.context().newCDPSession(page);
+  for (const ch of text) {
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: ch, text: ch });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ch });
+  }
+  await cdp.detach();
+}
+
 function expect(ok, what) {
   if (!ok) throw new Error(what);
+}
+
+// The live region's words, once they are `text`.
+const spoken = (page, text) =>
+  page.waitForFunction((t) => document.getElementById("spoken").textContent.includes(t), text, { timeout: 5000 });
+
+// The box of the screen, and of the buttons, in CSS pixels of the layout viewport.
+const boxes = (page) => page.evaluate(() => {
+  const box = (id) => { const b = document.getElementById(id).getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; };
+  return { screen: box("screen"), keys: box("keys"), width: document.documentElement.clientWidth,
+           height: document.documentElement.clientHeight, scrollWidth: document.documentElement.scrollWidth };
+});
+
+// Each frame's box of the screen, from the first on, as the page paints them.
+function recordFrames() {
+  window.screenFrames = [];
+  const tick = () => {
+    const s = document.getElementById("screen");
+    if (s && s.firstChild) {
+      const b = s.getBoundingClientRect();
+      window.screenFrames.push([b.left, b.top, b.right, b.bottom, !!(window.Ravelin && Ravelin.timings.firstScreen >= 0)]);
+    }
+    if (window.screenFrames.length < 40) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+// Every row of a document as its screens show it (from Home, page by page).
+async function shownLines(page) {
+  await page.keyboard.press("Home");
+  await statusShows(page, 23);
+  const lines = [];
+  for (;;) {
+    const rows = await screen(page);
+    const bottom = +rows[24].slice(75, 79);
+    for (let r = 1; r <= 23; r++) lines[bottom - 23 + r] = rows[r];
+    if (rows[24].startsWith(" End")) return { title: rows[0], lines };
+    await page.keyboard.press("PageDown");
+    await page.waitForFunction((b) => +Ravelin.screenText()[24].slice(75, 79) !== b, bottom, { timeout: 5000 });
+  }
+}
+
+// A touch at (x, y) that moves by `dy` in steps, then lifts: the touch
+// events of a finger, through the browser's own input.
+async function swipe(page, x, y, dy) {
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type, at) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: at ? [{ x, y: at }] : [] });
+  await send("touchStart", y);
+  for (let i = 1; i <= 10; i++) await send("touchMove", y + (dy * i) / 10);
+  await send("touchEnd", null);
 }
 
 const cases = [
@@ -77,17 +141,17 @@ const cases = [
     expect(rows[24].startsWith(" More.. <P>rint, <F>ind, <R>epeat, F1: Help, \u2191/\u2193,PgUp/Dn,Hm/End, Esc: quit"),
            "key bar: " + rows[24]);
   }],
-  ["Down scrolls a line; the wheel too; PgDn turns a page; End, Home", async (page) => {
+  ["Down scrolls a line; a wheel notch three; PgDn turns a page; End, Home", async (page) => {
     await statusShows(page, 23);
     await page.keyboard.press("ArrowDown");
     let rows = await statusShows(page, 24);
     expect(rows[1].startsWith("Welcome") === false && rows[23].includes("Line 24"), "Down: " + rows[23]);
     await page.mouse.move(200, 200);
     await page.mouse.wheel(0, 100);
-    await statusShows(page, 25);
+    await statusShows(page, 27);
     await page.keyboard.press("PageDown");
-    rows = await statusShows(page, 47);
-    expect(rows[1].includes("Line 25"), "PgDn keeps the old bottom line on top: " + rows[1]);
+    rows = await statusShows(page, 49);
+    expect(rows[1].includes("Line 27"), "PgDn keeps the old bottom line on top: " + rows[1]);
     await page.keyboard.press("End");
     rows = await waitFor(page, " End ", 24);
     await page.keyboard.press("Home");
@@ -235,6 +299,243 @@ const cases = [
     const want = Buffer.from(lines.join("\r\n") + "\r\n", "latin1");
     expect(Buffer.compare(got, want) === 0, "the file: " + got.length + " bytes, " + want.length + " wanted");
   }, null],
+  ["find an accented word: m\u00fcller typed finds M\u00dcLLER, highlighted in black on grey", async (page, tmp) => {
+    // The document's own colours: text and highlight alike, so the
+    // monochrome highlight stands in.
+    let source = "f\tAccents\n";
+    for (let i = 1; i <= 40; i++) source += i === 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + i + "\n";
+    fs.writeFileSync(path.join(tmp, "accents.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "accents.txt"), "-o", path.join(tmp, "accents.html")]);
+    await page.goto("file://" + path.join(tmp, "accents.html"));
+    await statusShows(page, 23);
+    await page.keyboard.type("f");
+    await waitFor(page, "Find:", 24);
+    await typeAsLaidOut(page, "m\u00fcller");
+    await page.keyboard.press("Enter");
+    const rows = await waitFor(page, "Herr M\u00dcLLER", 11);
+    expect(rows[1].startsWith("Line 20"), "the match's line on row 12: " + rows[1]);
+    const marked = await page.evaluate(() => Array.from(document.querySelectorAll("#screen .row")[11].children)
+      .filter((e) => e.className === "f0 b7").map((e) => e.textContent).join("|"));
+    expect(marked === "M\u00dcLLER", "highlighted: " + marked);
+  }, null],
+  ["a damaged record block: the page says the document's record is damaged", async (page, tmp) => {
+    const start = '<script type="application/x-ravelin-record" id="ravelin-record">';
+    const whole = fs.readFileSync(path.join(webDir, "sample.html"), "utf8");
+    const from = whole.indexOf(start) + start.length, to = whole.indexOf("</script>", from);
+    const block = whole.slice(from, to);
+    const damaged = [
+      ["empty", ""],
+      ["not base64", block.slice(0, 40) + "%" + block.slice(41)],
+      ["too long", block + "A".repeat(14000)],
+      ["cut in half", block.slice(0, block.length >> 1)],
+      ["no digest", block.slice(block.indexOf(" ") + 1)],
+    ];
+    for (const [what, content] of damaged) {
+      const file = path.join(tmp, "damaged.html");
+      fs.writeFileSync(file, whole.slice(0, from) + content + whole.slice(to));
+      await page.goto("about:blank");
+      await page.goto("file://" + file);
+      await page.waitForFunction(() => Ravelin.refusal !== undefined, null, { timeout: 5000 });
+      const shown = await page.textContent("#screen");
+      expect(shown.includes("the document's record is damaged"), what + ": " + shown);
+      expect(!(await page.isVisible("#keys")), what + ": no keys under a refusal");
+    }
+  }, null],
+  ["the screen fits at load, from its first frame: 1024x768, a phone upright and on its side", async (page, tmp, browser) => {
+    const sizes = [
+      // width, height, a phone, what must fit
+      [1024, 768, false, "all"], [390, 844, true, "width"], [844, 390, true, "all"],
+    ];
+    for (const [width, height, phone, fits] of sizes) {
+      const what = width + "x" + height + ": ";
+      const context = await browser.newContext({ viewport: { width, height }, isMobile: phone, hasTouch: phone });
+      await context.addInitScript(recordFrames);
+      const p = await context.newPage();
+      await p.goto(pageUrl("sample"));
+      await statusShows(p, 23);
+      await p.waitForFunction(() => window.screenFrames.length >= 40);
+      const b = await boxes(p), frames = await p.evaluate(() => window.screenFrames);
+      await context.close();
+      const [left, top, right, bottom] = b.screen;
+      expect(b.scrollWidth <= b.width, what + "the page is wider than the window: " + b.scrollWidth);
+      expect(left >= 0 && top >= 0 && right <= b.width + 0.5 && bottom <= b.height + 0.5,
+             what + "the screen is outside the window: " + b.screen.join());
+      if (fits === "all") {
+        expect(b.keys[2] <= b.width + 0.5 && b.keys[3] <= b.height + 0.5, what + "buttons outside: " + b.keys.join());
+        // One side of the window is filled.
+        expect(right - left >= 0.9 * (b.width - (b.keys[0] >= right ? b.keys[2] - b.keys[0] : 0)) ||
+               bottom - top >= 0.9 * (b.height - (b.keys[1] >= bottom ? b.keys[3] - b.keys[1] : 0)),
+               what + "the screen is smaller than it need be: " + b.screen.join());
+      } else {
+        expect(right - left >= 0.97 * b.width, what + "80 columns do not fill the width: " + (right - left));
+      }
+      const first = frames.findIndex((f) => f[4]);
+      expect(first >= 0, what + "no frame showed the first screen");
+      for (const f of frames.slice(first)) {
+        expect(f.slice(0, 4).every((v, i) => Math.abs(v - b.screen[i]) < 0.5),
+               what + "a frame had another size than the last: " + f.join() + " against " + b.screen.join());
+      }
+      for (const f of frames) {
+        expect(f[2] <= b.width + 0.5 && f[3] <= b.height + 0.5, what + "a frame before the first screen overflowed: " + f.join());
+      }
+    }
+  }, null],
+  ["touch: a swipe scrolls a line a row, a tap on the lower or upper third turns a page, on the key bar presses its item",
+   async (page) => {
+    await statusShows(page, 23);
+    const rows = page.locator("#screen .row");
+    const first = await rows.nth(1).boundingBox(), last = await rows.nth(24).boundingBox();
+    const box = await page.locator("#screen").boundingBox(), x = box.x + box.width / 2;
+    // The text follows the finger: up by five and a half rows shows five lines more.
+    await swipe(page, x, first.y + 18 * first.height, -5.5 * first.height);
+    await statusShows(page, 28);
+    await swipe(page, x, first.y + 5 * first.height, 2.5 * first.height);
+    await statusShows(page, 26);
+    // A swipe sideways is the browser's, not a scroll.
+    await swipe(page, x, first.y + 10 * first.height, 0);
+    const taps = [
+      // where, as a share of the screen's height; the status after it
+      [0.85, 48], [0.1, 26], [0.5, 26],
+    ];
+    for (const [at, line] of taps) {
+      await page.touchscreen.tap(x, box.y + at * box.height);
+      await statusShows(page, line);
+    }
+    await page.waitForTimeout(300);
+    expect((await screen(page))[24].includes("  26 "), "a tap in the middle third turned a page");
+    // "<F>ind" on the key bar, columns 18..23.
+    await page.touchscreen.tap(last.x + last.width * (20.5 / 80), last.y + last.height / 2);
+    await waitFor(page, "Find:", 24);
+  }, "sample", { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
+  ["the buttons under the screen: each its command, each large enough for a finger", async (page) => {
+    await statusShows(page, 23);
+    const press = (label) => page.click("#keys button:text-is('" + label + "')");
+    const steps = [
+      // button, what the bottom row then shows (the status's line number or a prompt)
+      ["Down", 24], ["PgDn", 46], ["Up", 45], ["PgUp", 23], ["End", " End  "], ["Home", 23],
+      ["Help", "- Help -"], ["Find", "Find:"],
+    ];
+    for (const [label, shows] of steps) {
+      await press(label);
+      if (typeof shows === "number") await statusShows(page, shows);
+      else await waitFor(page, shows);
+      if (label === "Help") {
+        await page.keyboard.press("x");
+        await statusShows(page, 23);
+      }
+    }
+    await page.keyboard.type("lazy dog");
+    await page.keyboard.press("Enter");
+    await waitFor(page, "Line 11 of the sample");
+    await press("Repeat");
+    await waitFor(page, "Line 12 of the sample");
+    await press("Print");
+    await waitFor(page, "<S>creen only or <W>hole", 24);
+    const small = await page.evaluate(() => Array.from(document.querySelectorAll("#keys button"))
+      .filter((b) => b.offsetParent).map((b) => [b.textContent, b.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 44 || r.height < 44).map(([t]) => t));
+    expect(small.length === 0, "buttons smaller than 44 pixels: " + small.join());
+  }],
+  ["the live region tells the status, a prompt and a message, each once", async (page) => {
+    await statusShows(page, 23);
+    await spoken(page, "Line 23, more follows");
+    await page.keyboard.press("PageDown");
+    await spoken(page, "Line 45, more follows");
+    await page.keyboard.type("f");
+    await spoken(page, "Find:");
+    await page.keyboard.type("no such words");
+    const said = await page.evaluate(() => document.getElementById("spoken").textContent);
+    expect(said.trim() === "Find:", "the field is told as it opens, not at every key: " + said);
+    await page.keyboard.press("Enter");
+    await spoken(page, "NOT FOUND");
+    expect(await page.evaluate(() => document.getElementById("spoken").textContent.trim()) === "NOT FOUND",
+           "the message alone, without the key bar");
+    await spoken(page, "Line 45, more follows");
+    await page.keyboard.press("End");
+    await spoken(page, ", the end");
+    const region = await page.evaluate(() => { const e = document.getElementById("spoken"); return [e.getAttribute("aria-live"), e.getBoundingClientRect().width]; });
+    expect(region[0] === "polite" && region[1] <= 1, "a polite region out of sight: " + region.join());
+  }],
+  ["a document that allows a file: its whole text in the page, the Text button and back; other documents only the screen",
+   async (page) => {
+    await page.goto(pageUrl("tour"));
+    await statusShows(page, 23);
+    expect(await page.title() === "A Tour of the Link Keys", "title: " + (await page.title()));
+    const text = await page.evaluate(() => document.getElementById("ravelin-text").textContent);
+    const lines = text.split("\n");
+    expect(lines.pop() === "" && lines.length > 100, "the text ends in a line end: " + lines.length + " lines");
+    const shown = await shownLines(page);
+    const asOnScreen = (line) => line.replace(/\t/g, "        ").slice(0, 80).trimEnd();
+    expect(shown.title.trim() === asOnScreen(lines[0]).trim(), "title line: " + lines[0]);
+    expect(shown.lines.length - 1 === lines.length - 1, "lines: " + (shown.lines.length - 1) + " on the screens, " +
+           (lines.length - 1) + " in the page");
+    for (let n = 1; n < lines.length; n++) {
+      expect(shown.lines[n].trimEnd() === asOnScreen(lines[n]),
+             "line " + n + ": screen \"" + shown.lines[n].trimEnd() + "\", page \"" + asOnScreen(lines[n]) + "\"");
+    }
+    // Out of sight while the screen shows; the Text button shows it, Back the screen again.
+    expect(await page.evaluate(() => document.getElementById("ravelin-text").getBoundingClientRect().width) <= 1,
+           "the text is in sight beside the screen");
+    await page.click("#text-key");
+    expect(await page.isVisible("#ravelin-text") && !(await page.isVisible("#screen")), "Text shows the text");
+    const box = await page.locator("#ravelin-text").boundingBox();
+    expect(box.width > 300 && box.height > 1000, "the text at full size: " + JSON.stringify(box));
+    await page.keyboard.press("PageDown"); // the browser's, not the program's
+    await page.waitForTimeout(200);
+    expect((await screen(page))[24].includes(" End "), "a key reached the program while the text showed");
+    await page.click("#back");
+    expect(await page.isVisible("#screen") && !(await page.isVisible("#back")), "Back shows the screen");
+    await page.keyboard.press("Home");
+    await statusShows(page, 23);
+
+    await page.goto(pageUrl("sample"));
+    await statusShows(page, 23);
+    expect(await page.title() === "Sample document of the viewer", "title: " + (await page.title()));
+    expect(await page.evaluate(() => document.getElementById("ravelin-text").textContent) === "",
+           "a document printed only on paper keeps its text in its record");
+    expect(!(await page.isVisible("#text-key")), "no Text button");
+  }, null],
+  ["without scripts: the text of a document that allows a file, a note for the others", async (page, tmp, browser) => {
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    const p = await context.newPage();
+    await p.goto(pageUrl("tour"));
+    const text = await p.evaluate(() => document.getElementById("ravelin-text").innerText);
+    expect(await p.isVisible("#ravelin-text") && text.includes("Welcome. This short document"), "the text: " + text.slice(0, 80));
+    expect(!(await p.isVisible("#keys")), "no buttons without a script");
+    await p.goto(pageUrl("sample"));
+    expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
+    await context.close();
+  }, null],
+  ["over http the page asks nothing more of the server", async (page) => {
+    const http = require("http");
+    const asked = [];
+    const server = http.createServer((req, res) => {
+      asked.push(req.url);
+      const file = path.join(webDir, path.basename(decodeURIComponent(req.url.split("?")[0])));
+      if (req.url.endsWith(".html") && fs.existsSync(file)) {
+        res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+        res.end(fs.readFileSync(file));
+      } else {
+        res.writeHead(404);
+        res.end();
+      }
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const consoleErrors = [];
+    page.on("console", (m) => { if (m.type() === "error") consoleErrors.push(m.text()); });
+    try {
+      await page.goto("http://127.0.0.1:" + server.address().port + "/tour.html");
+      await statusShows(page, 23);
+      await page.keyboard.press("PageDown");
+      await statusShows(page, 45);
+      await page.waitForTimeout(500);
+    } finally {
+      server.close();
+    }
+    expect(asked.length === 1 && asked[0] === "/tour.html", "requests: " + asked.join());
+    expect(consoleErrors.length === 0, "console errors: " + consoleErrors.join("; "));
+  }, null],
   ["Esc ends the document: the page says so and opens it again", async (page) => {
     await statusShows(page, 23);
     await page.keyboard.press("Escape");
@@ -249,8 +550,10 @@ const cases = [
 (async () => {
   const browser = await chromium.launch({ executablePath });
   let failed = 0;
-  for (const [name, run, start = "sample"] of cases) {
-    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+  // PAGES_ONLY=words runs the cases whose names hold them.
+  const chosen = cases.filter(([name]) => name.includes(process.env.PAGES_ONLY || ""));
+  for (const [name, run, start = "sample", options = {}] of chosen) {
+    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 }, ...options });
     // The print dialog of a headless browser does nothing; count its openings.
     await context.addInitScript(() => {
       window.printDialogs = 0;
@@ -262,7 +565,7 @@ const cases = [
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ravelin-web-"));
     try {
       if (start) await page.goto(pageUrl(start));
-      await run(page, tmp);
+      await run(page, tmp, browser);
       expect(errors.length === 0, "errors in the page: " + errors.join("; "));
       console.log("ok   " + name);
     } catch (err) {
@@ -275,6 +578,6 @@ const cases = [
     }
   }
   await browser.close();
-  console.log(failed ? failed + " of " + cases.length + " failed" : "all " + cases.length + " passed");
+  console.log(failed ? failed + " of " + chosen.length + " failed" : "all " + chosen.length + " passed");
   process.exit(failed ? 1 : 0);
 })();

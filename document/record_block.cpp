@@ -1,0 +1,143 @@
+#include "document/record_block.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kColoursSize = 3;
+constexpr size_t kBeforeColours = sizeof(DocumentImage) - kColoursSize;
+
+bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+int sextet(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+uint32_t crc32Of(const uint8_t* bytes, size_t size) {
+    // A byte a step through a table of the 256 steps, made at the first
+    // call: a large record is many megabytes, read at a page's start.
+    static uint32_t table[256];
+    static bool made = false;
+    if (!made) {
+        for (uint32_t n = 0; n < 256; n++) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320 & (0u - (c & 1)));
+            table[n] = c;
+        }
+        made = true;
+    }
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < size; i++) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+uint32_t recordDigest(const DocumentImage& record) {
+    return crc32Of(reinterpret_cast<const uint8_t*>(&record), sizeof record);
+}
+
+size_t recordBlockBytes(const DocumentImage& record, uint8_t (&out)[sizeof(DocumentImage)]) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+    size_t kept = kBeforeColours;
+    while (kept > 0 && bytes[kept - 1] == ' ') kept--;
+    std::memcpy(out, bytes, kept);
+    std::memcpy(out + kept, bytes + kBeforeColours, kColoursSize);
+    return kept + kColoursSize;
+}
+
+namespace {
+
+// The digest after the blanks that may open the content; `at` ends past it.
+RecordBlockFault readDigest(const char* content, size_t length, size_t& at, uint32_t& digest) {
+    at = 0;
+    while (at < length && isBlank(content[at])) at++;
+    if (at == length) return RecordBlockFault::Empty;
+
+    if (length - at < kRecordDigestTagLength + 8 ||
+        std::memcmp(content + at, kRecordDigestTag, kRecordDigestTagLength) != 0)
+        return RecordBlockFault::NoDigest;
+    at += kRecordDigestTagLength;
+    digest = 0;
+    for (size_t end = at + 8; at < end; at++) {
+        int v = hexDigit(content[at]);
+        if (v < 0) return RecordBlockFault::NoDigest;
+        digest = digest << 4 | uint32_t(v);
+    }
+    if (at < length && !isBlank(content[at])) return RecordBlockFault::NoDigest;
+    return RecordBlockFault::None;
+}
+
+// The base64 from `at` into `out`, at most `room` bytes; their number in
+// `n`. `out` may be the content itself: a byte is written only after the
+// characters it comes from have been read.
+RecordBlockFault readBase64(const char* content, size_t at, size_t length, uint8_t* out, size_t room, size_t& n) {
+    n = 0;
+    uint32_t bits = 0;
+    int held = 0;
+    bool ended = false; // after '=': only more '=' and blanks
+    for (; at < length; at++) {
+        char c = content[at];
+        if (isBlank(c)) continue;
+        if (c == '=') {
+            ended = true;
+            continue;
+        }
+        int v = sextet(c);
+        if (v < 0 || ended) return RecordBlockFault::NotBase64;
+        bits = bits << 6 | uint32_t(v);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            if (n == room) return RecordBlockFault::WrongLength;
+            out[n++] = uint8_t(bits >> held);
+        }
+    }
+    return RecordBlockFault::None;
+}
+
+} // namespace
+
+RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentImage& record) {
+    size_t at;
+    uint32_t digest;
+    RecordBlockFault fault = readDigest(content, length, at, digest);
+    if (fault != RecordBlockFault::None) return fault;
+
+    // The bytes go straight into the record; the colours, last in the
+    // block, are moved to their place once the length is known.
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
+    size_t n;
+    fault = readBase64(content, at, length, bytes, sizeof record, n);
+    if (fault != RecordBlockFault::None) return fault;
+    if (n < kColoursSize) return RecordBlockFault::WrongLength;
+    size_t head = n - kColoursSize;
+    uint8_t colours[kColoursSize];
+    std::memcpy(colours, bytes + head, kColoursSize);
+    std::memset(bytes + head, ' ', kBeforeColours - head);
+    std::memcpy(bytes + kBeforeColours, colours, kColoursSize);
+    return recordDigest(record) == digest ? RecordBlockFault::None : RecordBlockFault::WrongDigest;
+}
+
+RecordBlockFault readLargeRecordBlock(char* content, size_t length, size_t& size) {
+    size = 0;
+    size_t at;
+    uint32_t digest;
+    RecordBlockFault fault = readDigest(content, length, at, digest);
+    if (fault != RecordBlockFault::None) return fault;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(content);
+    fault = readBase64(content, at, length, bytes, length, size);
+    if (fault != RecordBlockFault::None) return fault;
+    return crc32Of(bytes, size) == digest ? RecordBlockFault::None : RecordBlockFault::WrongDigest;
+}

@@ -1,0 +1,97 @@
+#include "ravelin/page_text.h"
+
+#include <cstdint>
+
+#include "document/control_codes.h"
+#include "platform/cp437.h"
+
+namespace {
+
+void appendUtf8(std::string& s, char32_t cp) {
+    if (cp < 0x80) {
+        s += char(cp);
+    } else if (cp < 0x800) {
+        s += char(0xC0 | (cp >> 6));
+        s += char(0x80 | (cp & 0x3F));
+    } else {
+        s += char(0xE0 | (cp >> 12));
+        s += char(0x80 | ((cp >> 6) & 0x3F));
+        s += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// The bytes the program considers: the trailing blank after the last line
+// end is the record's, not the document's.
+size_t textEnd(const std::string& text) {
+    return !text.empty() && text.back() == ' ' && text.size() >= 2 && uint8_t(text[text.size() - 2]) == LineEnd
+               ? text.size() - 1
+               : text.size();
+}
+
+bool hasHeader(const std::string& text) { return !text.empty() && isHeaderFlag(uint8_t(text[0])); }
+
+// Inside an element's text only these three have a meaning of their own.
+std::string escapeHtml(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+void replaceBetween(std::string& page, const char* start, const char* end, const std::string& content) {
+    size_t at = page.find(start);
+    if (at == std::string::npos) return;
+    at += std::char_traits<char>::length(start);
+    size_t stop = page.find(end, at);
+    if (stop == std::string::npos) return;
+    page.replace(at, stop - at, content);
+}
+
+} // namespace
+
+std::string pageTitle(const std::string& text) {
+    std::string title;
+    if (!hasHeader(text)) return title;
+    bool blank = false;
+    for (size_t i = 1; i < textEnd(text) && uint8_t(text[i]) != LineEnd; i++) {
+        uint8_t ch = uint8_t(text[i]);
+        if (ch == ' ' || ch == Tab || ch == 0 || ch == 0xFF) {
+            blank = !title.empty();
+            continue;
+        }
+        if (blank) title += ' ';
+        blank = false;
+        appendUtf8(title, cp437::glyph(ch));
+    }
+    return title;
+}
+
+std::string pageText(const std::string& text) {
+    std::string out;
+    if (text.empty() || uint8_t(text[0]) != HeaderPrintFile) return out;
+    size_t end = textEnd(text);
+    for (size_t i = 1; i < end; i++) {
+        uint8_t ch = uint8_t(text[i]);
+        if (ch == LineEnd) {
+            out += '\n';
+        } else if (ch == Tab) {
+            out += '\t';
+        } else if (ch == LinkMark) {
+            while (i + 1 < end && text[i + 1] >= '0' && text[i + 1] <= '9') i++;
+        } else if (!isStyleCode(ch)) {
+            appendUtf8(out, cp437::shownGlyph(ch));
+        }
+    }
+    return out;
+}
+
+void fillPageText(std::string& page, const std::string& text, const std::string& fallbackTitle) {
+    std::string title = pageTitle(text);
+    replaceBetween(page, kPageTitleStart, kPageTitleEnd, escapeHtml(title.empty() ? fallbackTitle : title));
+    replaceBetween(page, kPageTextStart, kPageTextEnd, escapeHtml(pageText(text)));
+}
