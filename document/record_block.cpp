@@ -27,20 +27,12 @@ int hexDigit(char c) {
 } // namespace
 
 uint32_t crc32Of(const uint8_t* bytes, size_t size) {
-    // A byte a step through a table of the 256 steps, made at the first
-    // call: a large record is many megabytes, read at a page's start.
-    static uint32_t table[256];
-    static bool made = false;
-    if (!made) {
-        for (uint32_t n = 0; n < 256; n++) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320 & (0u - (c & 1)));
-            table[n] = c;
-        }
-        made = true;
-    }
+    // Bit by bit: no table to carry in the page.
     uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < size; i++) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    for (size_t i = 0; i < size; i++) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
     return ~crc;
 }
 

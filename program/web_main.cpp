@@ -15,10 +15,7 @@ DocumentImage record;
 // The large record, when the page carries one.
 const uint8_t* largeDocument = nullptr;
 
-void showDocument() {
-    if (largeDocument) runLargeProgram(largeDocument);
-    runProgram(record);
-}
+void showDocument() { runDocument(&record, largeDocument); }
 
 // The large record of a block of `length` characters: read whole into
 // memory of its own and decoded there; null when it is not whole or not sound.
@@ -29,7 +26,7 @@ const uint8_t* largeRecordOfBlock(size_t length) {
         readLargeRecordBlock(text, length, size) != RecordBlockFault::None)
         return nullptr;
     const uint8_t* large = reinterpret_cast<const uint8_t*>(text);
-    return largeRecordFault(large, size) ? nullptr : large;
+    return largeRecordCheck(large, size) == LargeFault::None ? large : nullptr;
 }
 
 } // namespace

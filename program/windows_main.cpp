@@ -15,10 +15,7 @@ namespace {
 // The large record, when the record slot holds its stub.
 const uint8_t* largeDocument = nullptr;
 
-void showDocument() {
-    if (largeDocument) runLargeProgram(largeDocument);
-    runProgram(documentImage);
-}
+void showDocument() { runDocument(&documentImage, largeDocument); }
 
 } // namespace
 

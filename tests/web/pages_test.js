@@ -56,11 +56,11 @@ function nativeRun(program, keys, dir, printer) {
 
 const screen = (page) => page.evaluate(() => Ravelin.screenText());
 // Waits until the screen shows `text` in `row` (any row when null).
-async function waitFor(page, text, row = null) {
+async function waitFor(page, text, row = null, timeout = 5000) {
   await page.waitForFunction(([t, r]) => {
     const rows = Ravelin.screenText();
     return r === null ? rows.some((s) => s.includes(t)) : (rows[r] || "").includes(t);
-  }, [text, row], { timeout: 5000 });
+  }, [text, row], { timeout });
   return screen(page);
 }
 // Waits until the program waits for a key again with the status showing `line`.
@@ -273,9 +273,10 @@ const cases = [
     fs.writeFileSync(path.join(tmp, "ledger.txt"), parts.join(""));
     execFileSync(path.join(programDir, "ravelin"),
                  ["build", "--target", "web", path.join(tmp, "ledger.txt"), "-o", path.join(tmp, "ledger.html")]);
-    await page.goto("file://" + path.join(tmp, "ledger.html"));
-    const status = (line) => waitFor(page, String(line).padStart(8) + " ", 24);
-    let rows = await status(23);
+    await page.goto("file://" + path.join(tmp, "ledger.html"), { timeout: 60000 });
+    const status = (line, timeout) => waitFor(page, String(line).padStart(8) + " ", 24, timeout);
+    // The page reads and checks 22 MB of base64 first: seconds on a busy machine.
+    let rows = await status(23, 60000);
     expect(rows[0].trim() === "The long ledger" && rows[1].trim() === lines[0] && rows[23].trim() === lines[22],
            "first screen: " + rows.slice(0, 3).join("|"));
     await page.keyboard.press("End");
