@@ -5,7 +5,6 @@
 // is ever read or written.
 #include "document/line_index.h"
 
-#include <cstring>
 
 #include "document/control_codes.h"
 #include "document/large_record.h"
