@@ -8,8 +8,9 @@
 
 // Where "LPT1" goes, resolved afresh for every status test and every job.
 struct PrinterDestination {
-    enum Kind : uint8_t { None, Path, Command } kind = None;
-    // The path, or the command after the '|' (on Windows, the spooler's printer).
+    enum Kind : uint8_t { None, Path, Command, Spooler } kind = None;
+    // The path, the command after the '|', or (Spooler, on Windows) the
+    // spooler's printer.
     char text[1024] = {};
 };
 

@@ -128,6 +128,7 @@ uint8_t printerStatusByte() {
     PrinterDestination d = printerDestination();
     switch (d.kind) {
     case PrinterDestination::None:
+    case PrinterDestination::Spooler: // not on a POSIX host: its spooler is a command
         return kNoPrinter;
     case PrinterDestination::Command:
         return d.text[0] ? kReady : kNoPrinter;
@@ -144,7 +145,7 @@ uint8_t printerStatusByte() {
 int openPrinter(int& pid) {
     pid = -1;
     PrinterDestination d = printerDestination();
-    if (d.kind == PrinterDestination::None) return -1;
+    if (d.kind == PrinterDestination::None || d.kind == PrinterDestination::Spooler) return -1;
     if (d.kind == PrinterDestination::Path) {
         struct stat st;
         bool device = stat(d.text, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));

@@ -62,7 +62,14 @@ bool openPrinter(ViewerState& s, PrintRange& range) {
     const uint8_t device[4] = {'L', 'P', 'T', '1'};
     assignText(printStream, device, 4);
     rewriteText(printStream);
-    ioResult(); // whether the device opened is not asked: the status test was the check
+    // The status test passed, yet the job may not open (the destination
+    // went away, or cannot take a job): said as a printer that is not ready,
+    // so that no job is lost without a word.
+    if (ioResult() != 0) {
+        writeChar(7);
+        showMessage(s, PString("   PRINTER NOT READY   "));
+        return false;
+    }
     const uint8_t pageLengthCommand[3] = {27, 'C', s.pageLength};
     sendBytes(pageLengthCommand, 3);
     ioResult();

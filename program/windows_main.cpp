@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "document/document_image.h"
+#include "document/large_record.h"
+#include "document/plain_text.h"
 #include "platform/common/own_file.h"
 #include "platform/windows/console.h"
 #include "program/program.h"
@@ -17,6 +19,14 @@ const uint8_t* largeDocument = nullptr;
 
 void showDocument() { runDocument(&documentImage, largeDocument); }
 
+// The text the document carries, in either record.
+const uint8_t* documentText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
+size_t documentTextLength() {
+    return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage);
+}
+
+void documentRuns(TextRun run, void* context) { plainTextRuns(documentText(), documentTextLength(), run, context); }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -27,5 +37,6 @@ int main(int argc, char** argv) {
                      why);
         return 1;
     }
-    return runOnConsole(argc, argv, showDocument);
+    return runOnConsole(argc, argv, showDocument,
+                        DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns});
 }

@@ -56,11 +56,16 @@ TEST(PrintFaults, PrinterReadyReadsFourBitsOfTheStatus) {
 }
 
 TEST(PrintFaults, PrinterNotReady) {
-    TestMachine busy, nowhere;
+    // Busy, a destination that cannot be written, and one that answers ready
+    // but whose job does not open: the last after its questions.
+    TestMachine busy, nowhere, lost;
     busy.config.printerStatus = 0x10;
-    nowhere.printer = "/nonexistent-dir/printer"; // a destination that cannot be written
-    for (TestMachine* m : {&busy, &nowhere}) {
+    nowhere.printer = "/nonexistent-dir/printer";
+    lost.config.faults.failOpen = 1;
+    for (TestMachine* m : {&busy, &nowhere, &lost}) {
         for (uint16_t w : {k('P'), k('P'), k('W')}) m->type(w);
+        if (m == &lost)
+            for (uint16_t w : {Enter, k('N'), k('N')}) m->type(w);
         DocumentImage record = makeRecord(numberedLines(5, kPrinterOrFile));
         ASSERT_TRUE(m->run(record).waiting());
         EXPECT_EQ(m->bells(), 1u);

@@ -1346,7 +1346,8 @@ TEST(WindowsEndToEnd, NoColourIsMonochrome) {
 
 // A file job to the console, under any of the names that open it, or to the
 // host's terminal through wine's drive: "File not found", no question about
-// overwriting, and none of the document's text reaches the screen raw.
+// overwriting, and none of the document's text reaches the screen raw. A
+// console named as the printer is not ready.
 TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
     if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
     const std::string tour = programDir() + "/tour.exe";
@@ -1371,4 +1372,14 @@ TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
     int status = run.finish();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Nor is the console a printer.
+    for (const char* printer : {"CON", "CONOUT$"}) {
+        ProgramRun job(80, 25, nullptr, nullptr, tour.c_str(), printer);
+        ASSERT_TRUE(job.readUntil(kFirstScreen)) << printer;
+        job.settle();
+        job.type("ppw");
+        EXPECT_TRUE(job.readUntil("PRINTER NOT READY")) << printer;
+        job.type("\x03");
+        job.finish();
+    }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,8 +96,9 @@ struct Piped {
     std::string out, err;
 };
 
-// A program run with its standard output and error on pipes.
-Piped runPiped(const std::string& program, const char* argument = nullptr) {
+// A program run with its standard output and error on pipes, through
+// `runner` (an emulator) when one is named.
+Piped runPiped(const std::string& program, const char* argument = nullptr, const char* runner = nullptr) {
     int out[2], err[2];
     Piped r;
     if (pipe(out) != 0 || pipe(err) != 0) return r;
@@ -105,7 +108,8 @@ Piped runPiped(const std::string& program, const char* argument = nullptr) {
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
-        execl(program.c_str(), program.c_str(), argument, nullptr);
+        if (runner) execl(runner, runner, program.c_str(), argument, nullptr);
+        else execl(program.c_str(), program.c_str(), argument, nullptr);
         _exit(127);
     }
     close(out[1]);
@@ -191,6 +195,35 @@ TEST(TextOutEndToEnd, TheColourArgumentIsCheckedAsOnATerminal) {
         EXPECT_EQ(r.exitCode, 0) << good;
         EXPECT_EQ(r.out, text) << good;
     }
+}
+
+// The Windows program, under wine, with its output on a pipe: the text as
+// on Linux (LF line ends), the colour argument checked first, and a
+// document that keeps its text in refused.
+TEST(WindowsEndToEnd, TextOutToAPipe) {
+    const char* wine = std::getenv("RAVELIN_TEST_RUNNER");
+    const char* programs = std::getenv("RAVELIN_TEST_PROGRAM_DIR");
+    if (!wine || !std::strstr(wine, "wine") || !programs) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    const std::string tour = std::string(programs) + "/tour.exe";
+    const std::string source = readFile(std::string(DOCUMENTS_DIR) + "/../examples/tour.txt");
+    Piped given = runPiped(tour, nullptr, wine);
+    EXPECT_EQ(given.exitCode, 0) << given.err;
+    EXPECT_EQ(given.out, sourceText(source));
+    Piped bad = runPiped(tour, "19", wine);
+    EXPECT_EQ(bad.exitCode, 0);
+    EXPECT_EQ(bad.out, "\nValid colours 0..18\n");
+
+    const std::string dir = scratchDirectory();
+    std::string kept = source;
+    kept[0] = 'p';
+    writeFile(dir + "/kept.txt", kept);
+    CommandRun built = runRavelin("build --target windows " + dir + "/kept.txt -o " + dir + "/kept.exe");
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    Piped refused = runPiped(dir + "/kept.exe", nullptr, wine);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("does not allow its text to be written out"), std::string::npos) << refused.err;
+    std::system(("rm -rf " + dir).c_str());
 }
 
 } // namespace

@@ -8,15 +8,73 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/early_text.h"
+#include "platform/common/glyphs.h"
 #include "platform/machine.h"
 #include "platform/windows/console_host.h"
 
-int runOnConsole(int argc, char** argv, void (*program)()) {
+namespace {
+
+bool writeOut(const char* bytes, size_t n, void*) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (n > 0) {
+        DWORD wrote = 0, chunk = DWORD(n < (1u << 20) ? n : 1u << 20);
+        if (!WriteFile(out, bytes, chunk, &wrote, nullptr) || wrote == 0) return false;
+        bytes += wrote;
+        n -= wrote;
+    }
+    return true;
+}
+
+// The machine with no screen, for an output that is a file or a pipe: the
+// program starts as in a console, so its colour argument is checked as
+// ever; where it would wait for its first key, the text goes out instead.
+class TextOutHost : public PcHost {
+public:
+    explicit TextOutHost(const DocumentText& text) : text_(text) {}
+
+    void waitForInput() override { ExitProcess(writeTextUtf8(text_, writeOut, nullptr) ? 0 : 1); }
+    void sleep(uint32_t ms) override { pc.clockMs += ms; }
+    // Ended before its first wait: the colour argument's message, as text.
+    [[noreturn]] void exit(int code) override {
+        std::string early = earlyText<std::string>(glyphUtf8, "\n");
+        writeOut(early.data(), early.size(), nullptr);
+        ExitProcess(UINT(code));
+    }
+
+private:
+    DocumentText text_;
+};
+
+} // namespace
+
+int runOnConsole(int argc, char** argv, void (*program)(), const DocumentText& text) {
     const char* name = argc > 0 ? argv[0] : "viewer";
+    static std::string tail; // the command tail, as DOS passes it: the words joined by blanks
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
     ConsoleState state;
     state.input = GetStdHandle(STD_INPUT_HANDLE);
     state.output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!GetConsoleScreenBufferInfo(state.output, &state.info) || !GetConsoleMode(state.output, &state.outputMode)) {
+    if (!GetConsoleMode(state.output, &state.outputMode)) {
+        // A file or a pipe: the document's text, where its header allows it.
+        if (!text.allowed) {
+            std::fprintf(stderr,
+                         "%s: standard output is not a console, and this document does not allow its text to be "
+                         "written out\n",
+                         name);
+            return 1;
+        }
+        PcConfig config;
+        config.commandTail = tail.c_str();
+        static TextOutHost* host = new TextOutHost(text);
+        pcReset(config, host);
+        program(); // ends through the host
+        pcExit(0);
+    }
+    if (!GetConsoleScreenBufferInfo(state.output, &state.info)) {
         std::fprintf(stderr, "%s: standard output is not a console\n", name);
         return 1;
     }
@@ -37,11 +95,6 @@ int runOnConsole(int argc, char** argv, void (*program)()) {
         return 1;
     }
 
-    static std::string tail; // the command tail, as DOS passes it: the words joined by blanks
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
     // NO_COLOR set and not empty: a VGA with a monochrome display, as on a terminal.
     const char* noColor = std::getenv("NO_COLOR");
     bool mono = noColor && *noColor;

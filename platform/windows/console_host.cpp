@@ -97,6 +97,11 @@ void ConsoleHost::present() {
         screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                             nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
         screen = screen_;
+        // The underline of a monochrome display: a console shows it in every
+        // code page only with this mode (Windows 10 on; older ones refuse it).
+        DWORD mode = 0;
+        constexpr DWORD kGridWorldwide = 0x0010; // ENABLE_LVB_GRID_WORLDWIDE
+        if (saved_.mono && GetConsoleMode(screen_, &mode)) SetConsoleMode(screen_, mode | kGridWorldwide);
         SetConsoleScreenBufferSize(screen_, COORD{SHORT(width_), SHORT(height_)});
         SetConsoleActiveScreenBuffer(screen_);
         screenStarted_ = true;
