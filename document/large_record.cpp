@@ -17,31 +17,46 @@ void largeStubPlace(const DocumentImage& slot, uint64_t& offset, uint64_t& lengt
     length = readLe64(slot.text + sizeof kLargeStubMagic + 8);
 }
 
-const char* largeRecordFault(const uint8_t* record, size_t size) {
+LargeFault largeRecordCheck(const uint8_t* record, size_t size) {
     if (size < kLargeHeadSize || std::memcmp(record, kLargeMarker, sizeof kLargeMarker) != 0)
-        return "its marker is damaged";
+        return LargeFault::Marker;
     const LargeRecordFigures f = largeFigures(record);
-    if (f.textLength < 2 || f.textLength > kLargeTextMax) return "its text length is out of range";
-    if (f.textLength > size - kLargeHeadSize) return "it is cut short: its text is not all there";
+    if (f.textLength < 2 || f.textLength > kLargeTextMax) return LargeFault::Length;
+    if (f.textLength > size - kLargeHeadSize) return LargeFault::CutShort;
     const uint8_t* text = largeText(record);
-    if (text[f.textLength - 2] != LineEnd) return "its text does not end in a line end and one blank";
+    if (text[f.textLength - 2] != LineEnd) return LargeFault::NoFinalLineEnd;
     if (f.indexShift > 31 || (uint64_t(f.lineCount) >> f.indexShift) + 1 > kLargeIndexEntries)
-        return "its line index does not fit its line count";
+        return LargeFault::IndexDoesNotFit;
 
     TextPosition bodyStart = 1;
     if (isHeaderFlag(text[0])) {
-        const void* end = std::memchr(text, LineEnd, f.textLength - 1);
-        bodyStart = TextPosition(static_cast<const uint8_t*>(end) - text) + 2;
+        TextPosition end = 0; // the text's final LineEnd ends the header line at the latest
+        while (text[end] != LineEnd) end++;
+        bodyStart = end + 2;
     }
     const size_t used = (size_t(f.lineCount) >> f.indexShift) + 1;
     TextPosition previous = bodyStart;
-    if (largeIndexEntry(record, 0) != bodyStart) return "its line index does not start at the body";
+    if (largeIndexEntry(record, 0) != bodyStart) return LargeFault::IndexNotAtBody;
     for (size_t j = 1; j < used; j++) {
         const TextPosition e = largeIndexEntry(record, j);
-        if (e <= previous || e > f.textLength) return "its line index is damaged";
+        if (e <= previous || e > f.textLength) return LargeFault::IndexDamaged;
         previous = e;
     }
-    return nullptr;
+    return LargeFault::None;
+}
+
+const char* largeRecordFault(const uint8_t* record, size_t size) {
+    switch (largeRecordCheck(record, size)) {
+    case LargeFault::None: return nullptr;
+    case LargeFault::Marker: return "its marker is damaged";
+    case LargeFault::Length: return "its text length is out of range";
+    case LargeFault::CutShort: return "it is cut short: its text is not all there";
+    case LargeFault::NoFinalLineEnd: return "its text does not end in a line end and one blank";
+    case LargeFault::IndexDoesNotFit: return "its line index does not fit its line count";
+    case LargeFault::IndexNotAtBody: return "its line index does not start at the body";
+    case LargeFault::IndexDamaged: break;
+    }
+    return "its line index is damaged";
 }
 
 namespace {

@@ -70,6 +70,12 @@ void largeStubPlace(const DocumentImage& slot, uint64_t& offset, uint64_t& lengt
 // its length whatever the index says, so a record that passes cannot lead
 // the viewer outside it.
 const char* largeRecordFault(const uint8_t* record, size_t size);
+// The same as a code, for a reader that says no more than that the record is
+// damaged (the page): it carries none of the words.
+enum class LargeFault : uint8_t {
+    None, Marker, Length, CutShort, NoFinalLineEnd, IndexDoesNotFit, IndexNotAtBody, IndexDamaged
+};
+LargeFault largeRecordCheck(const uint8_t* record, size_t size);
 
 // Writes the head of the large record of `text` (`length` bytes, 2 to
 // kLargeTextMax, ending in a LineEnd and a blank) into `head`

@@ -5,7 +5,6 @@
 // is ever read or written.
 #include "document/line_index.h"
 
-#include <cstring>
 
 #include "document/control_codes.h"
 #include "document/large_record.h"
@@ -62,12 +61,11 @@ void buildLineIndex(ViewerState& s, TextPosition textLength) {
 namespace {
 
 // The position after the LineEnd that ends the line starting at p, or
-// lastPos + 1 when none does: one memchr, never beyond lastPos.
+// lastPos + 1 when none does: never beyond lastPos. A plain loop: the lines
+// a lookup passes are a few kilobytes, and the page has no memchr to carry.
 TextPosition nextLineStart(const ViewerState& s, TextPosition p) {
-    if (p > s.lastPos) return s.lastPos + 1;
-    const uint8_t* from = &s.text.bytes[p - 1];
-    const void* end = std::memchr(from, LineEnd, s.lastPos - p + 1);
-    return end ? p + TextPosition(static_cast<const uint8_t*>(end) - from) + 1 : s.lastPos + 1;
+    while (p <= s.lastPos && s.text[p] != LineEnd) p++;
+    return p <= s.lastPos ? p + 1 : s.lastPos + 1;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ int hexDigit(char c) {
 } // namespace
 
 uint32_t crc32Of(const uint8_t* bytes, size_t size) {
-    // Bit by bit: a record is read once, and no table is needed.
+    // Bit by bit: no table to carry in the page.
     uint32_t crc = 0xFFFFFFFF;
     for (size_t i = 0; i < size; i++) {
         crc ^= bytes[i];
@@ -49,8 +49,11 @@ size_t recordBlockBytes(const DocumentImage& record, uint8_t (&out)[sizeof(Docum
     return kept + kColoursSize;
 }
 
-RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentImage& record) {
-    size_t at = 0;
+namespace {
+
+// The digest after the blanks that may open the content; `at` ends past it.
+RecordBlockFault readDigest(const char* content, size_t length, size_t& at, uint32_t& digest) {
+    at = 0;
     while (at < length && isBlank(content[at])) at++;
     if (at == length) return RecordBlockFault::Empty;
 
@@ -58,18 +61,21 @@ RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentIma
         std::memcmp(content + at, kRecordDigestTag, kRecordDigestTagLength) != 0)
         return RecordBlockFault::NoDigest;
     at += kRecordDigestTagLength;
-    uint32_t digest = 0;
+    digest = 0;
     for (size_t end = at + 8; at < end; at++) {
         int v = hexDigit(content[at]);
         if (v < 0) return RecordBlockFault::NoDigest;
         digest = digest << 4 | uint32_t(v);
     }
     if (at < length && !isBlank(content[at])) return RecordBlockFault::NoDigest;
+    return RecordBlockFault::None;
+}
 
-    // The bytes go straight into the record; the colours, last in the
-    // block, are moved to their place once the length is known.
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
-    size_t n = 0;
+// The base64 from `at` into `out`, at most `room` bytes; their number in
+// `n`. `out` may be the content itself: a byte is written only after the
+// characters it comes from have been read.
+RecordBlockFault readBase64(const char* content, size_t at, size_t length, uint8_t* out, size_t room, size_t& n) {
+    n = 0;
     uint32_t bits = 0;
     int held = 0;
     bool ended = false; // after '=': only more '=' and blanks
@@ -86,10 +92,27 @@ RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentIma
         held += 6;
         if (held >= 8) {
             held -= 8;
-            if (n == sizeof record) return RecordBlockFault::WrongLength;
-            bytes[n++] = uint8_t(bits >> held);
+            if (n == room) return RecordBlockFault::WrongLength;
+            out[n++] = uint8_t(bits >> held);
         }
     }
+    return RecordBlockFault::None;
+}
+
+} // namespace
+
+RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentImage& record) {
+    size_t at;
+    uint32_t digest;
+    RecordBlockFault fault = readDigest(content, length, at, digest);
+    if (fault != RecordBlockFault::None) return fault;
+
+    // The bytes go straight into the record; the colours, last in the
+    // block, are moved to their place once the length is known.
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
+    size_t n;
+    fault = readBase64(content, at, length, bytes, sizeof record, n);
+    if (fault != RecordBlockFault::None) return fault;
     if (n < kColoursSize) return RecordBlockFault::WrongLength;
     size_t head = n - kColoursSize;
     uint8_t colours[kColoursSize];
@@ -97,4 +120,16 @@ RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentIma
     std::memset(bytes + head, ' ', kBeforeColours - head);
     std::memcpy(bytes + kBeforeColours, colours, kColoursSize);
     return recordDigest(record) == digest ? RecordBlockFault::None : RecordBlockFault::WrongDigest;
+}
+
+RecordBlockFault readLargeRecordBlock(char* content, size_t length, size_t& size) {
+    size = 0;
+    size_t at;
+    uint32_t digest;
+    RecordBlockFault fault = readDigest(content, length, at, digest);
+    if (fault != RecordBlockFault::None) return fault;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(content);
+    fault = readBase64(content, at, length, bytes, length, size);
+    if (fault != RecordBlockFault::None) return fault;
+    return crc32Of(bytes, size) == digest ? RecordBlockFault::None : RecordBlockFault::WrongDigest;
 }

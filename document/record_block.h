@@ -37,6 +37,12 @@ uint32_t recordDigest(const DocumentImage& record);
 // `record` undefined.
 RecordBlockFault readRecordBlock(const char* content, size_t length, DocumentImage& record);
 
+// Reads the block of a large record (document/large_record.h) in place:
+// its bytes, decoded over the content they come from, at its start, and
+// their number in `size`. None only when they match the digest; whether
+// they are a sound large record is largeRecordFault's to say.
+RecordBlockFault readLargeRecordBlock(char* content, size_t length, size_t& size);
+
 // The bytes of the record the base64 holds: the record less the blanks at
 // the end of its text, then the three colours. Returns their number.
 size_t recordBlockBytes(const DocumentImage& record, uint8_t (&out)[sizeof(DocumentImage)]);

@@ -89,12 +89,12 @@ void lastPage(ViewerState& s) {
 // The screen has a new height: title, page, key bar and status laid out for
 // it again, the top line where it was.
 void relayPage(ViewerState& s, uint8_t oldRows) {
-    uint16_t top = uint16_t(s.lineNo - (oldRows - 2) + 1);
-    if (top < 1 || top > s.lineCount + 1) top = 1;
+    const int64_t first = int64_t(s.lineNo) - (oldRows - 2) + 1;
+    const LineNumber top = first < 1 || first > int64_t(s.lineCount) + 1 ? 1 : LineNumber(first);
     if (s.bodyStart > 1) drawTitle(s);
     showKeyBar(s);
-    s.pos = s.lineStart[top];
-    s.lineNo = uint16_t(top - 1);
+    s.pos = lineStartOf(s, top);
+    s.lineNo = top - 1;
     drawPage(s);
     showStatus(s);
 }

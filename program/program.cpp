@@ -27,19 +27,10 @@ void freshImage() {
 
 } // namespace
 
-void runProgram(const DocumentImage& record) {
+void runDocument(const DocumentImage* record, const uint8_t* large) {
     freshImage();
-    documentRecord = &record;
-    largeRecord = nullptr;
-    consoleInit();
-    initScreen();
-    viewerMain();
-}
-
-void runLargeProgram(const uint8_t* record) {
-    freshImage();
-    documentRecord = nullptr;
-    largeRecord = record;
+    documentRecord = large ? nullptr : record;
+    largeRecord = large;
     consoleInit();
     initScreen();
     viewerMain();

@@ -4,9 +4,12 @@
 
 #include "document/document_image.h"
 
-[[noreturn]] void runProgram(const DocumentImage& record);
-// The same with a large record, checked (document/large_record.h).
-[[noreturn]] void runLargeProgram(const uint8_t* record);
+// The large record `large` when it is not null (checked, see
+// document/large_record.h), else the standard `record`. One way in, so that
+// a program's main calls it once.
+[[noreturn]] void runDocument(const DocumentImage* record, const uint8_t* large);
+[[noreturn]] inline void runProgram(const DocumentImage& record) { runDocument(&record, nullptr); }
+[[noreturn]] inline void runLargeProgram(const uint8_t* record) { runDocument(nullptr, record); }
 
 // The large record a program's stub (document/large_record.h) points to,
 // read through `map` (the program's own file). Null when `slot` is a

@@ -17,10 +17,7 @@ namespace {
 // The large record, when the record slot holds its stub.
 const uint8_t* largeDocument = nullptr;
 
-void showDocument() {
-    if (largeDocument) runLargeProgram(largeDocument);
-    runProgram(documentImage);
-}
+void showDocument() { runDocument(&documentImage, largeDocument); }
 
 // The text the document carries, in either record.
 const uint8_t* documentText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }

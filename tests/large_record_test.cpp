@@ -189,6 +189,17 @@ TEST(LargeRecordRuns, AMillionLinesFromTheFirstToTheLast) {
     EXPECT_EQ(found.m.rowAttr(row, column), found.m.rowAttr(row, column + 9));
     // The status line's bar stops short of an eight-digit number.
     EXPECT_EQ(found.m.rowText(25, 65, 7), "c:quit ");
+
+    // A display grown to 40 rows at the end: the same top line, the rows
+    // below the last line blank.
+    TestMachine grown;
+    const std::string record = makeLargeRecord(text);
+    grown.type(End).resize(40).type(Down);
+    ASSERT_TRUE(grown.runLarge(record).waiting());
+    EXPECT_EQ(grown.rowText(2).substr(0, 16), lineOf(text, starts, 1000000 - 22));
+    EXPECT_EQ(grown.rowText(24).substr(0, 18), last);
+    EXPECT_EQ(grown.rowText(25), std::string(80, ' '));
+    EXPECT_EQ(grown.rowText(40, 72, 8), " 1000015");
 }
 
 TEST(LargeRecordRuns, TheLargestTextToItsLastByteFoundAndPrintedWhole) {

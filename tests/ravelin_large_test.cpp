@@ -152,6 +152,20 @@ TEST(RavelinLarge, EveryEditionCarriesItAndGivesItsSourceBack) {
     }
 }
 
+TEST(RavelinLarge, TheProgramWritesTheWholeTextToAFileOrPipe) {
+    // A header that lets the text out, 7500 lines, a style and a link.
+    std::string source = "f\tLong\n{b}Line 1{/b} to the last {link}7500\n", want = "        Long\nLine 1 to the last \n";
+    for (int i = 2; i <= 7500; i++) {
+        source += "Line " + std::to_string(i) + "\n";
+        want += "Line " + std::to_string(i) + "\n";
+    }
+    const std::string dir = scratchDirectory();
+    writeFile(dir + "/doc.txt", source);
+    ASSERT_EQ(runRavelin("build " + dir + "/doc.txt -o " + dir + "/prog").exitCode, 0);
+    ASSERT_TRUE(isLargeStub(slotOf(readFile(dir + "/prog"))));
+    EXPECT_TRUE(shell(dir + "/prog </dev/null | cat") == want);
+}
+
 TEST(RavelinLarge, ACutOrDamagedLargeRecordIsRefusedByInfoAndByTheProgram) {
     const std::string dir = scratchDirectory();
     writeFile(dir + "/doc.txt", numberedSource(8000));

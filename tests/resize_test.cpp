@@ -75,7 +75,7 @@ TEST(Resize, ThePageIsLaidOutForTheNewHeight) {
         ASSERT_TRUE(play(m, c.steps).run(*c.record).waiting()) << c.what;
         const int rows = c.laid.rows;
         EXPECT_EQ(screenRows, rows) << c.what;
-        EXPECT_EQ((Laid{pc.rows, lineOnRow(m, 2), lineOnRow(m, rows - 1), viewerState.lineNo}), c.laid) << c.what;
+        EXPECT_EQ((Laid{pc.rows, lineOnRow(m, 2), lineOnRow(m, rows - 1), int(viewerState.lineNo)}), c.laid) << c.what;
         EXPECT_EQ(m.rowText(1, 9, 5), "Title") << c.what;
         EXPECT_EQ(m.rowText(rows, 1, 7), c.status) << c.what;
         EXPECT_NE(m.rowText(rows).find("Esc: quit"), std::string::npos) << c.what;
@@ -114,7 +114,7 @@ TEST(Resize, KeysTypedAheadFollowTheRelay) {
     TestMachine m;
     m.resize(30).typeAhead({Down, Down});
     ASSERT_TRUE(m.run(record).waiting());
-    EXPECT_EQ((Laid{pc.rows, lineOnRow(m, 2), lineOnRow(m, 29), viewerState.lineNo}), (Laid{30, 3, 30, 30}));
+    EXPECT_EQ((Laid{pc.rows, lineOnRow(m, 2), lineOnRow(m, 29), int(viewerState.lineNo)}), (Laid{30, 3, 30, 30}));
 }
 
 } // namespace

@@ -1489,6 +1489,16 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     rmdir(dir);
 }
 
+// The Windows program of a million lines, as the terminal's.
+TEST(WindowsEndToEnd, ALargeDocumentFromTheFirstLineToTheLastFindLinksAndPrint) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    LargeDocument d = largeDocument("windows");
+    std::string file = "Z:" + d.dir + "\\p.txt"; // wine's drive for the root
+    std::replace(file.begin(), file.end(), '/', '\\');
+    largeDocumentRun(d, file);
+    removeLargeDocument(d);
+}
+
 // NO_COLOR set and not empty: the Windows program answers as a monochrome
 // display and draws scheme 0 in the console's own colours (wine's console is
 // light grey on black, which it sends as the default colours): the bars
@@ -1570,14 +1580,4 @@ TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
         job.type("\x03");
         job.finish();
     }
-}
-
-// The Windows program of a million lines, as the terminal's.
-TEST(WindowsEndToEnd, ALargeDocumentFromTheFirstLineToTheLastFindLinksAndPrint) {
-    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
-    LargeDocument d = largeDocument("windows");
-    std::string file = "Z:" + d.dir + "\\p.txt"; // wine's drive for the root
-    std::replace(file.begin(), file.end(), '/', '\\');
-    largeDocumentRun(d, file);
-    removeLargeDocument(d);
 }

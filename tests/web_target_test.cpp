@@ -106,6 +106,40 @@ TEST(RecordBlock, ADamagedBlockIsNeverRead) {
     }
 }
 
+// A large record's block, as the page reads it: decoded over its own
+// characters, whole only as its digest says.
+TEST(RecordBlock, ALargeRecordIsReadInPlaceAndCheckedWhole) {
+    std::string text = "p\tLong\r";
+    for (int i = 1; i <= 20000; i++) text += "Line " + std::to_string(i) + "\r";
+    text += " ";
+    const std::string record = largeRecordOf(text, kDefaultColours);
+    const std::string good = encodeLargeRecordBlock(record);
+    std::string wrapped = good.substr(0, 15);
+    for (size_t at = 15; at < good.size(); at += 76) wrapped += good.substr(at, 76) + "\n";
+    std::string changed = good;
+    changed[good.size() / 2] = changed[good.size() / 2] == 'A' ? 'B' : 'A';
+    struct Case {
+        const char* what;
+        std::string block;
+        RecordBlockFault fault;
+    } cases[] = {
+        {"as written", good, RecordBlockFault::None},
+        {"wrapped in lines", wrapped, RecordBlockFault::None},
+        {"cut short", good.substr(0, good.size() - 8), RecordBlockFault::WrongDigest},
+        {"one character changed", changed, RecordBlockFault::WrongDigest},
+        {"a character base64 has not", good.substr(0, 100) + "%" + good.substr(100), RecordBlockFault::NotBase64},
+        {"no digest", good.substr(15), RecordBlockFault::NoDigest},
+    };
+    for (const Case& c : cases) {
+        std::string block = c.block;
+        size_t size = 0;
+        EXPECT_EQ(readLargeRecordBlock(block.data(), block.size(), size), c.fault) << c.what;
+        if (c.fault == RecordBlockFault::None) {
+            EXPECT_TRUE(block.substr(0, size) == record) << c.what;
+        }
+    }
+}
+
 TEST(RecordBlock, FindsThePagesOneBlock) {
     std::string why;
     EXPECT_FALSE(findRecordBlock("<html></html>", why));

@@ -40,16 +40,6 @@ EM_ASYNC_JS(void, jsRefuse, (const char* message), {
     Ravelin.refused(UTF8ToString(message));
     await new Promise(function() {}); // nothing more to run
 });
-EM_JS(uint8_t*, jsLargeRecord, (size_t* size, uint32_t* digest), {
-    var large = Ravelin.largeRecord();
-    if (!large) return 0;
-    var at = _malloc(large.bytes.length);
-    if (!at) return 0;
-    HEAPU8.set(large.bytes, at);
-    HEAPU32[size >> 2] = large.bytes.length;
-    HEAPU32[digest >> 2] = large.digest;
-    return at;
-});
 EM_ASYNC_JS(void, jsEnd, (int code), {
     Ravelin.ended(code);
     await new Promise(function() {}); // the program is over: it never resumes
@@ -201,12 +191,6 @@ size_t readPageRecordBlock(char* to, size_t size) { return size_t(jsRecordBlock(
 void refuseOnPage(const char* message) {
     jsRefuse(message);
     __builtin_unreachable();
-}
-
-const uint8_t* readLargePageRecord(size_t& size, uint32_t& digest) {
-    size = 0;
-    digest = 0;
-    return jsLargeRecord(&size, &digest);
 }
 
 void runOnPage(void (*program)()) {

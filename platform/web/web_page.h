@@ -9,11 +9,6 @@
 // The text of the page's record block into `to`, at most `size` - 1 bytes
 // and a NUL; nothing when it is longer. Returns the text's whole length.
 size_t readPageRecordBlock(char* to, size_t size);
-// The page's large record (document/large_record.h), when its block holds
-// one: all its bytes, in memory of their own for the whole run, their number
-// in `size` and the digest the block gives for them in `digest`. Null when
-// the block holds none.
-const uint8_t* readLargePageRecord(size_t& size, uint32_t& digest);
 
 // Shows `message` in place of the screen: a page that cannot show its
 // document says why. Does not return.

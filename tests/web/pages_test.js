@@ -56,11 +56,11 @@ function nativeRun(program, keys, dir, printer) {
 
 const screen = (page) => page.evaluate(() => Ravelin.screenText());
 // Waits until the screen shows `text` in `row` (any row when null).
-async function waitFor(page, text, row = null) {
+async function waitFor(page, text, row = null, timeout = 5000) {
   await page.waitForFunction(([t, r]) => {
     const rows = Ravelin.screenText();
     return r === null ? rows.some((s) => s.includes(t)) : (rows[r] || "").includes(t);
-  }, [text, row], { timeout: 5000 });
+  }, [text, row], { timeout });
   return screen(page);
 }
 // Waits until the program waits for a key again with the status showing `line`.
@@ -274,6 +274,49 @@ const cases = [
     expect(!pages.join("").match(/[\x00-\x09\x0b-\x1f]/), "no printer codes shown as text");
     expect(await page.evaluate(() => !!document.querySelector("#print .pb")), "bold laid out as bold");
   }],
+  ["a document of a million lines and 16 MiB: End, a find on the last line, a link, the whole of it to a file",
+   async (page, tmp) => {
+    // Lines "0000001 …" of 16 bytes; line 1 links to 50000 and 99999;
+    // "zebraquill" stands once, on the last line.
+    const words = ["alpha", "bravo", "delta", "echo", "golf", "kilo", "lima"];
+    const lines = ["0000001 to 1 or 2"], parts = ["f\tThe long ledger\n0000001 to 1{link}50000 or 2{link}99999\n"];
+    for (let i = 2; i <= 1000000; i++) {
+      let line = String(i).padStart(7, "0");
+      for (let k = i; line.length + 6 <= 16; k = (k * 7 + 3) % 1000003) line += " " + words[k % 7];
+      line = i === 1000000 ? "1000000 zebraquill" : line.padEnd(16, ".").slice(0, 16);
+      lines.push(line);
+      parts.push(line + "\n");
+    }
+    fs.writeFileSync(path.join(tmp, "ledger.txt"), parts.join(""));
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "ledger.txt"), "-o", path.join(tmp, "ledger.html")]);
+    await page.goto("file://" + path.join(tmp, "ledger.html"), { timeout: 60000 });
+    const status = (line, timeout) => waitFor(page, String(line).padStart(8) + " ", 24, timeout);
+    // The page reads and checks 22 MB of base64 first: seconds on a busy machine.
+    let rows = await status(23, 60000);
+    expect(rows[0].trim() === "The long ledger" && rows[1].trim() === lines[0] && rows[23].trim() === lines[22],
+           "first screen: " + rows.slice(0, 3).join("|"));
+    await page.keyboard.press("End");
+    rows = await status(1000000);
+    expect(rows[23].trim() === lines[999999] && rows[1].trim() === lines[999977], "End: " + rows[23]);
+    await page.keyboard.press("Home");
+    await status(23);
+    await page.keyboard.type("f");
+    await page.keyboard.type("zebraquill");
+    await page.keyboard.press("Enter");
+    rows = await status(1000012);
+    expect(rows[11].trim() === lines[999999], "the match on row 12: " + rows[11]);
+    await page.keyboard.press("Alt+2");
+    rows = await status(99999 + 22);
+    expect(rows[1].trim() === lines[99998], "Alt-2: " + rows[1]);
+    await page.keyboard.type("pfwn");
+    await waitFor(page, "Send to file:", 24);
+    const downloading = page.waitForEvent("download", { timeout: 20000 });
+    await page.keyboard.press("Enter");
+    const got = fs.readFileSync(await (await downloading).path());
+    const want = Buffer.from(lines.join("\r\n") + "\r\n", "latin1");
+    expect(Buffer.compare(got, want) === 0, "the file: " + got.length + " bytes, " + want.length + " wanted");
+  }, null],
   ["find an accented word: m\u00fcller typed finds M\u00dcLLER, highlighted in black on grey", async (page, tmp) => {
     // The document's own colours: text and highlight alike, so the
     // monochrome highlight stands in.
@@ -533,48 +576,6 @@ const cases = [
     }
     expect(asked.length === 1 && asked[0] === "/tour.html", "requests: " + asked.join());
     expect(consoleErrors.length === 0, "console errors: " + consoleErrors.join("; "));
-  }, null],
-  ["a document of a million lines and 16 MiB: End, a find on the last line, a link, the whole of it to a file",
-   async (page, tmp) => {
-    // Lines "0000001 …" of 16 bytes; line 1 links to 50000 and 99999;
-    // "zebraquill" stands once, on the last line.
-    const words = ["alpha", "bravo", "delta", "echo", "golf", "kilo", "lima"];
-    const lines = ["0000001 to 1 or 2"], parts = ["f\tThe long ledger\n0000001 to 1{link}50000 or 2{link}99999\n"];
-    for (let i = 2; i <= 1000000; i++) {
-      let line = String(i).padStart(7, "0");
-      for (let k = i; line.length + 6 <= 16; k = (k * 7 + 3) % 1000003) line += " " + words[k % 7];
-      line = i === 1000000 ? "1000000 zebraquill" : line.padEnd(16, ".").slice(0, 16);
-      lines.push(line);
-      parts.push(line + "\n");
-    }
-    fs.writeFileSync(path.join(tmp, "ledger.txt"), parts.join(""));
-    execFileSync(path.join(programDir, "ravelin"),
-                 ["build", "--target", "web", path.join(tmp, "ledger.txt"), "-o", path.join(tmp, "ledger.html")]);
-    await page.goto("file://" + path.join(tmp, "ledger.html"));
-    const status = (line) => waitFor(page, String(line).padStart(8) + " ", 24);
-    let rows = await status(23);
-    expect(rows[0].trim() === "The long ledger" && rows[1].trim() === lines[0] && rows[23].trim() === lines[22],
-           "first screen: " + rows.slice(0, 3).join("|"));
-    await page.keyboard.press("End");
-    rows = await status(1000000);
-    expect(rows[23].trim() === lines[999999] && rows[1].trim() === lines[999977], "End: " + rows[23]);
-    await page.keyboard.press("Home");
-    await status(23);
-    await page.keyboard.type("f");
-    await page.keyboard.type("zebraquill");
-    await page.keyboard.press("Enter");
-    rows = await status(1000012);
-    expect(rows[11].trim() === lines[999999], "the match on row 12: " + rows[11]);
-    await page.keyboard.press("Alt+2");
-    rows = await status(99999 + 22);
-    expect(rows[1].trim() === lines[99998], "Alt-2: " + rows[1]);
-    await page.keyboard.type("pfwn");
-    await waitFor(page, "Send to file:", 24);
-    const downloading = page.waitForEvent("download", { timeout: 20000 });
-    await page.keyboard.press("Enter");
-    const got = fs.readFileSync(await (await downloading).path());
-    const want = Buffer.from(lines.join("\r\n") + "\r\n", "latin1");
-    expect(Buffer.compare(got, want) === 0, "the file: " + got.length + " bytes, " + want.length + " wanted");
   }, null],
   ["Esc ends the document: the page says so and opens it again", async (page) => {
     await statusShows(page, 23);
