@@ -9,7 +9,10 @@ constexpr size_t kBeforeColours = sizeof(DocumentImage) - kColoursSize;
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-int sextet(char c) {
+
+} // namespace
+
+int base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -18,13 +21,11 @@ int sextet(char c) {
     return -1;
 }
 
-int hexDigit(char c) {
+int lowerHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
-
-} // namespace
 
 uint32_t crc32Of(const uint8_t* bytes, size_t size) {
     // Bit by bit: no table to carry in the page.
@@ -63,7 +64,7 @@ RecordBlockFault readDigest(const char* content, size_t length, size_t& at, uint
     at += kRecordDigestTagLength;
     digest = 0;
     for (size_t end = at + 8; at < end; at++) {
-        int v = hexDigit(content[at]);
+        int v = lowerHexValue(content[at]);
         if (v < 0) return RecordBlockFault::NoDigest;
         digest = digest << 4 | uint32_t(v);
     }
@@ -86,7 +87,7 @@ RecordBlockFault readBase64(const char* content, size_t at, size_t length, uint8
             ended = true;
             continue;
         }
-        int v = sextet(c);
+        int v = base64Value(c);
         if (v < 0 || ended) return RecordBlockFault::NotBase64;
         bits = bits << 6 | uint32_t(v);
         held += 6;

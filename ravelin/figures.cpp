@@ -33,19 +33,6 @@ std::string joined(const std::vector<std::string>& words) {
     return s;
 }
 
-void appendUtf8(std::string& s, char32_t cp) {
-    if (cp < 0x80) {
-        s += char(cp);
-    } else if (cp < 0x800) {
-        s += char(0xC0 | (cp >> 6));
-        s += char(0x80 | (cp & 0x3F));
-    } else {
-        s += char(0xE0 | (cp >> 12));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // The first words of the line from `start`, as the screen shows them: no
 // style codes, no link markers or their digits, blanks run together.
 std::string firstWords(const std::string& text, size_t start, size_t lastPos) {

@@ -4,21 +4,9 @@
 
 #include "document/control_codes.h"
 #include "platform/cp437.h"
+#include "ravelin/text_out.h"
 
 namespace {
-
-void appendUtf8(std::string& s, char32_t cp) {
-    if (cp < 0x80) {
-        s += char(cp);
-    } else if (cp < 0x800) {
-        s += char(0xC0 | (cp >> 6));
-        s += char(0x80 | (cp & 0x3F));
-    } else {
-        s += char(0xE0 | (cp >> 12));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // The bytes the program considers: the trailing blank after the last line
 // end is the record's, not the document's.

@@ -7,21 +7,6 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The digest, then the bytes as base64.
 std::string encodeBlock(uint32_t digest, const uint8_t* raw, size_t size) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -86,7 +71,7 @@ std::optional<std::string> decodeBlockBytes(std::string_view content, std::strin
     if (digestRead) {
         at += kRecordDigestTagLength;
         for (size_t end = at + 8; digestRead && at < end; at++) {
-            int v = at < content.size() ? hexDigit(content[at]) : -1;
+            int v = at < content.size() ? lowerHexValue(content[at]) : -1;
             if (v < 0) digestRead = false;
             digest = digest << 4 | uint32_t(v);
         }
@@ -107,7 +92,7 @@ std::optional<std::string> decodeBlockBytes(std::string_view content, std::strin
             ended = true;
             continue;
         }
-        int v = sextet(c);
+        int v = base64Value(c);
         if (v < 0 || ended) {
             why = "holds a record block that is not base64; the document's record is damaged";
             return std::nullopt;

@@ -35,3 +35,21 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 void writeOut(const std::string& text) { writeAll(STDOUT_FILENO, text.data(), text.size()); }
 void writeErr(const std::string& text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
+
+void appendUtf8(std::string& s, char32_t cp) {
+    if (cp < 0x80) {
+        s += char(cp);
+    } else if (cp < 0x800) {
+        s += char(0xC0 | (cp >> 6));
+        s += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += char(0xE0 | (cp >> 12));
+        s += char(0x80 | ((cp >> 6) & 0x3F));
+        s += char(0x80 | (cp & 0x3F));
+    } else {
+        s += char(0xF0 | (cp >> 18));
+        s += char(0x80 | ((cp >> 12) & 0x3F));
+        s += char(0x80 | ((cp >> 6) & 0x3F));
+        s += char(0x80 | (cp & 0x3F));
+    }
+}

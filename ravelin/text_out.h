@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+// The UTF-8 of cp, appended to s.
+void appendUtf8(std::string& s, char32_t cp);
 // n in decimal.
 std::string decimal(long long n);
 // value in upper-case hexadecimal, at least digits wide, zeros in front.

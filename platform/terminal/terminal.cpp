@@ -13,6 +13,7 @@
 #include "platform/common/display_size.h"
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
+#include "platform/common/text_out_host.h"
 #include "platform/machine.h"
 #include "platform/terminal/decimal.h"
 #include "platform/terminal/session.h"
@@ -48,31 +49,7 @@ bool writeOut(const char* bytes, size_t n, void*) {
     return true;
 }
 
-// The machine with no screen, for an output that is a file or a pipe: the
-// program starts as on a terminal, so its colour argument is checked as
-// ever. Once past it (the cursor is switched off next, before the index of a
-// long text is built) the text goes out instead of the screen.
-class TextOutHost : public PcHost {
-public:
-    explicit TextOutHost(const DocumentText& text) : text_(text) {}
-
-    void observe(const PcEvent& e) override {
-        if (e.kind == PcEventKind::Int10 && e.regs.ah() == 0x01) writeText(); // cursor shape
-    }
-    void waitForInput() override { writeText(); }
-    void sleep(uint32_t ms) override { pc.clockMs += ms; }
-    // Ended before its first wait: the colour argument's message, as text.
-    [[noreturn]] void exit(int code) override {
-        std::string early = earlyText<std::string>(glyphUtf8, "\n");
-        writeOut(early.data(), early.size(), nullptr);
-        _exit(code);
-    }
-
-private:
-    [[noreturn]] void writeText() { _exit(writeTextUtf8(text_, writeOut, nullptr) ? 0 : 1); }
-
-    DocumentText text_;
-};
+[[noreturn]] void endProcess(int code) { _exit(code); }
 
 } // namespace
 
@@ -89,12 +66,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
                           "written out"});
             return 1;
         }
-        PcConfig config;
-        config.commandTail = tail.c_str();
-        static TextOutHost* host = new TextOutHost(text);
-        pcReset(config, host);
-        program(); // ends through the host
-        pcExit(0);
+        runTextOut(text, tail.c_str(), program, writeOut, endProcess);
     }
     int rows = 0, columns = 0;
     if (const char* why = session::open()) {

@@ -10,6 +10,7 @@
 
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
+#include "platform/common/text_out_host.h"
 #include "platform/machine.h"
 #include "platform/windows/console_host.h"
 
@@ -26,25 +27,7 @@ bool writeOut(const char* bytes, size_t n, void*) {
     return true;
 }
 
-// The machine with no screen, for an output that is a file or a pipe: the
-// program starts as in a console, so its colour argument is checked as
-// ever; where it would wait for its first key, the text goes out instead.
-class TextOutHost : public PcHost {
-public:
-    explicit TextOutHost(const DocumentText& text) : text_(text) {}
-
-    void waitForInput() override { ExitProcess(writeTextUtf8(text_, writeOut, nullptr) ? 0 : 1); }
-    void sleep(uint32_t ms) override { pc.clockMs += ms; }
-    // Ended before its first wait: the colour argument's message, as text.
-    [[noreturn]] void exit(int code) override {
-        std::string early = earlyText<std::string>(glyphUtf8, "\n");
-        writeOut(early.data(), early.size(), nullptr);
-        ExitProcess(UINT(code));
-    }
-
-private:
-    DocumentText text_;
-};
+[[noreturn]] void endProcess(int code) { ExitProcess(UINT(code)); }
 
 } // namespace
 
@@ -67,12 +50,7 @@ int runOnConsole(int argc, char** argv, void (*program)(), const DocumentText& t
                          name);
             return 1;
         }
-        PcConfig config;
-        config.commandTail = tail.c_str();
-        static TextOutHost* host = new TextOutHost(text);
-        pcReset(config, host);
-        program(); // ends through the host
-        pcExit(0);
+        runTextOut(text, tail.c_str(), program, writeOut, endProcess);
     }
     if (!GetConsoleScreenBufferInfo(state.output, &state.info)) {
         std::fprintf(stderr, "%s: standard output is not a console\n", name);
