@@ -1531,8 +1531,8 @@ TEST(WindowsEndToEnd, NoColourIsMonochrome) {
 // sets it, with its buffer or, as a console that sends no event for it,
 // alone): the page laid out for the new height, its top line kept, the
 // status on the window's last row; below 80 x 24 the notice; back to
-// 80 x 25, the page again. Wine draws the window's rows alone: rows below
-// it keep what they last showed.
+// 80 x 25, the page again; inside help, help whole until it ends. Wine
+// draws the window's rows alone: rows below it keep what they last showed.
 TEST(WindowsEndToEnd, TheConsoleFollowsItsWindow) {
     const char* steps = std::getenv("RAVELIN_TEST_WINDOW_STEPS");
     if (!runner() || !std::strstr(runner(), "wine") || !steps)
@@ -1557,11 +1557,14 @@ TEST(WindowsEndToEnd, TheConsoleFollowsItsWindow) {
     run.settle();
     // The window made width x height (its buffer too, unless `how` says
     // "window"); what the pseudo-terminal shows once its row `row` holds
-    // `text` (or ten seconds have passed).
+    // `text` (blank: nothing), or ten seconds have passed.
     auto resize = [&](int width, int height, int row, const std::string& text, const char* how = "") {
         std::ofstream(sizeFile) << width << " " << height << " " << how;
+        auto shows = [&](TermModel& m) {
+            return text.empty() ? trimmed(rowUtf8(m, row)).empty() : rowUtf8(m, row).find(text) != std::string::npos;
+        };
         TermModel m = run.shown();
-        for (int i = 0; i < 30 && rowUtf8(m, row).find(text) == std::string::npos; i++) {
+        for (int i = 0; i < 30 && !shows(m); i++) {
             run.settle();
             m = run.shown();
         }
@@ -1581,6 +1584,17 @@ TEST(WindowsEndToEnd, TheConsoleFollowsItsWindow) {
     TermModel small = resize(60, 20, 0, "Make the window");
     EXPECT_EQ(trimmed(rowUtf8(small, 0, 0, 60)), "Make the window at least 80 x 24 to read on (it is 60 x 20)");
     expectLaid(25, "buffer");
+    // Inside help the window shows the old screen, help whole; the page is
+    // laid out for the new height once help ends.
+    run.type("\x1bOP");
+    ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
+    run.settle();
+    TermModel help = resize(80, 30, 29, "");
+    EXPECT_NE(rowUtf8(help, 21).find("- Press any key to exit help -"), std::string::npos) << rowUtf8(help, 21);
+    for (int row = 25; row < 30; row++)
+        EXPECT_EQ(trimmed(rowUtf8(help, row)), "") << "below the old screen, row " << row + 1;
+    run.type(" ");
+    expectLaid(30, "buffer");
     run.type("\x1b");
     int status = run.finish();
     ASSERT_TRUE(WIFEXITED(status));
