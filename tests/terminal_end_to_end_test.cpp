@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -1540,6 +1541,82 @@ TEST(WindowsEndToEnd, NoColourIsMonochrome) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+// The console's window resized while the program runs (wine's console
+// takes no size from its pseudo-terminal, so a helper in the same console
+// sets it, with its buffer or, as a console that sends no event for it,
+// alone): the page laid out for the new height, its top line kept, the
+// status on the window's last row; below 80 x 24 the notice; back to
+// 80 x 25, the page again; inside help, help whole until it ends. Wine
+// draws the window's rows alone: rows below it keep what they last showed.
+TEST(WindowsEndToEnd, TheConsoleFollowsItsWindow) {
+    const char* steps = std::getenv("RAVELIN_TEST_WINDOW_STEPS");
+    if (!runner() || !std::strstr(runner(), "wine") || !steps)
+        GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER, RAVELIN_TEST_WINDOW_STEPS";
+    char dir[] = "/tmp/rw-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    auto windowsPath = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return "Z:" + path;
+    };
+    const std::string sizeFile = std::string(dir) + "/window";
+    const std::string tour = windowsPath(programDir() + "/tour.exe");
+    const std::string variable = "RAVELIN_TEST_WINDOW=" + windowsPath(sizeFile);
+    const Document d = readDocument("../examples/tour");
+    ProgramRun run(80, 40, tour.c_str(), nullptr, steps, nullptr, variable.c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.settle();
+    TermModel first = run.shown();
+    expectPage(first, d, 1, "at 80 x 40");
+    expectStatus(first, false, 38, "at 80 x 40");
+    run.type("\x1b[B"); // Down: line 2 on top
+    run.settle();
+    // The window made width x height (its buffer too, unless `how` says
+    // "window"); what the pseudo-terminal shows once its row `row` holds
+    // `text` (blank: nothing), or ten seconds have passed.
+    auto resize = [&](int width, int height, int row, const std::string& text, const char* how = "") {
+        std::ofstream(sizeFile) << width << " " << height << " " << how;
+        auto shows = [&](TermModel& m) {
+            return text.empty() ? trimmed(rowUtf8(m, row)).empty() : rowUtf8(m, row).find(text) != std::string::npos;
+        };
+        TermModel m = run.shown();
+        for (int i = 0; i < 30 && !shows(m); i++) {
+            run.settle();
+            m = run.shown();
+        }
+        return m;
+    };
+    auto expectLaid = [&](int rows, const char* how) {
+        const std::string what = "at 80 x " + std::to_string(rows) + " " + how;
+        TermModel m = resize(80, rows, rows - 1, "Esc: quit", how);
+        for (int row = 1; row <= rows - 2; row++)
+            EXPECT_EQ(trimmed(rowUtf8(m, row, 0, 80)), d.lines[size_t(row)]) << what << ", row " << row + 1;
+        EXPECT_EQ(rowUtf8(m, rows - 1, 0, 7), " More..") << what;
+        char number[8];
+        std::snprintf(number, sizeof number, "%4d", rows - 1);
+        EXPECT_EQ(rowUtf8(m, rows - 1, 75, 4), number) << what;
+    };
+    expectLaid(30, "window"); // no event: found by looking at the window
+    TermModel small = resize(60, 20, 0, "Make the window");
+    EXPECT_EQ(trimmed(rowUtf8(small, 0, 0, 60)), "Make the window at least 80 x 24 to read on (it is 60 x 20)");
+    expectLaid(25, "buffer");
+    // Inside help the window shows the old screen, help whole; the page is
+    // laid out for the new height once help ends.
+    run.type("\x1bOP");
+    ASSERT_TRUE(run.readUntil("- Press any key to exit help -"));
+    run.settle();
+    TermModel help = resize(80, 30, 29, "");
+    EXPECT_NE(rowUtf8(help, 21).find("- Press any key to exit help -"), std::string::npos) << rowUtf8(help, 21);
+    for (int row = 25; row < 30; row++)
+        EXPECT_EQ(trimmed(rowUtf8(help, row)), "") << "below the old screen, row " << row + 1;
+    run.type(" ");
+    expectLaid(30, "buffer");
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::filesystem::remove_all(dir);
 }
 
 // A file job to the console, under any of the names that open it, or to the

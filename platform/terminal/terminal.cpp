@@ -77,7 +77,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
         refuse(name, {"the terminal's size cannot be read"});
         return 1;
     }
-    if (rows < 24 || columns < 80) {
+    if (rows < kLeastRows || columns < kLeastColumns) {
         char c[12], r[12];
         refuse(name,
                {"the terminal is ", decimalText(columns, c), " x ", decimalText(rows, r), "; it must be at least 80 x 24"});

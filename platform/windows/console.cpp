@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/display_size.h"
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
 #include "platform/common/text_out_host.h"
@@ -68,7 +69,7 @@ int runOnConsole(int argc, char** argv, void (*program)(), const DocumentText& t
     GetConsoleCursorInfo(state.output, &state.cursor);
     int columns = state.info.srWindow.Right - state.info.srWindow.Left + 1;
     int rows = state.info.srWindow.Bottom - state.info.srWindow.Top + 1;
-    if (rows < 24 || columns < 80) {
+    if (rows < kLeastRows || columns < kLeastColumns) {
         std::fprintf(stderr, "%s: the console is %d x %d; it must be at least 80 x 24\n", name, columns, rows);
         return 1;
     }

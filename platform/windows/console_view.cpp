@@ -45,6 +45,6 @@ ConsoleRows ConsoleView::frame(const PcScreen& screen) {
             }
         }
     }
-    shown_ = frame_;
+    shown_.swap(frame_); // what is shown now; the old cells are the next frame's room
     return changed;
 }

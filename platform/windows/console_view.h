@@ -34,7 +34,7 @@ public:
     void repaint() { shown_.clear(); } // the next frame is written whole
     bool cursorShown(const PcScreen& screen) const { return screen.cursorShown && !size_.tooSmall; }
 
-    const ConsoleCell* cells() const { return frame_.data(); }
+    const ConsoleCell* cells() const { return shown_.data(); } // the last frame's
     int width() const { return width_; }
     int height() const { return height_; }
 
