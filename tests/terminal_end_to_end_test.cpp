@@ -892,6 +892,25 @@ TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {
     }
 }
 
+// Esc while the notice stands in for a screen too small: the program ends
+// and gives the terminal back as ever.
+TEST(TerminalEndToEnd, EscWhileTooSmallGivesTheTerminalBack) {
+    ProgramRun run(80, 25);
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    winsize ws{};
+    ws.ws_col = 60;
+    ws.ws_row = 20;
+    ioctl(run.master, TIOCSWINSZ, &ws);
+    ASSERT_TRUE(run.readUntil("at least 80 x 24"));
+    size_t notice = run.output.size();
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(run.modesAsBefore());
+    EXPECT_TRUE(privateMode(run.output.substr(notice), 1049, 'l'));
+}
+
 // The window's title and the wheel's mode around the screen: the title is
 // the document's while the program runs and the shell's again after every
 // way out, where the terminal keeps a title stack (xterm, by name here);
