@@ -33,37 +33,18 @@ endfunction()
 # The per-frame work (the renderer, the host that feeds it, the screen
 # writes and the line drawing) runs over every cell of the screen on every
 # key: it is optimized for speed as well as size (-Os, 2.4 KB more), the rest
-# for size alone (-Oz, which costs a sixth more processor time there). Set at the end of the top folder, once every target
-# is known, in the folder of each target that compiles one of the files.
-set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp platform/terminal/terminal_host.cpp
-    screen/screen.cpp viewer/page.cpp)
-function(ravelin_small_fast_sources)
-  set(folders ${PROJECT_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${subfolders})
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target ${targets})
-      get_target_property(sources ${target} SOURCES)
-      foreach(fast ${RAVELIN_SMALL_FAST_SOURCES})
-        foreach(source ${sources})
-          get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
-          if(path STREQUAL "${PROJECT_SOURCE_DIR}/${fast}")
-            set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Os)
-          endif()
-        endforeach()
-      endforeach()
-    endforeach()
-  endwhile()
+# for size alone (-Oz, which costs a sixth more processor time there). The
+# folder that compiles one of these files names it, beside its target:
+# platform/ (renderer.cpp, terminal_host.cpp), screen/ (screen.cpp) and
+# viewer/ (page.cpp). On arm64 the size comes first (its program is to be
+# no larger than the x86-64 one): -Oz throughout, 1.6 KB less.
+function(ravelin_per_frame_sources)
+  if(RAVELIN_SMALL_INNER AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Os)
+  endif()
 endfunction()
 
 if(RAVELIN_SMALL_INNER)
-  # On arm64 the size comes first (its program is to be no larger than the
-  # x86-64 one): -Oz throughout, 1.6 KB less than with these at -Os.
-  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ravelin_small_fast_sources)
-  endif()
   # The toolchain file's digest is passed only so that a change of the file
   # configures this build again.
   message(VERBOSE "small build, toolchain ${RAVELIN_TOOLCHAIN_DIGEST}")
