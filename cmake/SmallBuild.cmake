@@ -37,39 +37,20 @@ endfunction()
 # The per-frame and per-byte work (the renderer, the screen writes, the line
 # drawing, the line index, the find's scan and the key decoder) is optimized
 # for speed as well as size (-Os, about 2 KB more); the rest for size alone
-# (-Oz). The terminal host stays at -Oz: -Os there costs 1.7 KB, more than
-# the 80 KiB a program may take allows. Set at the end of the top folder,
-# once every target is known, in the folder of each target that compiles
-# one of the files.
-set(RAVELIN_SMALL_FAST_SOURCES platform/terminal/renderer.cpp screen/screen.cpp viewer/page.cpp search/find.cpp
-    document/line_index.cpp platform/terminal/key_decoder.cpp)
-function(ravelin_small_fast_sources)
-  set(folders ${PROJECT_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${subfolders})
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target ${targets})
-      get_target_property(sources ${target} SOURCES)
-      foreach(fast ${RAVELIN_SMALL_FAST_SOURCES})
-        foreach(source ${sources})
-          get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
-          if(path STREQUAL "${PROJECT_SOURCE_DIR}/${fast}")
-            set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Os)
-          endif()
-        endforeach()
-      endforeach()
-    endforeach()
-  endwhile()
+# (-Oz). The terminal host stays at -Oz: it makes a few calls a frame, none
+# a cell, and -Os there costs 1.7 KB, more than the 80 KiB a program may
+# take allows. The folder that compiles one of these files names it, beside
+# its target: platform/ (renderer.cpp, key_decoder.cpp), screen/
+# (screen.cpp), viewer/ (page.cpp), search/ (find.cpp) and document/
+# (line_index.cpp). On arm64 the size comes first (its program is to be no
+# larger than the x86-64 one): -Oz throughout.
+function(ravelin_per_frame_sources)
+  if(RAVELIN_SMALL_INNER AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Os)
+  endif()
 endfunction()
 
 if(RAVELIN_SMALL_INNER)
-  # On arm64 the size comes first (its program is to be no larger than the
-  # x86-64 one): -Oz throughout, 1.6 KB less than with these at -Os.
-  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ravelin_small_fast_sources)
-  endif()
   # The toolchain file's digest is passed only so that a change of the file
   # configures this build again.
   message(VERBOSE "small build, toolchain ${RAVELIN_TOOLCHAIN_DIGEST}")

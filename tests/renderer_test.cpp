@@ -500,6 +500,8 @@ TEST(Renderer, CursorShownAsSetAndHiddenWhileDrawing) {
     f.cursorColumn = 7;
     std::string bytes = renderer.render(f);
     EXPECT_NE(bytes.find("\x1b[3 q\x1b[25;8H\x1b[?25h"), std::string::npos) << testing::PrintToString(bytes);
+    renderer.resize(25, 80); // as after a suspend, whose restore gave the terminal's shape back
+    EXPECT_NE(renderer.render(f).find("\x1b[3 q"), std::string::npos);
     screen.set(0, 0, 'z', 0x1A);
     f.cursorVisible = false;
     renderer.setSynchronized(true);

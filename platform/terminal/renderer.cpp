@@ -55,6 +55,7 @@ void Renderer::resize(int rows, int columns) {
     termRows_ = rows;
     termColumns_ = columns;
     valid_ = false;
+    cursorShape_ = -1; // after a suspend the restore gave the terminal's own shape back
 }
 
 uint32_t Renderer::look(uint8_t ch, uint8_t attr, bool blink) const {

@@ -42,7 +42,7 @@ class Renderer {
 public:
     explicit Renderer(RenderOptions options = {}) : options_(options) {}
 
-    // The terminal's size; what it shows is then unknown.
+    // The terminal's size; what it shows, and its cursor's shape, are then unknown.
     void resize(int rows, int columns);
     // The terminal answered that it supports synchronized output.
     void setSynchronized(bool on) { options_.synchronized = on; }
