@@ -167,6 +167,14 @@ bool readWholeFile(const std::string& path, size_t limit, const char* largest, s
         }
     }
     bytes.clear();
+    // A regular file's size is known: one too long is not read at all, and
+    // one that fits is read into room made once.
+    if (uint64_t(st.st_size) > limit) {
+        ::close(fd);
+        error = "over " + decimal((long long)limit) + " bytes, " + largest;
+        return false;
+    }
+    bytes.reserve(size_t(st.st_size) + 1);
     bool ok = true;
     char buf[65536];
     while (ok && bytes.size() <= limit) {

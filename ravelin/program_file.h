@@ -10,8 +10,9 @@
 // text written as the longest token, {link}.
 constexpr size_t kLargestSource = 6 * kMostTextBytes;
 // The most bytes `info` reads: more than any program or page the templates
-// make, the large record's base64 in a page included.
-constexpr size_t kLargestProgram = 64u << 20;
+// make, a page's base64 of the largest record and its text in the page
+// (a character up to 5 bytes there, as &amp;) included.
+constexpr size_t kLargestProgram = 256u << 20;
 
 // Writes a program's bytes to `path`, executable. `path` must be a regular
 // file or a new name. The bytes go to a temporary file beside `path`,

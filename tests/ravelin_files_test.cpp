@@ -115,7 +115,7 @@ TEST(RavelinFiles, AFileLargerThanAnythingItHoldsIsReadNoFurther) {
         << r.err;
     r = runRavelin("info " + big, kLimits);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(big + ":1:1: error: cannot read: over 67108864 bytes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(big + ":1:1: error: cannot read: over 268435456 bytes"), std::string::npos) << r.err;
     EXPECT_FALSE(fileExists(dir + "/prog"));
 }
 
