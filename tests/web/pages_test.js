@@ -503,6 +503,10 @@ const cases = [
            "the text is in sight beside the screen");
     await page.click("#text-key");
     expect(await page.isVisible("#ravelin-text") && !(await page.isVisible("#screen")), "Text shows the text");
+    // The text out of sight is laid out only when shown: its full size comes
+    // with the next layout, not at once.
+    await page.waitForFunction(() => document.getElementById("ravelin-text").getBoundingClientRect().height > 1000,
+                               null, { timeout: 5000 }).catch(() => {});
     const box = await page.locator("#ravelin-text").boundingBox();
     expect(box.width > 300 && box.height > 1000, "the text at full size: " + JSON.stringify(box));
     await page.keyboard.press("PageDown"); // the browser's, not the program's
