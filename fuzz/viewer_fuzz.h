@@ -17,6 +17,7 @@
 #include "screen/screen.h"
 #include "tests/machine/test_machine.h"
 #include "program/key_loop.h"
+#include "program/program.h"
 
 namespace fuzzing {
 
@@ -59,9 +60,10 @@ public:
         const ViewerState& s = viewerState;
         if (screenRows < 24 || screenRows > kVideoRows) std::abort();
         if (s.lineNo < screenRows - 2) std::abort();
-        if (s.lastPos < 1 || s.lastPos >= kTextSize) std::abort();
+        // A large record's text ends at its own length (textEnd).
+        if (s.lastPos < 1 || s.lastPos >= (s.largeText ? s.textEnd : kTextSize)) std::abort();
         if (s.pos < 1 || s.pos > s.lastPos + 1) std::abort();
-        if (s.lineCount > 6998) std::abort();
+        if (!s.largeText && s.lineCount > 6998) std::abort();
         const uint8_t* shown = pcVideo(pcActiveSegment());
         size_t below = size_t(screenRows) * kScreenColumns * 2;
         if (!blank(shown + below, kVideoBytes - below)) std::abort();
@@ -109,8 +111,7 @@ inline void typeKeys(CheckingMachine& m, const uint8_t* data, size_t n) {
     }
 }
 
-inline void runAndCheck(CheckingMachine& m, const DocumentImage& record) {
-    RunResult r = m.run(record);
+inline void checkRun(CheckingMachine& m, RunResult r) {
     // A bad colour argument ends before anything is drawn; otherwise the
     // last screen holds the invariants too, and Esc or Ctrl-Break ended it.
     if (r.exitCode && *r.exitCode != 0 && *r.exitCode != 255) std::abort();
@@ -119,6 +120,12 @@ inline void runAndCheck(CheckingMachine& m, const DocumentImage& record) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(m.dir(), ignored))
         std::filesystem::remove_all(entry.path(), ignored);
+}
+
+inline void runAndCheck(CheckingMachine& m, const DocumentImage& record) { checkRun(m, m.run(record)); }
+// The same with a large record's bytes.
+inline void runAndCheck(CheckingMachine& m, const uint8_t* largeRecord) {
+    checkRun(m, m.runProcedure([largeRecord] { runLargeProgram(largeRecord); }));
 }
 
 } // namespace fuzzing

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "document/control_codes.h"
@@ -71,6 +72,7 @@ TEST(RavelinCommand, RefusesWhatNoRecordCanHoldNamingTheFaultAndWritingNothing) 
     // The 32 MiB limit counts the final line end and the blank.
     writeFile(dir + "/doc.txt", fullLines + std::string(30, 'x'));
     EXPECT_EQ(runRavelin("build --cp437 " + dir + "/doc.txt -o " + dir + "/prog").exitCode, 0);
+    std::filesystem::remove_all(dir); // 64 MB of source and program
 }
 
 TEST(RavelinCommand, RefusesAnOutputItCannotWriteOrThatIsItsSource) {

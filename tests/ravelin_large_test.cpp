@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ TEST(RavelinLarge, TheStandardRecordUpToItsLimitsTheLargeOneBeyond) {
         EXPECT_EQ(info.out.find("record: large") != std::string::npos, c.large) << info.out;
         EXPECT_NE(info.out.find("well-formed: yes"), std::string::npos) << info.out;
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RavelinLarge, EveryEditionCarriesItAndGivesItsSourceBack) {
@@ -150,6 +152,7 @@ TEST(RavelinLarge, EveryEditionCarriesItAndGivesItsSourceBack) {
         ASSERT_EQ(runRavelin("build " + dir + "/back.txt -o " + dir + "/again").exitCode, 0);
         EXPECT_TRUE(readFile(dir + "/again") == native);
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RavelinLarge, TheProgramWritesTheWholeTextToAFileOrPipe) {
@@ -164,6 +167,7 @@ TEST(RavelinLarge, TheProgramWritesTheWholeTextToAFileOrPipe) {
     ASSERT_EQ(runRavelin("build " + dir + "/doc.txt -o " + dir + "/prog").exitCode, 0);
     ASSERT_TRUE(isLargeStub(slotOf(readFile(dir + "/prog"))));
     EXPECT_TRUE(shell(dir + "/prog </dev/null | cat") == want);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RavelinLarge, ACutOrDamagedLargeRecordIsRefusedByInfoAndByTheProgram) {
@@ -195,6 +199,7 @@ TEST(RavelinLarge, ACutOrDamagedLargeRecordIsRefusedByInfoAndByTheProgram) {
                   std::string::npos)
             << said;
     }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -62,7 +62,9 @@ void drawLine(ViewerState& s, uint8_t row) {
         if (isStyleCode(ch)) curAttr = isStyleOn(ch) ? styleAttr : textAttr;
         s.pos++;
     }
-    s.pos++;
+    // Past the LineEnd, never past the text: a large record's line count is
+    // its creator's word, and a damaged one may count lines the text lacks.
+    if (s.pos <= s.lastPos) s.pos++;
     s.lineNo++;
 }
 
