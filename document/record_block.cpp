@@ -9,9 +9,6 @@ constexpr size_t kBeforeColours = sizeof(DocumentImage) - kColoursSize;
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-
-} // namespace
-
 int base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -26,6 +23,8 @@ int lowerHexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
+
+} // namespace
 
 uint32_t crc32Of(const uint8_t* bytes, size_t size) {
     // Bit by bit: no table to carry in the page.

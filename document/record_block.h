@@ -31,10 +31,6 @@ enum class RecordBlockFault : uint8_t {
 // The CRC-32 of `size` bytes; a record's digest is that of its 10011 bytes,
 // a large record's that of all its bytes.
 uint32_t crc32Of(const uint8_t* bytes, size_t size);
-// A base64 character's six bits, a lower-case hexadecimal digit's four; -1
-// for any other character.
-int base64Value(char c);
-int lowerHexValue(char c);
 uint32_t recordDigest(const DocumentImage& record);
 
 // Reads the block's content into `record`; anything but None leaves

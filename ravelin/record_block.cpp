@@ -26,6 +26,31 @@ std::string encodeBlock(uint32_t digest, const uint8_t* raw, size_t size) {
     return out;
 }
 
+// Why a block is not whole, in the words info and build give.
+std::string damagedBlock(RecordBlockFault fault) {
+    std::string why;
+    switch (fault) {
+    case RecordBlockFault::None:
+    case RecordBlockFault::Empty:
+        why = "holds an empty record block";
+        break;
+    case RecordBlockFault::NoDigest:
+        why = "holds a record block without its digest";
+        break;
+    case RecordBlockFault::NotBase64:
+        why = "holds a record block that is not base64";
+        break;
+    case RecordBlockFault::WrongLength:
+        why = "holds a record block of the wrong length: a record has 3 to " +
+              decimal((long long)sizeof(DocumentImage)) + " bytes there";
+        break;
+    case RecordBlockFault::WrongDigest:
+        why = "holds a record block that is cut or changed: its bytes do not match its digest";
+        break;
+    }
+    return why + "; the document's record is damaged";
+}
+
 } // namespace
 
 std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, std::string& why) {
@@ -59,60 +84,17 @@ std::string encodeLargeRecordBlock(const std::string& record) {
 }
 
 std::optional<std::string> decodeBlockBytes(std::string_view content, std::string& why) {
-    auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    size_t at = 0;
-    while (at < content.size() && blank(content[at])) at++;
-    if (at == content.size()) {
-        why = "holds an empty record block; the document's record is damaged";
-        return std::nullopt;
-    }
-    uint32_t digest = 0;
-    bool digestRead = content.substr(at, kRecordDigestTagLength) == kRecordDigestTag;
-    if (digestRead) {
-        at += kRecordDigestTagLength;
-        for (size_t end = at + 8; digestRead && at < end; at++) {
-            int v = at < content.size() ? lowerHexValue(content[at]) : -1;
-            if (v < 0) digestRead = false;
-            digest = digest << 4 | uint32_t(v);
-        }
-    }
-    if (!digestRead || (at < content.size() && !blank(content[at]))) {
-        why = "holds a record block without its digest; the document's record is damaged";
-        return std::nullopt;
-    }
-    std::string raw;
-    raw.reserve((content.size() - at) / 4 * 3);
-    uint32_t n = 0;
-    int bits = 0;
-    bool ended = false; // after '=': only more '=' and blanks
-    for (; at < content.size(); at++) {
-        char c = content[at];
-        if (blank(c)) continue;
-        if (c == '=') {
-            ended = true;
-            continue;
-        }
-        int v = base64Value(c);
-        if (v < 0 || ended) {
-            why = "holds a record block that is not base64; the document's record is damaged";
-            return std::nullopt;
-        }
-        n = (n << 6) | uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            raw += char((n >> bits) & 0xFF);
-        }
-    }
+    std::string raw(content);
+    size_t size = 0;
+    RecordBlockFault fault = readLargeRecordBlock(raw.data(), raw.size(), size);
+    raw.resize(size);
     // A standard record's digest is that of the whole record, checked when
     // the block is read as one (decodeRecordBlock); a large record's is that
     // of the bytes here.
-    if (isLargeBlock(raw) && crc32Of(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()) != digest) {
-        why = "holds a record block that is cut or changed: its bytes do not match its digest; the document's "
-              "record is damaged";
-        return std::nullopt;
-    }
-    return raw;
+    if (fault == RecordBlockFault::WrongDigest && !isLargeBlock(raw)) fault = RecordBlockFault::None;
+    if (fault == RecordBlockFault::None) return raw;
+    why = damagedBlock(fault);
+    return std::nullopt;
 }
 
 bool isLargeBlock(const std::string& raw) {
@@ -121,26 +103,8 @@ bool isLargeBlock(const std::string& raw) {
 
 std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why) {
     DocumentImage record;
-    switch (readRecordBlock(content.data(), content.size(), record)) {
-    case RecordBlockFault::None:
-        return record;
-    case RecordBlockFault::Empty:
-        why = "holds an empty record block";
-        break;
-    case RecordBlockFault::NoDigest:
-        why = "holds a record block without its digest";
-        break;
-    case RecordBlockFault::NotBase64:
-        why = "holds a record block that is not base64";
-        break;
-    case RecordBlockFault::WrongLength:
-        why = "holds a record block of the wrong length: a record has 3 to " +
-              decimal((long long)sizeof(DocumentImage)) + " bytes there";
-        break;
-    case RecordBlockFault::WrongDigest:
-        why = "holds a record block that is cut or changed: its bytes do not match its digest";
-        break;
-    }
-    why += "; the document's record is damaged";
+    RecordBlockFault fault = readRecordBlock(content.data(), content.size(), record);
+    if (fault == RecordBlockFault::None) return record;
+    why = damagedBlock(fault);
     return std::nullopt;
 }
