@@ -1,5 +1,7 @@
 #include "platform/common/display_size.h"
 
+#include "platform/common/decimal.h"
+
 bool DisplaySize::take(int rows, int columns) {
     tooSmall = rows < kLeastRows || columns < kLeastColumns;
     if (tooSmall) return false;
@@ -10,19 +12,10 @@ bool DisplaySize::take(int rows, int columns) {
     return true;
 }
 
-const char* decimalText(int n, char* buf) {
-    char* p = buf + 11;
-    *p = 0;
-    unsigned v = n < 0 ? 0u - unsigned(n) : unsigned(n);
-    do *--p = char('0' + v % 10); while (v /= 10);
-    if (n < 0) *--p = '-';
-    return p;
-}
-
 size_t displayNotice(const char* display, int columns, int rows, char* line) {
     char c[12], r[12];
-    const char* parts[] = {"Make the ", display, " at least 80 x 24 to read on (it is ", decimalText(columns, c),
-                           " x ", decimalText(rows, r), ")"};
+    const char* parts[] = {"Make the ", display, " at least 80 x 24 to read on (it is ", decimal(columns, c),
+                           " x ", decimal(rows, r), ")"};
     size_t n = 0, most = columns < 0 ? 0 : size_t(columns);
     if (most > kNoticeSize - 1) most = kNoticeSize - 1;
     for (const char* p : parts)

@@ -28,5 +28,3 @@ constexpr size_t kNoticeSize = 96;
 // cut to its width, in `line` (kNoticeSize bytes); answers its length.
 size_t displayNotice(const char* display, int columns, int rows, char* line);
 
-// n in decimal, in buf (at least 12 bytes).
-const char* decimalText(int n, char* buf);

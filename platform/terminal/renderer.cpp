@@ -1,7 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include "platform/common/glyphs.h"
-#include "platform/terminal/decimal.h"
+#include "platform/common/decimal.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/common/decimal.h"
+
 namespace session {
 
 namespace {
@@ -132,13 +134,9 @@ void awaitAnswers() {
 // every message would cost 2.5 KB.
 const char* errorName(int err) {
     if (err == EMFILE) return "too many open files (EMFILE)";
-    static char number[24] = "error ";
+    static char number[24];
     char digits[12];
-    int n = 0;
-    unsigned v = err < 0 ? 0u : unsigned(err);
-    do digits[n++] = char('0' + v % 10); while (v /= 10);
-    for (int i = 0; i < n; i++) number[6 + i] = digits[n - 1 - i];
-    number[6 + n] = 0;
+    stpcpy(stpcpy(number, "error "), decimal(err, digits));
     return number;
 }
 

@@ -10,12 +10,12 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/common/decimal.h"
 #include "platform/common/display_size.h"
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
 #include "platform/common/text_out_host.h"
 #include "platform/machine.h"
-#include "platform/terminal/decimal.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_traits.h"
@@ -80,7 +80,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     if (rows < kLeastRows || columns < kLeastColumns) {
         char c[12], r[12];
         refuse(name,
-               {"the terminal is ", decimalText(columns, c), " x ", decimalText(rows, r), "; it must be at least 80 x 24"});
+               {"the terminal is ", decimal(columns, c), " x ", decimal(rows, r), "; it must be at least 80 x 24"});
         return 1;
     }
 

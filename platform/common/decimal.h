@@ -1,5 +1,5 @@
-// Numbers in decimal for the terminal front end's sequences and messages,
-// without the printf family: the small build carries no formatted output.
+// Numbers in decimal for the front ends' sequences and messages, without
+// the printf family: the small build carries no formatted output.
 #pragma once
 
 // n in decimal, at the end of buf; the text's first character.
