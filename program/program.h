@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/document_image.h"
+#include "document/large_record.h"
 
 // The large record `large` when it is not null (checked, see
 // document/large_record.h), else the standard `record`. One way in, so that
@@ -10,6 +11,15 @@
 [[noreturn]] void runDocument(const DocumentImage* record, const uint8_t* large);
 [[noreturn]] inline void runProgram(const DocumentImage& record) { runDocument(&record, nullptr); }
 [[noreturn]] inline void runLargeProgram(const uint8_t* record) { runDocument(nullptr, record); }
+
+// The text a program carries, in the large record `large` when it is not
+// null, else in the standard `record`: its first byte and its length.
+inline const uint8_t* carriedText(const DocumentImage& record, const uint8_t* large) {
+    return large ? largeText(large) : record.text;
+}
+inline size_t carriedTextLength(const DocumentImage& record, const uint8_t* large) {
+    return large ? largeFigures(large).textLength : textLengthOf(record);
+}
 
 // The large record a program's stub (document/large_record.h) points to,
 // read through `map` (the program's own file). Null when `slot` is a

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "document/document_image.h"
-#include "document/large_record.h"
 #include "document/plain_text.h"
 #include "platform/common/own_file.h"
 #include "platform/windows/console.h"
@@ -19,11 +18,8 @@ const uint8_t* largeDocument = nullptr;
 
 void showDocument() { runDocument(&documentImage, largeDocument); }
 
-// The text the document carries, in either record.
-const uint8_t* documentText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
-size_t documentTextLength() {
-    return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage);
-}
+const uint8_t* documentText() { return carriedText(documentImage, largeDocument); }
+size_t documentTextLength() { return carriedTextLength(documentImage, largeDocument); }
 
 void documentRuns(TextRun run, void* context) { plainTextRuns(documentText(), documentTextLength(), run, context); }
 
