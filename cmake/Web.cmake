@@ -19,7 +19,9 @@ if(EMSCRIPTEN)
   # base64 beside the script; the page compiles it itself (instantiateWasm)
   # as the script runs, so that the first screen follows without a wait.
   # The memory grows for a large record, which the page copies in
-  # (_malloc). The waits for keys and delays suspend the code (ASYNCIFY)
+  # (_malloc). The page's files are its own (platform/page_files.cpp), so
+  # the run-time brings no file system (FILESYSTEM=0): its script is 16 KB
+  # in place of 77. The waits for keys and delays suspend the code (ASYNCIFY)
   # instead of blocking the page.
   # The run-time library's own functions (C++ library, C library internals,
   # formatted output) never reach a wait, so they are left uninstrumented
@@ -29,7 +31,7 @@ if(EMSCRIPTEN)
     -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
     -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[instantiateWasm]
-    -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sFILESYSTEM=1
+    -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sFILESYSTEM=0
     -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2)
   set_property(TARGET viewer_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt)
 

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
 #include <sys/syscall.h>
 #endif
 
@@ -89,8 +89,7 @@ uint8_t deviceStatus(const char* path, dev_t device) {
     close(fd);
     return got ? biosPrinterStatus(raw, major(device) == USB_CHAR_MAJOR) : kReady;
 #else
-    // No printer driver to ask (the browser's file system): a device that
-    // opens is ready.
+    // No printer driver to ask: a device that opens is ready.
     (void)device;
     close(fd);
     return kReady;
@@ -152,7 +151,7 @@ namespace {
 // 1.5 KB of locks into a program held to 80 KiB. The child only sets two
 // signals back, opens /dev/null, moves descriptors and runs the command.
 pid_t spawnChild() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
     return pid_t(syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
 #else
     return fork();

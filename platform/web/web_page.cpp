@@ -7,15 +7,12 @@
 #include "platform/web/web_page.h"
 
 #include <emscripten.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/page_files.h"
 #include "platform/common/glyphs.h"
 #include "platform/web/page_keys.h"
 
@@ -47,32 +44,9 @@ EM_ASYNC_JS(void, jsEnd, (int code), {
 
 namespace {
 
-// Where "LPT1" and the files the reader names go in the page's own file
-// system; nothing of it leaves the page except as a print or a download.
-constexpr const char* kPrinterFile = "/print/lpt1";
-constexpr const char* kFileRoot = "/files";
-
 // A program that works without waiting (a print job) lets the page take
 // keys this often, so that Esc can reach it.
 constexpr double kYieldMs = 50;
-
-bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    bytes.clear();
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return true;
-}
-
-std::string pathOfDescriptor(int fd) {
-    char path[1024];
-    std::string link = "/proc/self/fd/" + std::to_string(fd);
-    ssize_t n = readlink(link.c_str(), path, sizeof path - 1);
-    return n > 0 ? std::string(path, size_t(n)) : std::string();
-}
 
 class WebHost : public PcHost {
 public:
@@ -104,9 +78,8 @@ public:
 
     void observe(const PcEvent& e) override {
         if (e.kind != PcEventKind::FileWrite) return;
-        const DosHandle& h = pc.handles[e.port - kFirstDosHandle];
-        std::string path = pathOfDescriptor(h.fd);
-        if (path.empty()) return;
+        const char* path = pageFilePath(pc.handles[e.port - kFirstDosHandle].fd);
+        if (!path) return;
         for (const std::string& p : written_)
             if (p == path) return;
         written_.push_back(path);
@@ -119,17 +92,7 @@ private:
     void wait(int ms) {
         jsWait(ms);
         lastYieldMs_ = emscripten_get_now();
-        makeFolders();
         takeInput();
-    }
-
-    // The folders of "LPT1" and the reader's files, made after the first
-    // screen is shown (nothing is printed or written before a key).
-    void makeFolders() {
-        if (foldersMade_) return;
-        foldersMade_ = true;
-        mkdir("/print", 0777);
-        mkdir(kFileRoot, 0777);
     }
 
     void present() {
@@ -162,18 +125,19 @@ private:
             if (h.printer) printerOpen = true;
             else fileOpen = true;
         }
-        std::vector<uint8_t> bytes;
-        if (!printerOpen && readFile(kPrinterFile, bytes) && !bytes.empty()) {
-            unlink(kPrinterFile);
-            jsPrint(bytes.data(), int(bytes.size()));
+        size_t size = 0;
+        const uint8_t* bytes = pageFileBytes(kPagePrinterFile, size);
+        if (!printerOpen && bytes && size) {
+            jsPrint(bytes, int(size));
+            pageFileRemove(kPagePrinterFile);
         }
         if (fileOpen) return;
         for (const std::string& path : written_) {
-            if (!readFile(path.c_str(), bytes)) continue;
-            std::string root = std::string(kFileRoot) + "/";
+            if (!(bytes = pageFileBytes(path.c_str(), size))) continue;
+            std::string root = std::string(kPageFileRoot) + "/";
             std::string name = path.compare(0, root.size(), root) == 0 ? path.substr(root.size())
                                                                        : path.substr(path.rfind('/') + 1);
-            jsDownload(name.c_str(), bytes.data(), int(bytes.size()));
+            jsDownload(name.c_str(), bytes, int(size));
         }
         written_.clear();
     }
@@ -181,7 +145,6 @@ private:
     // From the start: the first screen comes before any yield.
     double lastYieldMs_ = emscripten_get_now();
     std::vector<std::string> written_; // files written since the last hand-over
-    bool foldersMade_ = false;
 };
 
 } // namespace
@@ -208,8 +171,8 @@ void runOnPage(void (*program)()) {
     config.videoMode = 3;
     config.rows = 25;
     config.commandTail = tail;
-    config.printer = kPrinterFile;
-    config.fileRoot = kFileRoot;
+    config.printer = kPagePrinterFile;
+    config.fileRoot = kPageFileRoot;
     static WebHost host;
     pcReset(config, &host);
     program(); // ends through the host's exit

@@ -250,6 +250,33 @@ const cases = [
     expect(want.length > 1000 && Buffer.compare(got, want) === 0,
            "bytes differ: " + got.length + " in the page, " + want.length + " from the program");
   }, "tour"],
+  ["the page's files: a second job to a name asks to overwrite it and sends it again whole; no folder, no file",
+    async (page) => {
+    await waitFor(page, "A Tour of the Link Keys", 0);
+    const toFile = async (name) => {
+      await page.keyboard.type("pfsn");
+      await waitFor(page, "Send to file:", 24);
+      await page.keyboard.press("End");
+      for (let i = 0; i < 7; i++) await page.keyboard.press("Backspace");
+      await page.keyboard.type(name);
+      await page.keyboard.press("Enter");
+    };
+    const downloads = [];
+    page.on("download", (d) => downloads.push(d));
+    await toFile("twice.txt");
+    await page.waitForFunction(() => !Ravelin.screenText()[24].includes("SENDING"), null, { timeout: 5000 });
+    await toFile("twice.txt");
+    await waitFor(page, "File already exists.  Overwrite", 24);
+    await page.keyboard.type("y");
+    await page.waitForFunction(() => /^ (More|End)/.test(Ravelin.screenText()[24]), null, { timeout: 5000 });
+    for (let i = 0; i < 50 && downloads.length < 2; i++) await page.waitForTimeout(100);
+    expect(downloads.length === 2, downloads.length + " downloads, not 2");
+    const [first, second] = await Promise.all(downloads.map(async (d) => fs.readFileSync(await d.path())));
+    expect(first.length > 500 && Buffer.compare(first, second) === 0,
+           "the overwritten file is not the one job: " + first.length + " then " + second.length + " bytes");
+    await toFile("no-folder/x.txt");
+    await waitFor(page, "File not found", 24);
+  }, "tour"],
   ["print to LPT1: the printer's bytes laid out in pages, the print dialog opened", async (page, tmp) => {
     await statusShows(page, 23);
     // P, Printer, Whole, page length 66, no pause, Epson codes Yes.
