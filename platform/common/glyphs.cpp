@@ -9,7 +9,7 @@ namespace {
 // The UTF-8 form of each code's glyph, made from the one table at compile
 // time. Code 0 and the no-break space 0xFF are sent as plain blanks.
 struct Utf8Glyph {
-    char bytes[4];
+    char bytes[kGlyphUtf8Size];
 };
 
 constexpr Utf8Glyph encode(char32_t cp) {
@@ -53,6 +53,11 @@ const char kAscii[257] =
 } // namespace
 
 const char* glyphUtf8(uint8_t code) { return kUtf8.glyph[code].bytes; }
+
+const char* glyphUtf8Table() {
+    static_assert(sizeof kUtf8 == 256 * kGlyphUtf8Size, "the table is its glyphs and nothing between them");
+    return kUtf8.glyph[0].bytes;
+}
 
 char glyphAscii(uint8_t code) { return kAscii[code]; }
 

@@ -9,6 +9,10 @@
 // The UTF-8 bytes of the glyph a PC screen shows for `code` (NUL-terminated).
 // Code 0 and 0xFF show as a blank; 0x01-0x1F and 0x7F are the PC's symbols.
 const char* glyphUtf8(uint8_t code);
+// The whole table at once: code c's UTF-8 bytes at c * kGlyphUtf8Size,
+// each padded with NULs (every glyph takes at most 3 bytes).
+constexpr unsigned kGlyphUtf8Size = 4;
+const char* glyphUtf8Table();
 
 // The ASCII character nearest to the glyph of `code`.
 char glyphAscii(uint8_t code);

@@ -23,14 +23,23 @@ EM_JS(void, jsShow, (const uint8_t* cells, int rows, int blink, int cursor, int 
                      cursorBlock); });
 EM_ASYNC_JS(void, jsWait, (int ms), { await Ravelin.wait(ms); });
 EM_JS(int, jsTakeInput, (), { return Ravelin.takeInput(); });
-EM_JS(void, jsGlyphs, (const char* text), { Ravelin.glyphs(UTF8ToString(text)); });
+// The 256 glyphs from their NUL-padded slots (glyphUtf8Table): no glyph
+// is empty or holds a NUL, and every slot ends in one, so the NULs part them.
+EM_JS(void, jsGlyphs, (const char* table, int size), {
+    var text = new TextDecoder().decode(HEAPU8.subarray(table, table + 256 * size));
+    Ravelin.glyphs(text.split(String.fromCharCode(0)).filter(function(glyph) { return glyph; }));
+});
 EM_JS(void, jsPrint, (const uint8_t* bytes, int n), { Ravelin.print(HEAPU8.slice(bytes, bytes + n)); });
 EM_JS(void, jsDownload, (const char* name, const uint8_t* bytes, int n),
       { Ravelin.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n)); });
 EM_JS(int, jsCommandTail, (char* out, int size), { return stringToUTF8(Ravelin.commandTail(), out, size); });
+// The block is ASCII (the page makes it so): its characters are its bytes,
+// copied in one call.
 EM_JS(int, jsRecordBlock, (char* out, int size), {
     var text = Ravelin.recordBlock();
-    if (text.length < size) stringToUTF8(text, out, size);
+    if (text.length >= size) return text.length;
+    new TextEncoder().encodeInto(text, HEAPU8.subarray(out, out + text.length));
+    HEAPU8[out + text.length] = 0;
     return text.length;
 });
 EM_ASYNC_JS(void, jsRefuse, (const char* message), {
@@ -157,12 +166,7 @@ void refuseOnPage(const char* message) {
 }
 
 void runOnPage(void (*program)()) {
-    std::string glyphs;
-    for (int code = 0; code < 256; code++) {
-        if (code) glyphs += '\n';
-        glyphs += glyphUtf8(uint8_t(code));
-    }
-    jsGlyphs(glyphs.c_str());
+    jsGlyphs(glyphUtf8Table(), int(kGlyphUtf8Size));
 
     static char tail[kCommandTailSize];
     jsCommandTail(tail, sizeof tail);
