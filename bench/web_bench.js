@@ -12,8 +12,10 @@
 // browser's loading and parsing), its screen is built and fitted (the
 // page's first layout), the run-time's script starts (the WebAssembly's
 // base64 parsed), the WebAssembly is decoded (the run-time's script
-// compiled and set up, its files among it) and compiled, the program's
-// start-up to its first screen drawn, and the frame that shows it. Keys (PgDn, Down, Up, PgUp, End, Home, the first right
+// compiled and set up), compiled and instantiated, the program's start-up
+// to its first screen drawn (the run-time's own start, the record's check,
+// each function compiled at its first call, the screen's rows written),
+// and the frame that shows it. Keys (PgDn, Down, Up, PgUp, End, Home, the first right
 // after the first screen): from the key to the frame that shows its screen,
 // how many keys came a frame or more later than the first frame after them,
 // and the slowest time to the screen drawn (the page's own work).
@@ -61,7 +63,8 @@ function timeCompile() {
   for (const name of Object.keys(SOURCES)) {
     const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp);
     const bytes = fs.readFileSync(file);
-    const first = [], plainFirst = [], keys = [], drawn = [], steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], drawn: [] };
+    const first = [], plainFirst = [], keys = [], drawn = [],
+      steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], instantiated: [], drawn: [] };
     let late = 0;
     for (let r = 0; r < runs; r++) {
       // The plain page and the document's page by turns, each in a fresh context.
@@ -79,7 +82,7 @@ function timeCompile() {
       await page.waitForFunction(() => Ravelin.timings.firstFrame >= 0);
       const t = await page.evaluate(() => Object.assign({ compiled: window.compiled }, Ravelin.timings));
       first.push(t.firstFrame);
-      for (const step of ["script", "built", "runtime", "decoded", "compiled"]) steps[step].push(t[step]);
+      for (const step of ["script", "built", "runtime", "decoded", "compiled", "instantiated"]) steps[step].push(t[step]);
       steps.drawn.push(t.firstScreen);
       for (const key of ["PageDown", "ArrowDown", "ArrowUp", "PageUp", "End", "Home"]) {
         const before = await page.evaluate(() => Ravelin.timings.keys.length);
@@ -98,7 +101,7 @@ function timeCompile() {
                median(keys).toFixed(1) + ", " + max(keys).toFixed(1), late + " of " + keys.length, max(drawn).toFixed(1)]);
     const m = (xs) => median(xs).toFixed(1);
     parts.push([name, m(steps.script), m(steps.built), m(steps.runtime), m(steps.decoded), m(steps.compiled),
-                m(steps.drawn), m(first)]);
+                m(steps.instantiated), m(steps.drawn), m(first)]);
   }
   const table = (head, body) => {
     const widths = head.map((h, i) => Math.max(h.length, ...body.map((r) => r[i].length)));
@@ -108,7 +111,7 @@ function timeCompile() {
          "key to frame ms (median, max)", "keys a frame late", "key to drawn, max ms"], rows);
   console.log("\nwhere the first screen's time goes (medians, ms after navigation):");
   table(["page", "page script starts", "screen built, fitted", "run-time script starts", "WebAssembly decoded",
-         "compiled", "first screen drawn", "its frame"], parts);
+         "compiled", "instantiated", "first screen drawn", "its frame"], parts);
   fs.rmSync(tmp, { recursive: true, force: true });
   await browser.close();
 })();
