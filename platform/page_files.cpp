@@ -50,10 +50,14 @@ PageFile* fileAt(const std::string& path) {
     return nullptr;
 }
 
+// One of the folders, or a name that stands for a folder whatever comes
+// before it ("." and "..").
 bool isFolder(const std::string& path) {
     for (const char* folder : kFolders)
         if (path == folder) return true;
-    return false;
+    size_t slash = path.rfind('/');
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    return last == "." || last == "..";
 }
 
 // The folder a path's file would be in: everything before its last '/'.

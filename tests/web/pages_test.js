@@ -274,8 +274,14 @@ const cases = [
     const [first, second] = await Promise.all(downloads.map(async (d) => fs.readFileSync(await d.path())));
     expect(first.length > 500 && Buffer.compare(first, second) === 0,
            "the overwritten file is not the one job: " + first.length + " then " + second.length + " bytes");
-    await toFile("no-folder/x.txt");
-    await waitFor(page, "File not found", 24);
+    // A folder is no file, and a file is made only in a folder that exists.
+    for (const name of ["no-folder/x.txt", ".", ".."]) {
+      await toFile(name);
+      await waitFor(page, "File not found", 24);
+      await page.waitForFunction(() => /^ (More|End)/.test(Ravelin.screenText()[24]), null, { timeout: 5000 });
+    }
+    await page.waitForTimeout(300);
+    expect(downloads.length === 2, "a download for a name that is no file: " + downloads.map((d) => d.suggestedFilename()));
   }, "tour"],
   ["print to LPT1: the printer's bytes laid out in pages, the print dialog opened", async (page, tmp) => {
     await statusShows(page, 23);
