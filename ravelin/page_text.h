@@ -26,6 +26,7 @@ std::string pageTitle(const std::string& text);
 std::string pageText(const std::string& text);
 
 // Fills the title and the text into a template page; `fallbackTitle` stands
-// in for a document without a header line. A template without either place
-// is left as it is there.
+// in for a document without a header line. Both are written in ASCII, every
+// character beyond it as a numeric reference, as the template is. A template
+// without either place is left as it is there.
 void fillPageText(std::string& page, const std::string& text, const std::string& fallbackTitle);

@@ -4,6 +4,7 @@
 // words. The pages themselves run in a browser in tests/web/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -210,7 +211,7 @@ TEST(WebTarget, AMissingTemplateIsNamedAndAnUnknownTargetIsAUsageError) {
 #ifdef WEB_DIR
 TEST(WebTarget, EachBuiltPageCarriesTheRecordOfItsDocument) {
     for (const char* name : {"banklist", "instruct", "instant", "philosophy", "reportreq", "helpkeys", "intro",
-                             "tactics", "agencies", "sample"}) {
+                             "tactics", "agencies", "sample", "tour"}) {
         SCOPED_TRACE(name);
         CommandRun page = runRavelin(std::string("info ") + WEB_DIR + "/" + name + ".html");
         CommandRun program = runRavelin(std::string("info ") + PROGRAM_DIR + "/" + name);
@@ -225,6 +226,9 @@ TEST(WebTarget, EachBuiltPageCarriesTheRecordOfItsDocument) {
         ASSERT_NE(from, std::string::npos);
         ASSERT_NE(to, std::string::npos);
         EXPECT_LE(whole.size() - (to - from - textStart.size()), 200u * 1024);
+        // ASCII throughout, which the browser reads faster.
+        auto wide = std::find_if(whole.begin(), whole.end(), [](char c) { return uint8_t(c) >= 0x80; });
+        EXPECT_TRUE(wide == whole.end()) << "a byte beyond ASCII at " << (wide - whole.begin());
     }
 }
 #endif
@@ -265,7 +269,7 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
               "<!DOCTYPE html><html><head><title>Document</title></head><body><pre id=\"ravelin-text\" class=\"unseen\"></pre>"
               "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\"></script></body></html>");
 #endif
-    writeFile(dir + "/file.txt", "f\tFees & <Rates>\n{b}a < b{/b} & c\n");
+    writeFile(dir + "/file.txt", "f\tFees & <Rates> \u2248 \u00A3\n{b}a < b{/b} & c \u2500\u2500 caf\u00E9\n");
     writeFile(dir + "/print.txt", "p\tPrinted only\nSecret </pre> text\n");
     writeFile(dir + "/plain.txt", "No header here\n");
     setenv("RAVELIN_TEMPLATE_DIR", dir.c_str(), 1);
@@ -278,8 +282,11 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     unsetenv("RAVELIN_TEMPLATE_DIR");
 
     std::string file = readFile(dir + "/file.page.html");
-    EXPECT_NE(file.find("<title>Fees &amp; &lt;Rates&gt;</title>"), std::string::npos) << file;
-    EXPECT_NE(file.find("class=\"unseen\">        Fees &amp; &lt;Rates&gt;\na &lt; b &amp; c\n</pre>"), std::string::npos)
+    // Characters beyond ASCII as numeric references: the page stays ASCII.
+    EXPECT_NE(file.find("<title>Fees &amp; &lt;Rates&gt; &#x2248; &#xA3;</title>"), std::string::npos) << file;
+    EXPECT_NE(file.find("class=\"unseen\">        Fees &amp; &lt;Rates&gt; &#x2248; &#xA3;\n"
+                        "a &lt; b &amp; c &#x2500;&#x2500; caf&#xE9;\n</pre>"),
+              std::string::npos)
         << file;
     // The record block is still the one place the page reads its document from.
     std::string why;
