@@ -18,34 +18,12 @@ size_t textEnd(const std::string& text) {
 
 bool hasHeader(const std::string& text) { return !text.empty() && isHeaderFlag(uint8_t(text[0])); }
 
-// The code point of the UTF-8 sequence at s[i], and its length in n; a
-// byte that starts no whole sequence stands for U+FFFD on its own.
-uint32_t codePointAt(const std::string& s, size_t i, size_t& n) {
-    uint8_t lead = uint8_t(s[i]);
-    n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    uint32_t cp = n == 4 ? lead & 0x07u : n == 3 ? lead & 0x0Fu : lead & 0x1Fu;
-    if (n == 1 || lead > 0xF4 || i + n > s.size()) {
-        n = 1;
-        return 0xFFFD;
-    }
-    for (size_t k = 1; k < n; k++) {
-        uint8_t next = uint8_t(s[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            n = 1;
-            return 0xFFFD;
-        }
-        cp = cp << 6 | (next & 0x3Fu);
-    }
-    return cp;
-}
-
 // Text as an element's content in the page: the three characters with a
 // meaning of their own as references, and every character beyond ASCII as
 // its numeric reference. The page stays ASCII throughout, so the browser
 // reads all of it, its script and its WebAssembly above all, as 8-bit text:
 // one character beyond ASCII anywhere makes the whole page slower to read.
 std::string htmlText(const std::string& s) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
@@ -58,14 +36,12 @@ std::string htmlText(const std::string& s) {
             i++;
             continue;
         }
-        size_t n;
-        uint32_t cp = codePointAt(s, i, n);
+        // A byte that starts no well-formed character stands for U+FFFD.
+        char32_t cp;
+        size_t n = decodeUtf8(s, i, cp);
+        if (!n) n = 1, cp = 0xFFFD;
         i += n;
-        out += "&#x";
-        int shift = 20;
-        while (shift > 0 && !(cp >> shift)) shift -= 4;
-        for (; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
-        out += ';';
+        out += "&#x" + hexDigits(unsigned(cp), 1) + ";";
     }
     return out;
 }

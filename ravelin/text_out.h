@@ -7,6 +7,9 @@
 
 // The UTF-8 of cp, appended to s.
 void appendUtf8(std::string& s, char32_t cp);
+// Decodes one UTF-8 character at s[i]; returns its length, or 0 when the
+// bytes there are no well-formed UTF-8.
+size_t decodeUtf8(const std::string& s, size_t i, char32_t& cp);
 // n in decimal.
 std::string decimal(long long n);
 // value in upper-case hexadecimal, at least digits wide, zeros in front.
