@@ -1016,7 +1016,8 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         ASSERT_TRUE(run.readUntil(kFirstScreen));
         run.type("pw");
         ASSERT_TRUE(run.readUntil("PRINTER NOT READY"));
-        EXPECT_NE(run.output.find('\a'), std::string::npos); // the bell before the message
+        // The bell is written after the frame that shows the message.
+        EXPECT_TRUE(run.readUntil("\a"));
         run.type("\x1b");
         EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
         EXPECT_TRUE(run.modesAsBefore());
@@ -1038,8 +1039,8 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         ASSERT_TRUE(run.readUntil("printer codes"));
         size_t mark = run.output.size();
         run.type("n");
-        EXPECT_TRUE(run.readUntil("PRINTER NOT READY"));
-        EXPECT_NE(run.output.find('\a', mark), std::string::npos);
+        EXPECT_TRUE(run.readUntil("PRINTER NOT READY", mark));
+        EXPECT_TRUE(run.readUntil("\a", mark));
         run.type("\x1b");
         EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
         unlink(fifo.c_str());
@@ -1057,7 +1058,7 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         size_t mark = run.output.size();
         run.type("y");
         ASSERT_TRUE(run.readUntil("Out of disk space"));
-        EXPECT_NE(run.output.find('\a', mark), std::string::npos);
+        EXPECT_TRUE(run.readUntil("\a", mark));
         run.type("\x1b");
         EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
         EXPECT_TRUE(run.modesAsBefore());
