@@ -22,7 +22,10 @@ if(EMSCRIPTEN)
   # (_malloc). The page's files are its own (platform/page_files.cpp), so
   # the run-time brings no file system (FILESYSTEM=0): its script is 16 KB
   # in place of 77. The waits for keys and delays suspend the code (ASYNCIFY)
-  # instead of blocking the page.
+  # instead of blocking the page. The page calls main itself once the
+  # run-time is set up (INVOKE_RUN=0, onRuntimeInitialized): the run-time's
+  # own call follows main's return, at the first wait, with an exit that
+  # throws, and that throw cost the first screen about 1.5 ms.
   # The run-time library's own functions (C++ library, C library internals,
   # formatted output) never reach a wait, so they are left uninstrumented
   # (about a tenth of the code); the system's code and the machine keep the
@@ -30,7 +33,7 @@ if(EMSCRIPTEN)
   target_link_options(viewer_web PRIVATE
     -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt
-    -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[instantiateWasm]
+    -sENVIRONMENT=web -sINCOMING_MODULE_JS_API=[instantiateWasm,onRuntimeInitialized] -sINVOKE_RUN=0
     -sMALLOC=emmalloc -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sFILESYSTEM=0
     -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2)
   set_property(TARGET viewer_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt)
