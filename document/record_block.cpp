@@ -27,11 +27,16 @@ int lowerHexValue(char c) {
 } // namespace
 
 uint32_t crc32Of(const uint8_t* bytes, size_t size) {
-    // Bit by bit: no table to carry in the page.
+    // Four bits at a step from a table of 16 (64 bytes): a quarter of the
+    // steps of bit by bit, for the check the page's first screen waits for.
+    static const uint32_t kNibble[16] = {
+        0x00000000, 0x1DB71064, 0x3B6E20C8, 0x26D930AC, 0x76DC4190, 0x6B6B51F4, 0x4DB26158, 0x5005713C,
+        0xEDB88320, 0xF00F9344, 0xD6D6A3E8, 0xCB61B38C, 0x9B64C2B0, 0x86D3D2D4, 0xA00AE278, 0xBDBDF21C};
     uint32_t crc = 0xFFFFFFFF;
     for (size_t i = 0; i < size; i++) {
         crc ^= bytes[i];
-        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+        crc = (crc >> 4) ^ kNibble[crc & 15];
+        crc = (crc >> 4) ^ kNibble[crc & 15];
     }
     return ~crc;
 }
