@@ -7,18 +7,20 @@
 //     node bench/web_bench.js build/web [RUNS]
 //
 // First screen: the animation frame that shows it (for the plain page, the
-// first frame after its text is parsed). Where the time goes, as medians in
-// ms after navigation: the page's own script starts (all before it is the
-// browser's loading and parsing), its screen is built and fitted (the
-// page's first layout), the run-time's script starts (the WebAssembly's
-// base64 parsed), the WebAssembly is decoded (the run-time's script
-// compiled and set up), compiled and instantiated, the program's start-up
-// to its first screen drawn (the run-time's own start, the record's check,
-// each function compiled at its first call, the screen's rows written),
-// and the frame that shows it. Keys (PgDn, Down, Up, PgUp, End, Home, the first right
-// after the first screen): from the key to the frame that shows its screen,
-// how many keys came a frame or more later than the first frame after them,
-// and the slowest time to the screen drawn (the page's own work).
+// first frame after its text is parsed). A page shows the first screen it
+// carries (drawn by ravelin) in that frame, and its program starts after
+// it and draws the same screen: "program ready". Where the time goes, as
+// medians in ms after navigation: the page's own script starts (all before
+// it is the browser's loading and parsing), its screen is built from the
+// carried rows and fitted (the page's first layout), the first frame; then
+// the program: the run-time's script starts, the WebAssembly is decoded,
+// compiled and instantiated (after the first frame), and the program's
+// start-up to its first screen drawn (the record's check, each function
+// compiled at its first call, the screen's rows written). Keys (PgDn,
+// Down, Up, PgUp, End, Home, the first once the program is ready): from
+// the key to the frame that shows its screen, how many keys came a frame
+// or more later than the first frame after them, and the slowest time to
+// the screen drawn (the page's own work).
 //
 // Needs playwright-core (npm install in tests/web) and chromium on the PATH.
 "use strict";
@@ -64,7 +66,7 @@ function timeCompile() {
     const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp);
     const bytes = fs.readFileSync(file);
     const first = [], plainFirst = [], keys = [], drawn = [],
-      steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], instantiated: [], drawn: [] };
+      steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], instantiated: [], ready: [] };
     let late = 0;
     for (let r = 0; r < runs; r++) {
       // The plain page and the document's page by turns, each in a fresh context.
@@ -79,11 +81,10 @@ function timeCompile() {
       await context.addInitScript(timeCompile);
       page = await context.newPage();
       await page.goto("file://" + file);
-      await page.waitForFunction(() => Ravelin.timings.firstFrame >= 0);
+      await page.waitForFunction(() => Ravelin.timings.firstFrame >= 0 && Ravelin.timings.ready >= 0);
       const t = await page.evaluate(() => Object.assign({ compiled: window.compiled }, Ravelin.timings));
       first.push(t.firstFrame);
-      for (const step of ["script", "built", "runtime", "decoded", "compiled", "instantiated"]) steps[step].push(t[step]);
-      steps.drawn.push(t.firstScreen);
+      for (const step of ["script", "built", "runtime", "decoded", "compiled", "instantiated", "ready"]) steps[step].push(t[step]);
       for (const key of ["PageDown", "ArrowDown", "ArrowUp", "PageUp", "End", "Home"]) {
         const before = await page.evaluate(() => Ravelin.timings.keys.length);
         await page.keyboard.press(key);
@@ -100,8 +101,8 @@ function timeCompile() {
                median(first).toFixed(1) + ", " + max(first).toFixed(1), median(plainFirst).toFixed(1), ratio.toFixed(2),
                median(keys).toFixed(1) + ", " + max(keys).toFixed(1), late + " of " + keys.length, max(drawn).toFixed(1)]);
     const m = (xs) => median(xs).toFixed(1);
-    parts.push([name, m(steps.script), m(steps.built), m(steps.runtime), m(steps.decoded), m(steps.compiled),
-                m(steps.instantiated), m(steps.drawn), m(first)]);
+    parts.push([name, m(steps.script), m(steps.built), m(first), m(steps.runtime), m(steps.decoded), m(steps.compiled),
+                m(steps.instantiated), m(steps.ready)]);
   }
   const table = (head, body) => {
     const widths = head.map((h, i) => Math.max(h.length, ...body.map((r) => r[i].length)));
@@ -110,8 +111,8 @@ function timeCompile() {
   table(["page", "KiB", "gzip KiB", "first screen ms (median, max)", "plain <pre> ms", "ratio",
          "key to frame ms (median, max)", "keys a frame late", "key to drawn, max ms"], rows);
   console.log("\nwhere the first screen's time goes (medians, ms after navigation):");
-  table(["page", "page script starts", "screen built, fitted", "run-time script starts", "WebAssembly decoded",
-         "compiled", "instantiated", "first screen drawn", "its frame"], parts);
+  table(["page", "page script starts", "screen built, fitted", "first frame", "run-time script starts",
+         "WebAssembly decoded", "compiled", "instantiated", "program ready"], parts);
   fs.rmSync(tmp, { recursive: true, force: true });
   await browser.close();
 })();

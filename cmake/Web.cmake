@@ -17,7 +17,9 @@ if(EMSCRIPTEN)
   set_target_properties(viewer_web PROPERTIES SUFFIX .js)
   # A script and its WebAssembly, which web_page.py puts into the page as
   # base64 beside the script; the page compiles it itself (instantiateWasm)
-  # as the script runs, so that the first screen follows without a wait.
+  # as the script runs, so that the first screen follows without a wait
+  # (or, in a page that carries its first screen, after the frame that
+  # shows it).
   # The memory grows for a large record, which the page copies in
   # (_malloc). The page's files are its own (platform/page_files.cpp), so
   # the run-time brings no file system (FILESYSTEM=0): its script is 16 KB

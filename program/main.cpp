@@ -1,12 +1,15 @@
 // A document program: the system's main procedure with the record this
-// image carries, run on the terminal front end. The one place where the
-// system and a front end meet.
+// image carries, run on the terminal front end (or, for ravelin writing
+// the document's page, on the first screen's). The one place where the
+// system and the front ends meet.
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 #include "document/document_image.h"
 #include "document/plain_text.h"
 #include "platform/common/own_file.h"
+#include "platform/snapshot/first_screen.h"
 #include "platform/terminal/terminal.h"
 #include "program/program.h"
 
@@ -44,6 +47,9 @@ int main(int argc, char** argv) {
         say("\n");
         return 1;
     }
+    // ravelin asks for the first screen of the document's page.
+    const char* firstScreen = std::getenv(kFirstScreenVariable);
+    if (firstScreen && *firstScreen) writeFirstScreen(showDocument);
     return runOnTerminal(argc, argv, showDocument,
                          DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns, documentTitle});
 }

@@ -8,6 +8,7 @@
 #include "ravelin/document_text.h"
 #include "ravelin/edition_record.h"
 #include "ravelin/figures.h"
+#include "ravelin/page_screen.h"
 #include "ravelin/page_text.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
@@ -119,7 +120,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
     return true;
 }
 
-int buildCommand(const BuildOptions& o, std::string_view templateImage) {
+int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view nativeTemplate) {
     if (sameFile(o.source, o.program) || o.source == o.program)
         return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
 
@@ -136,7 +137,10 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage) {
     const uint8_t* colours = o.coloursGiven || !text.coloursGiven ? o.colours : text.colours;
     if (!makeEdition(image, o.form, text.bytes, colours, why)) return refuse("ravelin", why);
     const bool page = o.form == RecordForm::Page;
-    if (page) fillPageText(image, text.bytes, pageName(o.program));
+    if (page) {
+        fillPageText(image, text.bytes, pageName(o.program));
+        fillPageScreen(image, firstScreenRows(nativeTemplate, text.bytes, colours));
+    }
     if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))
         return refuse(o.program, std::string("cannot write the ") + (page ? "page: " : "program: ") + error);
     return 0;

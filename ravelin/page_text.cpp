@@ -18,6 +18,8 @@ size_t textEnd(const std::string& text) {
 
 bool hasHeader(const std::string& text) { return !text.empty() && isHeaderFlag(uint8_t(text[0])); }
 
+} // namespace
+
 // Text as an element's content in the page: the three characters with a
 // meaning of their own as references, and every character beyond ASCII as
 // its numeric reference. The page stays ASCII throughout, so the browser
@@ -54,8 +56,6 @@ void replaceBetween(std::string& page, const char* start, const char* end, const
     if (stop == std::string::npos) return;
     page.replace(at, stop - at, content);
 }
-
-} // namespace
 
 std::string pageTitle(const std::string& text) {
     std::string title;

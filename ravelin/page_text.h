@@ -30,3 +30,11 @@ std::string pageText(const std::string& text);
 // character beyond it as a numeric reference, as the template is. A template
 // without either place is left as it is there.
 void fillPageText(std::string& page, const std::string& text, const std::string& fallbackTitle);
+
+// Text as an element's content in the page, in ASCII: "&", "<" and ">" as
+// references, every character beyond ASCII as its numeric reference, a
+// malformed byte as U+FFFD's.
+std::string htmlText(const std::string& utf8);
+// Replaces what stands between the first `start` and the `end` after it; a
+// page without them is left as it is.
+void replaceBetween(std::string& page, const char* start, const char* end, const std::string& content);

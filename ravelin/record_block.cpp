@@ -14,16 +14,7 @@ std::string encodeBlock(uint32_t digest, const uint8_t* raw, size_t size) {
     out.reserve(kRecordDigestTagLength + 9 + (size + 2) / 3 * 4);
     for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(digest >> shift) & 15];
     out += ' ';
-    for (size_t i = 0; i < size; i += 3) {
-        uint32_t n = uint32_t(raw[i]) << 16;
-        if (i + 1 < size) n |= uint32_t(raw[i + 1]) << 8;
-        if (i + 2 < size) n |= raw[i + 2];
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < size ? kAlphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < size ? kAlphabet[n & 63] : '=';
-    }
-    return out;
+    return out + base64Of(raw, size);
 }
 
 // Why a block is not whole, in the words info and build give.
@@ -52,6 +43,21 @@ std::string damagedBlock(RecordBlockFault fault) {
 }
 
 } // namespace
+
+std::string base64Of(const uint8_t* raw, size_t size) {
+    std::string out;
+    out.reserve((size + 2) / 3 * 4);
+    for (size_t i = 0; i < size; i += 3) {
+        uint32_t n = uint32_t(raw[i]) << 16;
+        if (i + 1 < size) n |= uint32_t(raw[i + 1]) << 8;
+        if (i + 2 < size) n |= raw[i + 2];
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < size ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < size ? kAlphabet[n & 63] : '=';
+    }
+    return out;
+}
 
 std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, std::string& why) {
     size_t start = page.find(kRecordBlockStart);

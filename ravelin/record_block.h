@@ -26,6 +26,8 @@ std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, 
 std::string encodeRecordBlock(const DocumentImage& record);
 // The block's content for a large record: all of its bytes.
 std::string encodeLargeRecordBlock(const std::string& record);
+// `size` bytes as base64, as the blocks hold them.
+std::string base64Of(const uint8_t* raw, size_t size);
 
 // The bytes a block's content holds after its digest; empty, with `why`
 // set, when it is empty, has no digest, is not base64, or holds a large

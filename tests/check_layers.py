@@ -8,8 +8,9 @@ and its front ends (platform/) include nothing of the system; a program's
 main.cpp, where the system and a front end meet, is the one exception. The
 machine (platform/ itself) includes no front end; each front end (a folder
 of platform/, and the test machine) uses the machine and platform/common/,
-never another front end. The creator (ravelin/) uses document/ and
-platform/cp437.h and nothing else of the tree. Project headers are included
+never another front end. The creator (ravelin/) uses document/,
+platform/cp437.h and platform/snapshot/first_screen.h (what a program's
+first screen is written as) and nothing else of the tree. Project headers are included
 as "folder/name.h" from the root: not with <...>, not by a relative path. No
 folder reaches another that reaches it back, directly or through others.
 
@@ -38,7 +39,7 @@ TEST_MACHINE = "tests/machine/test_machine"
 # What the front ends share; the other folders of platform/ are front ends.
 FRONT_COMMON = "platform/common"
 # What the creator may use below itself besides document/.
-CREATOR_PC = "platform/cp437.h"
+CREATOR_PC = ("platform/cp437.h", "platform/snapshot/first_screen.h")
 TREES = list(RANK) + ["platform", "ravelin", "tests", "fuzz", "bench", "runtime"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
@@ -91,8 +92,8 @@ def platform_rule_broken(path, header):
 def rule_broken(path, header):
     """Why path may not include header, or None."""
     source, target = path.split("/")[0], header.split("/")[0]
-    if source == "ravelin" and target not in ("ravelin", "document") and header != CREATOR_PC:
-        return "the creator uses only document/ and %s below itself" % CREATOR_PC
+    if source == "ravelin" and target not in ("ravelin", "document") and header not in CREATOR_PC:
+        return "the creator uses only document/, %s below itself" % " and ".join(CREATOR_PC)
     if target == "platform" and (source == "platform" or is_front_end(folder(path))):
         why = platform_rule_broken(path, header)
         if why:

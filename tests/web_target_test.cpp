@@ -11,6 +11,7 @@
 
 #include "platform/web/page_keys.h"
 #include "document/record_block.h"
+#include "ravelin/page_screen.h"
 #include "ravelin/page_text.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
@@ -258,6 +259,8 @@ TEST(PageText, TheTitleIsTheHeaderLineOnOneLine) {
     EXPECT_EQ(pageTitle("f\t \r "), "");
 }
 
+constexpr const char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     std::string dir = scratchDirectory();
     // The template page this build made, which ravelin takes as its own;
@@ -298,6 +301,29 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     EXPECT_EQ(print.find("Secret"), std::string::npos);
     // Without a header line the page is named after its file.
     EXPECT_NE(readFile(dir + "/plain.page.html").find("<title>plain.page</title>"), std::string::npos);
+#ifdef WEB_DIR
+    // The first screen, drawn by the document's own program, rides in base64
+    // as the record does: the words of a document without a file are in its
+    // page only there.
+    size_t at = print.find(kPageScreenStart), end = print.find(kPageScreenEnd, at);
+    ASSERT_NE(at, std::string::npos);
+    at += std::strlen(kPageScreenStart);
+    std::string rows;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : print.substr(at, end - at)) {
+        const char* digit = std::strchr(kBase64Digits, c);
+        if (c == '=' || !digit) continue;
+        bits = bits << 6 | uint32_t(digit - kBase64Digits);
+        if ((count += 6) >= 8) rows += char((bits >> (count -= 8)) & 0xFF);
+    }
+    size_t shown = 0;
+    for (size_t row = rows.find("<div class=\"row\">"); row != std::string::npos; row = rows.find("<div class=\"row\">", row + 1))
+        shown++;
+    EXPECT_EQ(shown, 25u) << rows;
+    EXPECT_NE(rows.find("Printed only"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(">Secret &lt;/pre&gt; text "), std::string::npos) << rows;
+#endif
 }
 
 TEST(PageKeys, KeyPressesBecomeTheKeyWordsOfAPcKeyboard) {

@@ -393,6 +393,43 @@ const cases = [
       expect(!(await page.isVisible("#keys")), what + ": no keys under a refusal");
     }
   }, null],
+  ["the first screen each page carries: in its first frame, before its program has started, and the very screen the program draws; a key typed before it has started is kept",
+   async (page, tmp, browser) => {
+    // The rows as the page holds them when its text is parsed, before the first frame.
+    const atParsed = () => document.addEventListener("DOMContentLoaded", () => {
+      window.carried = { rows: Array.from(document.querySelectorAll("#screen .row"), (r) => r.innerHTML),
+                         ready: Ravelin.timings.ready };
+      if (window.keyAtParsed) document.dispatchEvent(new KeyboardEvent("keydown", { key: "PageDown", bubbles: true }));
+    });
+    const names = fs.readdirSync(webDir).filter((f) => f.endsWith(".html")).map((f) => f.slice(0, -5));
+    expect(names.length >= 11, "pages: " + names.join());
+    for (const name of names) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      await context.addInitScript(atParsed);
+      const p = await context.newPage();
+      await p.goto(pageUrl(name));
+      await p.waitForFunction(() => Ravelin.timings.ready >= 0 && Ravelin.timings.firstFrame >= 0);
+      const { carried, drawn, t } = await p.evaluate(() => ({
+        carried: window.carried, t: Ravelin.timings,
+        drawn: Array.from(document.querySelectorAll("#screen .row"), (r) => r.innerHTML) }));
+      await context.close();
+      expect(carried.ready < 0 && carried.rows.length === 25, name + ": no first screen before the program: " + carried.rows.length);
+      expect(t.firstFrame < t.ready, name + ": the first frame came after the program's screen");
+      for (let r = 0; r < 25; r++)
+        expect(carried.rows[r] === drawn[r], name + ": row " + (r + 1) + " carried " + carried.rows[r] + " drawn " + drawn[r]);
+    }
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(() => { window.keyAtParsed = true; });
+    await context.addInitScript(atParsed);
+    const p = await context.newPage();
+    await p.goto(pageUrl("sample"));
+    await statusShows(p, 45);
+    await context.close();
+    // A colour argument asks for other colours: the program draws the first screen.
+    await page.goto(pageUrl("sample", "11"));
+    await statusShows(page, 23);
+    expect(await page.evaluate(() => Ravelin.timings.firstScreen === Ravelin.timings.ready), "a carried screen under a colour argument");
+  }],
   ["the screen fits at load, from its first frame: 1024x768, a phone upright and on its side", async (page, tmp, browser) => {
     const sizes = [
       // width, height, a phone, what must fit

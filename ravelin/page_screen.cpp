@@ -1,0 +1,128 @@
+#include "ravelin/page_screen.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/snapshot/first_screen.h"
+#include "ravelin/commands.h"
+#include "ravelin/page_text.h"
+#include "ravelin/record_block.h"
+#include "ravelin/text_out.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kRows = 25;
+constexpr size_t kScreenBytes = sizeof(FirstScreenFacts) + kRows * 80 * 2;
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// Runs `program` (a whole program image) from memory with the variable that
+// makes it write its first screen; its output, or "" when it does not end
+// well within ten seconds with a whole screen.
+std::string runForFirstScreen(const std::string& program) {
+    int image = ::memfd_create("first-screen", MFD_CLOEXEC);
+    if (image < 0) return "";
+    int out[2];
+    if (!writeAll(image, program) || ::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(image);
+        return "";
+    }
+    std::string variable = std::string(kFirstScreenVariable) + "=1";
+    std::vector<char*> env;
+    for (char** e = environ; *e; e++)
+        if (std::strncmp(*e, variable.c_str(), std::strlen(kFirstScreenVariable) + 1) != 0) env.push_back(*e);
+    env.push_back(variable.data());
+    env.push_back(nullptr);
+    char name[] = "first-screen";
+    char* argv[] = {name, nullptr};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int none = ::open("/dev/null", O_RDWR);
+        if (none < 0 || ::dup2(none, STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0 ||
+            ::dup2(none, STDERR_FILENO) < 0)
+            ::_exit(127);
+        ::alarm(10); // kept across the exec: a program that never waits is ended
+        ::fexecve(image, argv, env.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(image);
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || bytes.size() + size_t(n) > kScreenBytes + 1) break;
+        bytes.append(buffer, size_t(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+    return bytes;
+}
+
+// A colour's number, 0..15, in decimal.
+std::string colourNumber(unsigned colour) {
+    return colour < 10 ? std::string(1, char('0' + colour)) : "1" + std::string(1, char('0' + colour - 10));
+}
+
+// One run of cells of one attribute, as the page writes it.
+void appendRun(std::string& rows, uint8_t attr, const std::string& text, bool blink) {
+    unsigned background = blink ? (attr >> 4) & 7 : attr >> 4;
+    rows += "<span class=\"f" + colourNumber(attr & 15) + " b" + colourNumber(background) +
+            (blink && (attr & 0x80) ? " k" : "") + "\">" + htmlText(text) + "</span>";
+}
+
+} // namespace
+
+std::string firstScreenRows(std::string_view nativeTemplate, const std::string& text, const uint8_t colours[3]) {
+    std::string program(nativeTemplate), why;
+    if (program.empty() || !makeEdition(program, RecordForm::Binary, text, colours, why)) return "";
+    const std::string screen = runForFirstScreen(program);
+    FirstScreenFacts facts;
+    if (screen.size() != kScreenBytes) return "";
+    std::memcpy(&facts, screen.data(), sizeof facts);
+    if (std::memcmp(facts.mark, kFirstScreenMark, sizeof facts.mark) != 0 || facts.rows != kRows) return "";
+    const bool blink = facts.flags & kFirstScreenBlink;
+    const uint8_t* cells = reinterpret_cast<const uint8_t*>(screen.data()) + sizeof facts;
+    std::string rows;
+    for (size_t r = 0; r < kRows; r++) {
+        rows += "<div class=\"row\">";
+        std::string run;
+        int runAttr = -1;
+        for (size_t c = 0; c < 80; c++) {
+            uint8_t code = cells[(r * 80 + c) * 2], attr = cells[(r * 80 + c) * 2 + 1];
+            if (attr != runAttr) {
+                if (runAttr >= 0) appendRun(rows, uint8_t(runAttr), run, blink);
+                run.clear();
+                runAttr = attr;
+            }
+            appendUtf8(run, cp437::shownGlyph(code));
+        }
+        appendRun(rows, uint8_t(runAttr), run, blink);
+        rows += "</div>";
+    }
+    return rows;
+}
+
+void fillPageScreen(std::string& page, const std::string& rows) {
+    if (!rows.empty())
+        replaceBetween(page, kPageScreenStart, kPageScreenEnd,
+                       base64Of(reinterpret_cast<const uint8_t*>(rows.data()), rows.size()));
+}
