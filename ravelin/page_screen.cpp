@@ -77,16 +77,32 @@ std::string runForFirstScreen(const std::string& program) {
     return bytes;
 }
 
-// A colour's number, 0..15, in decimal.
-std::string colourNumber(unsigned colour) {
-    return colour < 10 ? std::string(1, char('0' + colour)) : "1" + std::string(1, char('0' + colour - 10));
+// A colour's or a column's number, 0..99, in decimal.
+std::string number(unsigned n) {
+    std::string digits = n >= 10 ? std::string(1, char('0' + n / 10)) : std::string();
+    return digits + char('0' + n % 10);
 }
 
+unsigned background(uint8_t attr, bool blink) { return blink ? (attr >> 4) & 7 : attr >> 4; }
+
 // One run of cells of one attribute, as the page writes it.
-void appendRun(std::string& rows, uint8_t attr, const std::string& text, bool blink) {
-    unsigned background = blink ? (attr >> 4) & 7 : attr >> 4;
-    rows += "<span class=\"f" + colourNumber(attr & 15) + " b" + colourNumber(background) +
-            (blink && (attr & 0x80) ? " k" : "") + "\">" + htmlText(text) + "</span>";
+void appendRun(std::string& row, uint8_t attr, const std::string& text, bool blink) {
+    row += "<span class=\"f" + number(attr & 15) + " b" + number(background(attr, blink)) +
+           (blink && (attr & 0x80) ? " k" : "") + "\">" + htmlText(text) + "</span>";
+}
+
+// A background from column `from` up to `to`.
+struct BackgroundRun {
+    unsigned colour, from, to;
+};
+
+// The row's style: its backgrounds under its text, as the page writes them.
+std::string rowBackground(const std::vector<BackgroundRun>& runs) {
+    if (runs.size() == 1) return "background: var(--b" + number(runs[0].colour) + ")";
+    std::string style = "background: linear-gradient(90deg";
+    for (const BackgroundRun& b : runs)
+        style += ", var(--b" + number(b.colour) + ") " + number(b.from) + "ch " + number(b.to) + "ch";
+    return style + ")";
 }
 
 } // namespace
@@ -103,20 +119,24 @@ std::string firstScreenRows(std::string_view nativeTemplate, const std::string& 
     const uint8_t* cells = reinterpret_cast<const uint8_t*>(screen.data()) + sizeof facts;
     std::string rows;
     for (size_t r = 0; r < kRows; r++) {
-        rows += "<div class=\"row\">";
-        std::string run;
+        std::string row, run;
+        std::vector<BackgroundRun> backs;
         int runAttr = -1;
-        for (size_t c = 0; c < 80; c++) {
+        for (unsigned c = 0; c < 80; c++) {
             uint8_t code = cells[(r * 80 + c) * 2], attr = cells[(r * 80 + c) * 2 + 1];
             if (attr != runAttr) {
-                if (runAttr >= 0) appendRun(rows, uint8_t(runAttr), run, blink);
+                if (runAttr >= 0) appendRun(row, uint8_t(runAttr), run, blink);
                 run.clear();
                 runAttr = attr;
+                if (backs.empty() || backs.back().colour != background(attr, blink)) {
+                    if (!backs.empty()) backs.back().to = c;
+                    backs.push_back({background(attr, blink), c, 80});
+                }
             }
             appendUtf8(run, cp437::shownGlyph(code));
         }
-        appendRun(rows, uint8_t(runAttr), run, blink);
-        rows += "</div>";
+        appendRun(row, uint8_t(runAttr), run, blink);
+        rows += "<div class=\"row\" style=\"" + rowBackground(backs) + "\">" + row + "</div>";
     }
     return rows;
 }

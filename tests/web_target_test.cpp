@@ -318,7 +318,7 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
         if ((count += 6) >= 8) rows += char((bits >> (count -= 8)) & 0xFF);
     }
     size_t shown = 0;
-    for (size_t row = rows.find("<div class=\"row\">"); row != std::string::npos; row = rows.find("<div class=\"row\">", row + 1))
+    for (size_t row = rows.find("<div class=\"row\" style=\""); row != std::string::npos; row = rows.find("<div class=\"row\" style=\"", row + 1))
         shown++;
     EXPECT_EQ(shown, 25u) << rows;
     EXPECT_NE(rows.find("Printed only"), std::string::npos) << rows;

@@ -397,7 +397,7 @@ const cases = [
    async (page, tmp, browser) => {
     // The rows as the page holds them when its text is parsed, before the first frame.
     const atParsed = () => document.addEventListener("DOMContentLoaded", () => {
-      window.carried = { rows: Array.from(document.querySelectorAll("#screen .row"), (r) => r.innerHTML),
+      window.carried = { rows: Array.from(document.querySelectorAll("#screen .row"), (r) => r.outerHTML),
                          ready: Ravelin.timings.ready };
       if (window.keyAtParsed) document.dispatchEvent(new KeyboardEvent("keydown", { key: "PageDown", bubbles: true }));
     });
@@ -411,7 +411,7 @@ const cases = [
       await p.waitForFunction(() => Ravelin.timings.ready >= 0 && Ravelin.timings.firstFrame >= 0);
       const { carried, drawn, t } = await p.evaluate(() => ({
         carried: window.carried, t: Ravelin.timings,
-        drawn: Array.from(document.querySelectorAll("#screen .row"), (r) => r.innerHTML) }));
+        drawn: Array.from(document.querySelectorAll("#screen .row"), (r) => r.outerHTML) }));
       await context.close();
       expect(carried.ready < 0 && carried.rows.length === 25, name + ": no first screen before the program: " + carried.rows.length);
       expect(t.firstFrame < t.ready, name + ": the first frame came after the program's screen");
