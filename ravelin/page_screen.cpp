@@ -22,16 +22,6 @@ namespace {
 constexpr size_t kRows = 25;
 constexpr size_t kScreenBytes = sizeof(FirstScreenFacts) + kRows * 80 * 2;
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
 // Runs `program` (a whole program image) from memory with the variable that
 // makes it write its first screen; its output, or "" when it does not end
 // well within ten seconds with a whole screen.
@@ -39,7 +29,7 @@ std::string runForFirstScreen(const std::string& program) {
     int image = ::memfd_create("first-screen", MFD_CLOEXEC);
     if (image < 0) return "";
     int out[2];
-    if (!writeAll(image, program) || ::pipe2(out, O_CLOEXEC) != 0) {
+    if (!writeAll(image, program.data(), program.size()) || ::pipe2(out, O_CLOEXEC) != 0) {
         ::close(image);
         return "";
     }

@@ -5,23 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "ravelin/text_out.h"
 
 extern char** environ;
-
-namespace {
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-} // namespace
 
 int viewCommand(const std::string& source, const SourceOptions& options, const std::string& colour,
                 std::string_view templateImage) {
@@ -42,7 +28,7 @@ int viewCommand(const std::string& source, const SourceOptions& options, const s
     std::string name = source.substr(source.rfind('/') + 1);
     int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
     if (fd < 0) return refuse(source, std::string("cannot make the program in memory: ") + std::strerror(errno));
-    if (!writeAll(fd, image)) {
+    if (!writeAll(fd, image.data(), image.size())) {
         int saved = errno;
         ::close(fd);
         return refuse(source, std::string("cannot make the program in memory: ") + std::strerror(saved));
