@@ -67,17 +67,11 @@ std::string runForFirstScreen(const std::string& program) {
     return bytes;
 }
 
-// A colour's or a column's number, 0..99, in decimal.
-std::string number(unsigned n) {
-    std::string digits = n >= 10 ? std::string(1, char('0' + n / 10)) : std::string();
-    return digits + char('0' + n % 10);
-}
-
 unsigned background(uint8_t attr, bool blink) { return blink ? (attr >> 4) & 7 : attr >> 4; }
 
 // One run of cells of one attribute, as the page writes it.
 void appendRun(std::string& row, uint8_t attr, const std::string& text, bool blink) {
-    row += "<span class=\"f" + number(attr & 15) + " b" + number(background(attr, blink)) +
+    row += "<span class=\"f" + decimal(attr & 15) + " b" + decimal(background(attr, blink)) +
            (blink && (attr & 0x80) ? " k" : "") + "\">" + htmlText(text) + "</span>";
 }
 
@@ -88,10 +82,10 @@ struct BackgroundRun {
 
 // The row's style: its backgrounds under its text, as the page writes them.
 std::string rowBackground(const std::vector<BackgroundRun>& runs) {
-    if (runs.size() == 1) return "background: var(--b" + number(runs[0].colour) + ")";
+    if (runs.size() == 1) return "background: var(--b" + decimal(runs[0].colour) + ")";
     std::string style = "background: linear-gradient(90deg";
     for (const BackgroundRun& b : runs)
-        style += ", var(--b" + number(b.colour) + ") " + number(b.from) + "ch " + number(b.to) + "ch";
+        style += ", var(--b" + decimal(b.colour) + ") " + decimal(b.from) + "ch " + decimal(b.to) + "ch";
     return style + ")";
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/common/page_machine.h"
 #include "platform/machine.h"
 
 namespace {
@@ -45,11 +46,7 @@ public:
 } // namespace
 
 void writeFirstScreen(void (*program)()) {
-    PcConfig config;
-    config.adapter = PcAdapter::VgaColour;
-    config.videoMode = 3;
-    config.rows = 25;
-    config.commandTail = "";
+    PcConfig config = pageMachine("");
     config.printer = "/dev/null";
     static FirstScreenHost host;
     pcReset(config, &host);

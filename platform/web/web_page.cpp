@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/page_files.h"
 #include "platform/common/glyphs.h"
+#include "platform/common/page_machine.h"
 #include "platform/web/page_keys.h"
 
 // The page's side: the methods of the script's `Ravelin` object.
@@ -170,11 +171,7 @@ void runOnPage(void (*program)()) {
 
     static char tail[kCommandTailSize];
     jsCommandTail(tail, sizeof tail);
-    PcConfig config;
-    config.adapter = PcAdapter::VgaColour;
-    config.videoMode = 3;
-    config.rows = 25;
-    config.commandTail = tail;
+    PcConfig config = pageMachine(tail);
     config.printer = kPagePrinterFile;
     config.fileRoot = kPageFileRoot;
     static WebHost host;
