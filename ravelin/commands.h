@@ -26,14 +26,6 @@ struct BuildOptions {
     RecordForm form = RecordForm::Binary; // how the template holds its record
 };
 
-// The edition of `text` for a target whose template is `image`, `form` its
-// kind: on return `image` holds the record of the text in place (a
-// program's in its image, a page's in its record block). The one place a
-// text becomes an edition's record, for build and view alike. False, with
-// `why` set, when the template holds no record to replace.
-bool makeEdition(std::string& image, RecordForm form, const std::string& text, const uint8_t colours[3],
-                 std::string& why);
-
 // Writes the program (or page) from the template's bytes. A page also
 // carries its first screen, drawn by `nativeTemplate` (the template of this
 // machine) when it is given and runs here.

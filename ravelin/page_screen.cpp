@@ -10,7 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/snapshot/first_screen.h"
-#include "ravelin/commands.h"
+#include "ravelin/edition_writer.h"
 #include "ravelin/page_text.h"
 #include "ravelin/record_block.h"
 #include "ravelin/text_out.h"

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "ravelin/edition_writer.h"
 #include "ravelin/text_out.h"
 
 extern char** environ;

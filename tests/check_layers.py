@@ -12,7 +12,9 @@ never another front end. The creator (ravelin/) uses document/,
 platform/cp437.h and platform/snapshot/first_screen.h (what a program's
 first screen is written as) and nothing else of the tree. Project headers are included
 as "folder/name.h" from the root: not with <...>, not by a relative path. No
-folder reaches another that reaches it back, directly or through others.
+folder reaches another that reaches it back, directly or through others,
+and inside a folder no file (a source and its header taken as one) reaches
+another that reaches it back: a circle of files is one unit split in two.
 
     check_layers.py [ROOT]    check the tree at ROOT (default: this checkout)
     check_layers.py --self-test
@@ -135,8 +137,14 @@ def cycles(edges):
     return found
 
 
+def unit(path):
+    """A source and its header are one unit of a folder: its path less the extension."""
+    return path.rsplit(".", 1)[0]
+
+
 def check(root):
     problems, edges, first = [], {}, {}
+    units, unit_first = {}, {}
     for path, number, written, form in includes(root):
         header = written
         if form == "<":
@@ -155,9 +163,16 @@ def check(root):
         if a != b and path not in MEETING_POINTS:
             edges.setdefault(a, set()).add(b)
             first.setdefault((a, b), "%s:%d" % (path, number))
+        u, v = unit(path), unit(header)
+        if a == b and u != v:
+            units.setdefault(u, set()).add(v)
+            unit_first.setdefault((u, v), "%s:%d" % (path, number))
     for cycle in cycles(edges):
         steps = ", ".join('%s includes %s at %s' % (a, b, first[(a, b)]) for a, b in zip(cycle, cycle[1:]))
         problems.append("folders include each other: %s (%s)" % (" -> ".join(cycle), steps))
+    for cycle in cycles(units):
+        steps = ", ".join('%s at %s' % (b, unit_first[(a, b)]) for a, b in zip(cycle, cycle[1:]))
+        problems.append("files include each other: %s (%s)" % (" -> ".join(cycle), steps))
     return problems
 
 
@@ -195,6 +210,7 @@ def self_test():
         ("viewer/v.cpp", '#include <screen/s.h>\n'): 'includes <screen/s.h>: a header of the tree is included as "screen/s.h"',
         ("viewer/v.cpp", '#include "../screen/s.h"\n'): 'named from the root ("screen/s.h")',
         ("viewer/v.cpp", '#include "../search/find.h"\n'): 'includes "../search/find.h": search/ is not below viewer/',
+        ("ravelin/q.cpp", '#include "ravelin/r.h"\n'): "files include each other: ravelin/q -> ravelin/r -> ravelin/q",
     }
     failures = []
 
@@ -211,8 +227,10 @@ def self_test():
     for (path, text), expected in broken.items():
         files = dict(sound)
         files[path] = files.get(path, "") + text
-        if path.startswith("ravelin/"):
+        if path == "ravelin/r.cpp":
             files["fuzz/f.h"] = '#include "ravelin/r.h"\n'
+        if path == "ravelin/q.cpp":
+            files["ravelin/r.cpp"] += '#include "ravelin/q.h"\n'
         found = check(tree(files))
         if not any(expected in p for p in found):
             failures.append("%s with %s: expected %r, found %s" % (path, text.strip(), expected, found))
