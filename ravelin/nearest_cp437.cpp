@@ -78,13 +78,13 @@ void StandIns::report(const std::string& file, bool strict, Diagnostics& out) co
         if (s.ch >= 0x20 && !(s.ch >= 0x7F && s.ch < 0xA0)) appendUtf8(shown, s.ch);
         std::string written;
         for (char c : s.form) appendUtf8(written, cp437::glyph(uint8_t(c)));
+        const std::string becomes = written.empty() ? "is left out" : "is written as \"" + written + "\"";
         out.push_back(Diagnostic{file, s.line, s.column, !strict,
                                  "the character U+" + hexDigits(unsigned(s.ch), 4) +
                                      (shown.empty() ? "" : " (" + shown + ")") + " has no CP437 form" +
-                                     (strict ? "" : " and is written as \"" + written + "\"") + ": " +
-                                     decimal(s.count) + (s.count == 1 ? " time" : " times") + ", the first here" +
-                                     (strict ? " (without --strict it is written as \"" + written + "\")"
-                                             : " (--strict refuses it)")});
+                                     (strict ? "" : " and " + becomes) + ": " + decimal(s.count) +
+                                     (s.count == 1 ? " time" : " times") + ", the first here" +
+                                     (strict ? " (without --strict it " + becomes + ")" : " (--strict refuses it)")});
     }
 }
 
