@@ -213,8 +213,11 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
 
 int infoCommand(const std::string& path, const SourceOptions& options) {
     std::string bytes, error;
-    if (!readWholeFile(path, kLargestProgram, "far more than any program or source", bytes, error))
+    if (path == "-") {
+        if (!readSourceFile(path, bytes)) return 1;
+    } else if (!readWholeFile(path, kLargestProgram, "far more than any program or source", bytes, error)) {
         return refuse(path, "cannot read: " + error);
+    }
     return infoOfBytes(bytes, path, options);
 }
 

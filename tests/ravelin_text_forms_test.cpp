@@ -281,6 +281,7 @@ TEST(SourceForms, CommandLine) {
          "--title and --print are for plain text and Markdown"},
         {"standard input needs -o", "build --from plain -", 2, "", "standard input (-) needs -o PROGRAM"},
         {"standard input", "build --from plain - -o " + dir + "/stdin", 0, "", "", "printf '${x}\\n' | "},
+        {"info of standard input", "info -", 0, "kind: readable source", "", "printf 'p\\tT\\nx\\n' | "},
     };
     for (const Case& c : cases) {
         CommandRun r = runRavelin(c.arguments, c.prefix);
