@@ -2,8 +2,8 @@
 """Where a small program's bytes go, from the linker's map file.
 
 Reads BUILD/small/maps/NAME.map (written by the small build; NAME is
-viewer_template, the program every document program is a copy of, or
-ravelin) and sums the sizes of the sections that are in the file (code,
+viewer_template, the program every document program is a copy of; ravelin,
+which links md4c, is built by the host's compiler and has no map) and sums the sizes of the sections that are in the file (code,
 constants, initial data; not the zero-filled .bss) by where they come from:
 the project's folders (each function and table is traced to the source file
 that defines it through llvm-nm on the build's objects, which are LLVM

@@ -1,8 +1,7 @@
-# The small build: the template viewer and `ravelin` are built by clang
-# against musl, statically, at -Oz with LTO, without exceptions, RTTI or a
+# The small build: the template viewer is built by clang against musl, statically, at -Oz with LTO, without exceptions, RTTI or a
 # compiled C++ library (cmake/musl-toolchain.cmake), in a build of their own
-# in BUILD/small; everything else (the tests, the benchmarks) is built by the
-# host's compiler as usual and runs the small programs.
+# in BUILD/small; everything else (ravelin, which links md4c, the tests, the
+# benchmarks) is built by the host's compiler as usual.
 #
 # RAVELIN_SMALL (on by default, off for the sanitizer and fuzz builds) picks
 # it; off, the programs are linked statically against the host's C library
@@ -173,23 +172,18 @@ if(small_missing)
     "Configure with -DRAVELIN_SMALL=OFF for the large programs linked against the host's C library.")
 endif()
 
-# The small build of this machine's programs: `ravelin` lands in BUILD/bin,
-# the template in BUILD/small/template.
+# The small build of this machine's template, in BUILD/small/template
+# (ravelin itself is built by the host's compiler: it links md4c).
 include(ExternalProject)
 set(small_dir ${CMAKE_BINARY_DIR}/small)
-set(RAVELIN_SMALL_RAVELIN ${CMAKE_BINARY_DIR}/bin/ravelin)
 set(RAVELIN_SMALL_TEMPLATE ${small_dir}/template/viewer_template)
 ravelin_small_project(ravelin_small ${small_dir} "${small_musl_args}"
-  CMAKE_ARGS -DBUILD_TESTING=OFF -DRAVELIN_SMALL_BIN=${CMAKE_BINARY_DIR}/bin
-             -DRAVELIN_TEMPLATE_DIGESTS=${CMAKE_BINARY_DIR}/generated/template_digests.cpp
+  CMAKE_ARGS -DBUILD_TESTING=OFF
   INSTALL_COMMAND ${CMAKE_COMMAND} -E true
-  BUILD_BYPRODUCTS ${RAVELIN_SMALL_RAVELIN} ${RAVELIN_SMALL_TEMPLATE})
+  BUILD_BYPRODUCTS ${RAVELIN_SMALL_TEMPLATE})
 
-# ravelin/CMakeLists.txt calls this in place of building the two programs.
+# ravelin/CMakeLists.txt calls this in place of building the template.
 function(ravelin_small_imports)
-  add_executable(ravelin IMPORTED GLOBAL)
-  set_target_properties(ravelin PROPERTIES IMPORTED_LOCATION ${RAVELIN_SMALL_RAVELIN})
-  add_dependencies(ravelin ravelin_small)
   add_executable(viewer_template IMPORTED GLOBAL)
   set_target_properties(viewer_template PROPERTIES IMPORTED_LOCATION ${RAVELIN_SMALL_TEMPLATE})
   add_dependencies(viewer_template ravelin_small)

@@ -1,7 +1,6 @@
 # The SHA-256 of each template this build makes for another system, written
 # into ravelin (ravelin/template_digests.h), which refuses a template that
-# differs: ravelin is built after the templates. In the small build the
-# table goes to the build of ravelin of its own (RAVELIN_TEMPLATE_DIGESTS).
+# differs: ravelin is built after the templates.
 set(digest_pairs "")
 set(digest_files "")
 set(digest_steps "")
@@ -27,8 +26,4 @@ add_custom_target(template_digests DEPENDS ${RAVELIN_TEMPLATE_DIGESTS})
 if(digest_steps)
   add_dependencies(template_digests ${digest_steps})
 endif()
-if(TARGET ravelin_small)
-  add_dependencies(ravelin_small template_digests)
-else()
-  add_dependencies(ravelin template_digests)
-endif()
+add_dependencies(ravelin template_digests)

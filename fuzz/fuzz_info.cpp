@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     SourceOptions options;
-    options.raw = data[0] & 1;
+    if (data[0] & 1) options.from = SourceForm::Cp437;
     options.strict = data[0] & 2;
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     int code = infoOfBytes(bytes, "fuzz", options);

@@ -1,16 +1,20 @@
 #include "ravelin/commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ravelin/diagnostic.h"
 #include "ravelin/document_text.h"
 #include "ravelin/edition_record.h"
 #include "ravelin/edition_writer.h"
 #include "ravelin/figures.h"
+#include "ravelin/markdown_form.h"
 #include "ravelin/page_screen.h"
 #include "ravelin/page_text.h"
+#include "ravelin/plain_form.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
@@ -44,11 +48,43 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
+SourceForm formOf(const std::string& file, SourceForm from) {
+    if (from != SourceForm::ByName) return from;
+    std::string name = file.substr(file.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return extension == "md" || extension == "markdown" ? SourceForm::Markdown : SourceForm::Readable;
+}
+
+const char* formName(SourceForm form) {
+    switch (form) {
+    case SourceForm::Plain: return "plain";
+    case SourceForm::Markdown: return "markdown";
+    case SourceForm::Cp437: return "cp437";
+    default: return "readable";
+    }
+}
+
 DocumentText readSource(const std::string& bytes, const std::string& file, const SourceOptions& o,
                         Diagnostics& ds) {
     ReadOptions read;
     read.strict = o.strict;
-    DocumentText t = o.raw ? readRawSource(bytes, file, ds) : readReadableSource(bytes, file, ds, read);
+    TextFormOptions text;
+    text.strict = o.strict;
+    text.title = o.title;
+    if (o.print) text.headerFlag = o.print;
+    const SourceForm form = formOf(file, o.from);
+    if ((form == SourceForm::Readable || form == SourceForm::Cp437) && (!o.title.empty() || o.print))
+        ds.push_back(Diagnostic{file, 1, 1, false,
+                                "--title and --print are for plain text and Markdown (--from plain, --from "
+                                "markdown); this source is read in the " + std::string(formName(form)) +
+                                    " form, whose header line gives them ({header F} and the title)"});
+    DocumentText t = form == SourceForm::Cp437      ? readRawSource(bytes, file, ds)
+                     : form == SourceForm::Plain    ? readPlainSource(bytes, file, ds, text)
+                     : form == SourceForm::Markdown ? readMarkdownSource(bytes, file, ds, text)
+                                                    : readReadableSource(bytes, file, ds, read);
     // Every fault in one run: the text's limits are checked on what was read
     // even when some characters were refused.
     checkText(t, file, ds);
@@ -59,8 +95,37 @@ DocumentText readSource(const std::string& bytes, const std::string& file, const
     return t;
 }
 
+namespace {
+
+// Standard input read whole, up to the largest source.
+bool readStandardInput(std::string& bytes, std::string& error) {
+    char buffer[65536];
+    bytes.clear();
+    while (true) {
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(buffer, size_t(n));
+        if (bytes.size() > kLargestSource) {
+            error = "over " + sizeInWords(kLargestSource) + ", more than any document holds";
+            return false;
+        }
+    }
+}
+
+} // namespace
+
 bool readSourceFile(const std::string& path, std::string& bytes) {
     std::string error;
+    if (path == "-") {
+        if (readStandardInput(bytes, error)) return true;
+        refuse(path, "cannot read the source from standard input: " + error);
+        return false;
+    }
     if (readWholeFile(path, kLargestSource, "the most a source of the largest record takes", bytes, error))
         return true;
     struct stat st;
@@ -122,8 +187,11 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
 
 int infoCommand(const std::string& path, const SourceOptions& options) {
     std::string bytes, error;
-    if (!readWholeFile(path, kLargestProgram, "far more than any program or source", bytes, error))
+    if (path == "-") {
+        if (!readSourceFile(path, bytes)) return 1;
+    } else if (!readWholeFile(path, kLargestProgram, "far more than any program or source", bytes, error)) {
         return refuse(path, "cannot read: " + error);
+    }
     return infoOfBytes(bytes, path, options);
 }
 
@@ -138,7 +206,6 @@ std::string largeRecordLine(uint32_t lineCount, uint8_t indexShift) {
 } // namespace
 
 int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options) {
-    const bool rawSource = options.raw;
     Diagnostics ds;
     RecordFigures figures;
     std::string why;
@@ -163,7 +230,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
             return 1;
         }
         figures = figuresOf(text.bytes, text.colours);
-        writeOut("file: " + path + "\nkind: " + (rawSource ? "cp437" : "readable") + " source\n");
+        writeOut("file: " + path + "\nkind: " + formName(formOf(path, options.from)) + " source\n");
         if (needsLargeRecord(text.bytes)) {
             std::string record = largeRecordOf(text.bytes, text.colours);
             const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(record.data()));

@@ -11,11 +11,21 @@
 #include "ravelin/diagnostic.h"
 #include "ravelin/document_text.h"
 
+// The forms of a source: chosen by --from (--cp437 is --from cp437), else
+// by the file's name (.md and .markdown are Markdown, the rest readable).
+enum class SourceForm { ByName, Readable, Plain, Markdown, Cp437 };
+
 // How a source is read.
 struct SourceOptions {
-    bool raw = false;    // --cp437
-    bool strict = false; // --strict: typographic characters refused
+    SourceForm from = SourceForm::ByName;
+    bool strict = false;  // --strict: what has no CP437 form, or does not fit, refused
+    std::string title;    // --title, of plain text and Markdown
+    uint8_t print = 0;    // --print, of plain text and Markdown: its header flag, 0 when not given
 };
+
+// The form `file` is read in; the name `form` has in --from and in info.
+SourceForm formOf(const std::string& file, SourceForm from);
+const char* formName(SourceForm form);
 
 struct BuildOptions {
     SourceOptions read;
@@ -37,7 +47,8 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
 // when it is empty, to standard output.
 int sourceCommand(const std::string& edition, const std::string& output);
 
-// Shared by the commands: a source file read whole, or false once refused;
+// Shared by the commands: a source file read whole ("-": standard input;
+// the one place the author's bytes are read), or false once refused;
 // its text read and checked, every fault in `ds`; a refusal at 1:1 of
 // `file`, giving 1.
 bool readSourceFile(const std::string& path, std::string& bytes);

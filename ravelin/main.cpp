@@ -18,10 +18,12 @@ namespace {
 constexpr int kUsageError = 2;
 
 const char* const kUsage =
-    "usage: ravelin build [--target T] [--cp437] [--strict] [--colours BAR,TEXT,STYLE] SOURCE [-o PROGRAM]\n"
-    "       ravelin info [--cp437] [--strict] PROGRAM|SOURCE|PAGE\n"
+    "usage: ravelin build [--target T] [READING] [--colours BAR,TEXT,STYLE] SOURCE [-o PROGRAM]\n"
+    "       ravelin info [READING] PROGRAM|SOURCE|PAGE\n"
     "       ravelin source PROGRAM|PAGE|EXE [-o SOURCE]\n"
-    "       ravelin view [--cp437] [--strict] SOURCE [COLOUR]\n"
+    "       ravelin view [READING] SOURCE [COLOUR]\n"
+    "       READING: [--from readable|plain|markdown|cp437] [--cp437] [--strict]\n"
+    "                [--title TITLE] [--print file|printer|none]; SOURCE - is standard input\n"
     "       ravelin --help | --version\n";
 
 const char* const kHelp =
@@ -44,11 +46,20 @@ const char* const kHelp =
     "                   ../lib/ravelin beside ravelin, or in $RAVELIN_TEMPLATE_DIR\n"
     "                   (an absolute path); one that others can write, or that\n"
     "                   is not for T, is refused\n"
-    "  --cp437          SOURCE holds the text's bytes as the record holds them\n"
-    "                   (CR, LF and CR LF end lines); without it SOURCE is the\n"
-    "                   readable UTF-8 form\n"
-    "  --strict         refuse typographic characters (dashes, curly quotes, ...)\n"
-    "                   rather than write their nearest CP437 forms\n"
+    "  --from F         the form of SOURCE: readable (UTF-8 with the markup\n"
+    "                   below), plain (UTF-8 text as it is), markdown, or cp437\n"
+    "                   (the text's bytes as the record holds them; CR, LF and\n"
+    "                   CR LF end lines); without it .md and .markdown files are\n"
+    "                   Markdown, the rest readable\n"
+    "  --cp437          the same as --from cp437\n"
+    "  --strict         refuse characters with no CP437 form (dashes, curly\n"
+    "                   quotes, accents, ...) rather than write their nearest\n"
+    "                   forms; in plain text and Markdown refuse long lines,\n"
+    "                   code cut at the edge and HTML left out as well\n"
+    "  --title TITLE    plain text and Markdown: the title (else Markdown's first\n"
+    "                   level-1 heading, else the file's name)\n"
+    "  --print P        plain text and Markdown: file (the default: printer or\n"
+    "                   file, and text out), printer (printer only) or none\n"
     "  --colours B,T,S  the attribute bytes of the bar, the text and styled\n"
     "                   text, decimal or 0x hex (default 0x9B,0x1A,0x1E)\n"
     "  -o PROGRAM       the program (or, for source, the source) to write\n"
@@ -70,6 +81,61 @@ int usageError(const std::string& message) {
     return kUsageError;
 }
 
+// The value of option `name` at args[i], as "--name VALUE" or "--name=VALUE";
+// false when args[i] is not that option.
+bool optionValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
+                 bool& missing) {
+    const std::string& a = args[i];
+    missing = false;
+    if (a == name) {
+        if (i + 1 == args.size()) missing = true;
+        else value = args[++i];
+        return true;
+    }
+    if (a.rfind(name + "=", 0) == 0) {
+        value = a.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+// The options every command that reads a source takes, at args[i]: 1 when
+// it is one (i past its value), 0 when none, -1 a usage error in `error`.
+int sourceOption(const std::vector<std::string>& args, size_t& i, SourceOptions& o, std::string& error) {
+    const std::string& a = args[i];
+    std::string value;
+    bool missing = false;
+    if (a == "--cp437") {
+        o.from = SourceForm::Cp437;
+    } else if (a == "--strict") {
+        o.strict = true;
+    } else if (optionValue(args, i, "--from", value, missing)) {
+        const SourceForm forms[] = {SourceForm::Readable, SourceForm::Plain, SourceForm::Markdown, SourceForm::Cp437};
+        o.from = SourceForm::ByName;
+        for (SourceForm f : forms)
+            if (value == formName(f)) o.from = f;
+        if (missing || o.from == SourceForm::ByName) {
+            error = "--from takes readable, plain, markdown or cp437" + (missing ? "" : ": " + value);
+            return -1;
+        }
+    } else if (optionValue(args, i, "--title", value, missing)) {
+        if (missing || value.empty()) {
+            error = "--title needs the TITLE";
+            return -1;
+        }
+        o.title = value;
+    } else if (optionValue(args, i, "--print", value, missing)) {
+        o.print = value == "file" ? 'f' : value == "printer" ? 'p' : value == "none" ? '#' : 0;
+        if (!o.print) {
+            error = "--print takes file, printer or none" + (missing ? "" : ": " + value);
+            return -1;
+        }
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
 int build(const std::vector<std::string>& args) {
     BuildOptions o;
     const Target* target = &nativeTarget();
@@ -78,12 +144,12 @@ int build(const std::vector<std::string>& args) {
     bool options = true;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
+        std::string error;
+        const int read = options ? sourceOption(args, i, o.read, error) : 0;
+        if (read < 0) return usageError(error);
+        if (read > 0) continue;
         if (options && a == "--") {
             options = false;
-        } else if (options && a == "--cp437") {
-            o.read.raw = true;
-        } else if (options && a == "--strict") {
-            o.read.strict = true;
         } else if (options && (a == "--target" || a.rfind("--target=", 0) == 0)) {
             std::string name;
             if (a == "--target") {
@@ -123,6 +189,7 @@ int build(const std::vector<std::string>& args) {
     }
     if (sources.size() != 1) return usageError("build takes one SOURCE");
     if (haveProgram && o.program.empty()) return usageError("-o needs the PROGRAM to write");
+    if (sources[0] == "-" && !haveProgram) return usageError("a SOURCE from standard input (-) needs -o PROGRAM");
     o.source = sources[0];
     if (!haveProgram) o.program = programBeside(o.source, *target);
     std::string image, path, error;
@@ -138,21 +205,18 @@ int build(const std::vector<std::string>& args) {
     return buildCommand(o, image, templateImage());
 }
 
-// The options every command that reads a source takes; false when `a` is none.
-bool sourceOption(const std::string& a, SourceOptions& o) {
-    if (a == "--cp437") o.raw = true;
-    else if (a == "--strict") o.strict = true;
-    else return false;
-    return true;
-}
 
 int info(const std::vector<std::string>& args) {
     SourceOptions o;
     std::vector<std::string> files;
     bool options = true;
-    for (const std::string& a : args) {
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& a = args[i];
+        std::string error;
+        const int read = options ? sourceOption(args, i, o, error) : 0;
+        if (read < 0) return usageError(error);
+        if (read > 0) continue;
         if (options && a == "--") options = false;
-        else if (options && sourceOption(a, o)) continue;
         else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
         else files.push_back(a);
     }
@@ -188,9 +252,13 @@ int view(const std::vector<std::string>& args) {
     SourceOptions o;
     std::vector<std::string> words;
     bool options = true;
-    for (const std::string& a : args) {
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& a = args[i];
+        std::string error;
+        const int read = options ? sourceOption(args, i, o, error) : 0;
+        if (read < 0) return usageError(error);
+        if (read > 0) continue;
         if (options && a == "--") options = false;
-        else if (options && sourceOption(a, o)) continue;
         else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
         else words.push_back(a);
     }

@@ -348,7 +348,8 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                 refuse("{header F}: F is the header flag, # (no printing), f (printer or file) or p (printer only)");
             } else {
                 refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} "
-                       "{anchor NAME} {header F} {colours B,T,S}, and \"{{\" writes a \"{\"");
+                       "{anchor NAME} {header F} {colours B,T,S}, and \"{{\" writes a \"{\"; a text with no tokens "
+                       "builds with --from plain");
                 i++;
                 p.column++;
                 continue;
