@@ -20,7 +20,7 @@ constexpr int kUsageError = 2;
 const char* const kUsage =
     "usage: ravelin build [--target T] [--cp437] [--strict] [--colours BAR,TEXT,STYLE] SOURCE [-o PROGRAM]\n"
     "       ravelin info [--cp437] [--strict] PROGRAM|SOURCE|PAGE\n"
-    "       ravelin source PROGRAM|PAGE|EXE [-o SOURCE]\n"
+    "       ravelin source [--record] PROGRAM|PAGE|EXE [-o SOURCE]\n"
     "       ravelin view [--cp437] [--strict] SOURCE [COLOUR]\n"
     "       ravelin --help | --version\n";
 
@@ -32,8 +32,9 @@ const char* const kHelp =
     "           -o: beside SOURCE, under its name, with .exe or .html for those)\n"
     "  info     print the figures of the record of PROGRAM, or of the record\n"
     "           SOURCE would make, and check that it is well-formed\n"
-    "  source   write the readable source of the document a program, page or\n"
-    "           .exe carries (to standard output without -o); built again it\n"
+    "  source   write the source a program, page or .exe was built from (to\n"
+    "           standard output without -o); with --record, or when the source\n"
+    "           was its record's readable form, that form, which built again\n"
     "           gives the same record\n"
     "  view     show SOURCE on this terminal at once, as its program would,\n"
     "           with COLOUR its colour argument; no file is written\n"
@@ -163,11 +164,13 @@ int info(const std::vector<std::string>& args) {
 int source(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::string output;
-    bool haveOutput = false, options = true;
+    bool haveOutput = false, options = true, recordForm = false;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
         if (options && a == "--") {
             options = false;
+        } else if (options && a == "--record") {
+            recordForm = true;
         } else if (options && (a == "-o" || (a.rfind("-o", 0) == 0 && a.size() > 2))) {
             if (haveOutput) return usageError("one -o SOURCE only");
             if (a == "-o" && ++i == args.size()) return usageError("-o needs the SOURCE to write");
@@ -181,7 +184,7 @@ int source(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 1) return usageError("source takes one PROGRAM, PAGE or EXE");
-    return sourceCommand(files[0], output);
+    return sourceCommand(files[0], output, recordForm);
 }
 
 int view(const std::vector<std::string>& args) {
