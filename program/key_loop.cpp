@@ -19,6 +19,7 @@
 #include "viewer/status_line.h"
 
 ViewerState viewerState;
+LineNumber* keptTopLine = nullptr;
 
 namespace {
 
@@ -103,6 +104,7 @@ void relayPage(ViewerState& s, uint8_t oldRows) {
 // or came while a prompt or the help window held the screen, re-lays the
 // page first.
 void waitForKey(ViewerState& s) {
+    if (keptTopLine) *keptTopLine = LineNumber(s.lineNo - (screenRows - 2) + 1);
     for (;;) {
         uint8_t oldRows = screenRows;
         if (takeScreenResize()) relayPage(s, oldRows);
@@ -183,6 +185,10 @@ void viewerMain() {
     if (s.bodyStart > 1) drawTitle(s);
     showKeyBar(s);
     s.lineNo = 0;
+    if (keptTopLine && *keptTopLine > 1 && *keptTopLine <= s.lineCount) {
+        s.pos = lineStartOf(s, *keptTopLine);
+        s.lineNo = *keptTopLine - 1;
+    }
     drawPage(s);
     for (;;) {
         showStatus(s);
