@@ -12,6 +12,7 @@
 #include "ravelin/template_digests.h"
 #include "ravelin/template_image.h"
 #include "ravelin/text_out.h"
+#include "ravelin/watch.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const char* const kUsage =
     "usage: ravelin build [--target T] [--cp437] [--strict] [--colours BAR,TEXT,STYLE] SOURCE [-o PROGRAM]\n"
     "       ravelin info [--cp437] [--strict] PROGRAM|SOURCE|PAGE\n"
     "       ravelin source [--record] PROGRAM|PAGE|EXE [-o SOURCE]\n"
-    "       ravelin view [--cp437] [--strict] SOURCE [COLOUR]\n"
+    "       ravelin view [--cp437] [--strict] [--watch] SOURCE [COLOUR]\n"
     "       ravelin --help | --version\n";
 
 const char* const kHelp =
@@ -37,7 +38,8 @@ const char* const kHelp =
     "           was its record's readable form, that form, which built again\n"
     "           gives the same record\n"
     "  view     show SOURCE on this terminal at once, as its program would,\n"
-    "           with COLOUR its colour argument; no file is written\n"
+    "           with COLOUR its colour argument; no file is written; with\n"
+    "           --watch, shown again at the same line each time SOURCE is saved\n"
     "\n"
     "  --target T       the system PROGRAM is for: linux-x86_64, linux-arm64,\n"
     "                   windows or web, one HTML page for any browser (default:\n"
@@ -190,15 +192,18 @@ int source(const std::vector<std::string>& args) {
 int view(const std::vector<std::string>& args) {
     SourceOptions o;
     std::vector<std::string> words;
-    bool options = true;
+    bool options = true, watch = false;
     for (const std::string& a : args) {
         if (options && a == "--") options = false;
+        else if (options && a == "--watch") watch = true;
         else if (options && sourceOption(a, o)) continue;
         else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
         else words.push_back(a);
     }
     if (words.empty() || words.size() > 2) return usageError("view takes one SOURCE and at most one COLOUR");
-    return viewCommand(words[0], o, words.size() == 2 ? words[1] : "", templateImage());
+    const std::string colour = words.size() == 2 ? words[1] : "";
+    return watch ? watchCommand(words[0], o, colour, templateImage())
+                 : viewCommand(words[0], o, colour, templateImage());
 }
 
 } // namespace
