@@ -68,7 +68,9 @@ CarriedLookup readBlock(std::string_view b, CarriedSource& out, std::string& why
         why += "a form or packing this ravelin does not know";
         return CarriedLookup::Damaged;
     }
-    if (packed != b.size() - kHeadSize || length > kLargestSource) {
+    // Deflate makes at most about 1032 bytes of one: a longer claim is no
+    // block of ours, and is not given room.
+    if (packed != b.size() - kHeadSize || length > kLargestSource || length > packed * 1040 + 64) {
         why += "its lengths do not match the block";
         return CarriedLookup::Damaged;
     }

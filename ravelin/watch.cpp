@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "document/text_position.h"
-#include "platform/pc.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
 #include "ravelin/text_out.h"
@@ -21,6 +20,10 @@
 extern char** environ;
 
 namespace {
+
+// The viewer's screen is no taller than the stand-in PC's video memory
+// (kVideoRows of platform/pc.h, below what the creator may include).
+constexpr int kViewerRowsMost = 204;
 
 // The viewer's copy of the template for `source`, its record marked with
 // the descriptor of the kept page; false with the faults in `ds`.
@@ -87,7 +90,7 @@ void showRefusal(const Diagnostics& ds) {
     shown.append(80 - columns, ' ');
     winsize ws{};
     int rows = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row ? ws.ws_row : 25;
-    if (rows > kVideoRows) rows = kVideoRows; // the viewer's screen is no taller
+    if (rows > kViewerRowsMost) rows = kViewerRowsMost;
     const std::string out = "\x1b" "7\x1b[" + decimal(rows) + ";1H\x1b[0;1;37;41m" + shown + "\x1b[0m\x1b" "8";
     writeAll(STDOUT_FILENO, out.data(), out.size());
 }
