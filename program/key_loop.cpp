@@ -185,11 +185,12 @@ void viewerMain() {
     if (s.bodyStart > 1) drawTitle(s);
     showKeyBar(s);
     s.lineNo = 0;
-    if (keptTopLine && *keptTopLine > 1 && *keptTopLine <= s.lineCount) {
-        s.pos = lineStartOf(s, *keptTopLine);
-        s.lineNo = *keptTopLine - 1;
-    }
     drawPage(s);
+    // A view ravelin shows again starts at its top line, laid out as a resize lays it.
+    if (keptTopLine) {
+        s.lineNo = *keptTopLine + (screenRows - 3);
+        relayPage(s, screenRows);
+    }
     for (;;) {
         showStatus(s);
         waitForKey(s);
