@@ -37,14 +37,16 @@ std::string digestOf(std::string_view bytes) {
     return raw;
 }
 
-// The block without its end: the head and the packed source.
+// The block without its end: the head and the packed source; empty when
+// zlib cannot pack it.
 std::string blockOf(const std::string& source, CarriedForm form) {
     uLongf packedSize = compressBound(uLong(source.size()));
     std::string packed(packedSize, '\0');
     // One level, so that an edition built twice is the same file; level 9
     // packs a text a thousandth smaller than 6 and takes a third longer.
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(source.data()),
-              uLong(source.size()), 6);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(source.data()), uLong(source.size()), 6) != Z_OK)
+        return std::string();
     packed.resize(packedSize);
     std::string block(kStart);
     block += char(form);
@@ -95,18 +97,20 @@ size_t elementAt(std::string_view page) { return page.rfind(kSourceBlockStart); 
 
 } // namespace
 
-void carrySource(std::string& edition, RecordForm form, const std::string& source, CarriedForm sourceForm) {
+bool carrySource(std::string& edition, RecordForm form, const std::string& source, CarriedForm sourceForm) {
     std::string block = blockOf(source, sourceForm);
+    if (block.empty()) return false;
     if (form == RecordForm::Page) {
         std::string element = std::string(kSourceBlockStart) + encodeLargeRecordBlock(block) + std::string(kElementEnd);
         size_t body = edition.rfind("</body>");
         edition.insert(body == std::string::npos ? edition.size() : body, element);
-        return;
+        return true;
     }
     const size_t length = block.size();
     edition += block;
     put64(edition, length);
     edition += kEnd;
+    return true;
 }
 
 CarriedLookup findCarriedSource(std::string_view edition, size_t recordEnd, CarriedSource& source,

@@ -34,8 +34,9 @@ enum class CarriedForm : uint8_t {
 
 constexpr std::string_view kSourceBlockStart = "<script type=\"application/x-ravelin-source\" id=\"ravelin-source\">";
 
-// `edition` (a program's bytes, or a page) made to carry `source`.
-void carrySource(std::string& edition, RecordForm form, const std::string& source, CarriedForm sourceForm);
+// `edition` (a program's bytes, or a page) made to carry `source`; false,
+// with `edition` as it was, when zlib cannot pack it (no memory).
+bool carrySource(std::string& edition, RecordForm form, const std::string& source, CarriedForm sourceForm);
 
 struct CarriedSource {
     CarriedForm form = CarriedForm::Readable;

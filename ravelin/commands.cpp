@@ -144,8 +144,9 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     }
     // A source that is not its record's readable form goes along, for
     // `ravelin source` to give back as the author wrote it.
-    if (writeReadableSource(text.bytes, colours) != bytes)
-        carrySource(image, o.form, bytes, o.read.raw ? CarriedForm::Cp437 : CarriedForm::Readable);
+    if (writeReadableSource(text.bytes, colours) != bytes &&
+        !carrySource(image, o.form, bytes, o.read.raw ? CarriedForm::Cp437 : CarriedForm::Readable))
+        return refuse(o.source, "cannot pack the source to carry it: out of memory");
     if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))
         return refuse(o.program, std::string("cannot write the ") + (page ? "page: " : "program: ") + error);
     return 0;
