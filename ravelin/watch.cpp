@@ -71,27 +71,37 @@ pid_t startViewer(const std::string& image, const std::string& name, const std::
     return child;
 }
 
-// The first refusal of a build on the viewer's bottom row, over what the
-// viewer drew there, the cursor and colours kept as they were.
-void showRefusal(const Diagnostics& ds) {
+// Where the refusal stands on the bottom row: between the status's "More.."
+// or "End" on the left and its line number on the right, which the viewer
+// writes again as the reader moves, over the key bar it leaves alone.
+constexpr int kRefusalColumn = 9;
+constexpr size_t kRefusalColumns = 66;
+
+// The first refusal of a build (its place, the source named already) on
+// the viewer's bottom row, the cursor and colours kept as they were.
+void showRefusal(const Diagnostics& ds, const std::string& source) {
     std::string message;
     size_t errors = 0;
-    for (const Diagnostic& d : ds)
-        if (!d.warning && errors++ == 0) message = formatDiagnostic(d);
+    for (const Diagnostic& d : ds) {
+        if (d.warning || errors++) continue;
+        message = formatDiagnostic(d);
+        if (d.file == source) message.erase(0, source.size() + 1);
+    }
     if (errors > 1) message += " (" + decimal((long long)errors - 1) + " more)";
     std::string shown;
     size_t columns = 0;
-    for (size_t i = 0; i < message.size() && columns < 80; i++) {
+    for (size_t i = 0; i < message.size() && columns < kRefusalColumns; i++) {
         shown += message[i];
         if ((uint8_t(message[i]) & 0xC0) != 0x80 &&
             (i + 1 == message.size() || (uint8_t(message[i + 1]) & 0xC0) != 0x80))
             columns++;
     }
-    shown.append(80 - columns, ' ');
+    shown.append(kRefusalColumns - columns, ' ');
     winsize ws{};
     int rows = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row ? ws.ws_row : 25;
     if (rows > kViewerRowsMost) rows = kViewerRowsMost;
-    const std::string out = "\x1b" "7\x1b[" + decimal(rows) + ";1H\x1b[0;1;37;41m" + shown + "\x1b[0m\x1b" "8";
+    const std::string out = "\x1b" "7\x1b[" + decimal(rows) + ";" + decimal(kRefusalColumn) + "H\x1b[0;1;37;41m" +
+                            shown + "\x1b[0m\x1b" "8";
     writeAll(STDOUT_FILENO, out.data(), out.size());
 }
 
@@ -179,7 +189,7 @@ int watchCommand(const std::string& source, const SourceOptions& options, const 
         if ((fds[1].revents & POLLIN) && savedIn(watch, name)) {
             ds.clear();
             if (!viewImage(source, options, templateImage, kept, image, ds)) {
-                showRefusal(ds);
+                showRefusal(ds, source);
                 continue;
             }
             // The viewer gives the terminal back on SIGTERM; its last top line is in the page.

@@ -1378,8 +1378,9 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
 
 // ravelin view --watch: each save (in place, or by rename as many editors
 // save) shows the document again at the reader's top line; a refused save
-// puts its refusal on the bottom row over the document as it was, until the
-// next save; Esc ends it with the terminal given back.
+// puts its refusal on the bottom row over the document as it was, where it
+// stays as the reader moves on, until the next save; Esc ends it with the
+// terminal given back.
 TEST(RavelinView, WatchShowsEachSaveAgainAtTheReadersTopLine) {
     if (runner()) GTEST_SKIP() << "ravelin runs on this machine only";
     const std::string dir = scratchDirectory();
@@ -1399,7 +1400,7 @@ TEST(RavelinView, WatchShowsEachSaveAgainAtTheReadersTopLine) {
     TermModel before = run.shown();
     const std::string top = trimmed(rowUtf8(before, 1));
     ASSERT_NE(top, "first 1");
-    const std::string number = top.substr(top.find(' '));
+    int number = std::stoi(top.substr(top.find(' ')));
 
     struct Save {
         const char* what;
@@ -1428,10 +1429,18 @@ TEST(RavelinView, WatchShowsEachSaveAgainAtTheReadersTopLine) {
         TermModel m = run.shown(0, shown);
         const std::string bottom = rowUtf8(m, 24);
         if (s.word.empty()) {
-            EXPECT_EQ(trimmed(rowUtf8(m, 1)), "third" + number);
-            EXPECT_EQ(bottom.rfind(dir + "/doc.txt:2:2: error: no anchor is named nowhere", 0), 0u) << bottom;
+            EXPECT_EQ(trimmed(rowUtf8(m, 1)), "third " + std::to_string(number));
+            const std::string refusal = rowUtf8(m, 24, 8, 66), status = rowUtf8(m, 24, 74);
+            EXPECT_EQ(refusal.rfind("2:2: error: no anchor is named nowhere", 0), 0u) << bottom;
+            // A step on: the status's number changes beside the refusal, which stays.
+            run.type("\x1b[B");
+            run.settle();
+            m = run.shown(0, shown);
+            EXPECT_EQ(trimmed(rowUtf8(m, 1)), "third " + std::to_string(++number));
+            EXPECT_EQ(rowUtf8(m, 24, 8, 66), refusal) << rowUtf8(m, 24);
+            EXPECT_NE(rowUtf8(m, 24, 74), status) << rowUtf8(m, 24);
         } else {
-            EXPECT_EQ(trimmed(rowUtf8(m, 1)), s.word + number);
+            EXPECT_EQ(trimmed(rowUtf8(m, 1)), s.word + " " + std::to_string(number));
             EXPECT_EQ(bottom.find("error"), std::string::npos) << bottom;
         }
     }
