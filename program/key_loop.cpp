@@ -19,6 +19,7 @@
 #include "viewer/status_line.h"
 
 ViewerState viewerState;
+LineNumber* keptTopLine = nullptr;
 
 namespace {
 
@@ -103,6 +104,7 @@ void relayPage(ViewerState& s, uint8_t oldRows) {
 // or came while a prompt or the help window held the screen, re-lays the
 // page first.
 void waitForKey(ViewerState& s) {
+    if (keptTopLine) *keptTopLine = LineNumber(s.lineNo - (screenRows - 2) + 1);
     for (;;) {
         uint8_t oldRows = screenRows;
         if (takeScreenResize()) relayPage(s, oldRows);
@@ -184,6 +186,11 @@ void viewerMain() {
     showKeyBar(s);
     s.lineNo = 0;
     drawPage(s);
+    // A view ravelin shows again starts at its top line, laid out as a resize lays it.
+    if (keptTopLine) {
+        s.lineNo = *keptTopLine + (screenRows - 3);
+        relayPage(s, screenRows);
+    }
     for (;;) {
         showStatus(s);
         waitForKey(s);

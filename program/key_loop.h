@@ -6,5 +6,9 @@
 // The main procedure's state record, kept for the whole run.
 extern ViewerState viewerState;
 
+// Where `ravelin view --watch` keeps the top line of its view across a
+// reload: the page it shares with the viewer it runs; null in any other run.
+extern LineNumber* keptTopLine;
+
 [[noreturn]] void viewerMain();
 void drawTitle(ViewerState& s);

@@ -4,6 +4,7 @@
 // system and the front ends meet.
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "document/document_image.h"
@@ -11,6 +12,7 @@
 #include "platform/common/own_file.h"
 #include "platform/snapshot/first_screen.h"
 #include "platform/terminal/terminal.h"
+#include "program/key_loop.h"
 #include "program/program.h"
 
 extern const DocumentImage documentImage;
@@ -46,6 +48,14 @@ int main(int argc, char** argv) {
         say(why);
         say("\n");
         return 1;
+    }
+    // ravelin's `view --watch` marks its own copy of the template: a 0 in the
+    // record's next-to-last byte, where a text leaves its line end or blank,
+    // and in the last the descriptor of the page the view's top line is kept in.
+    if (documentImage.text[kTextSize - 2] == 0) {
+        void* page = ::mmap(nullptr, sizeof(LineNumber), PROT_READ | PROT_WRITE, MAP_SHARED,
+                            documentImage.text[kTextSize - 1], 0);
+        if (page != MAP_FAILED) keptTopLine = static_cast<LineNumber*>(page);
     }
     // ravelin asks for the first screen of the document's page.
     const char* firstScreen = std::getenv(kFirstScreenVariable);

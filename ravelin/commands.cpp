@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ravelin/carried_source.h"
 #include "ravelin/diagnostic.h"
 #include "ravelin/document_text.h"
 #include "ravelin/edition_record.h"
@@ -180,6 +181,11 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
         fillPageText(image, text.bytes, pageName(o.program));
         fillPageScreen(image, firstScreenRows(nativeTemplate, text.bytes, colours));
     }
+    // A source that is not its record's readable form goes along, for
+    // `ravelin source` to give back as the author wrote it.
+    if (writeReadableSource(text.bytes, colours) != bytes &&
+        !carrySource(image, o.form, bytes, o.read.raw ? CarriedForm::Cp437 : CarriedForm::Readable))
+        return refuse(o.source, "cannot pack the source to carry it: out of memory");
     if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))
         return refuse(o.program, std::string("cannot write the ") + (page ? "page: " : "program: ") + error);
     return 0;
@@ -210,6 +216,9 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
     RecordFigures figures;
     std::string why;
     EditionRecord edition;
+    CarriedSource source;
+    CarriedLookup carried = CarriedLookup::None;
+    std::string carriedWhy;
     switch (readEditionRecord(bytes, path, edition, ds, why)) {
     case EditionLookup::Damaged:
         return refuse(path, why);
@@ -222,6 +231,11 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
         figures = figuresOf(edition.text, edition.colours);
         writeOut("file: " + path + "\nkind: " + edition.kind + "\n");
         if (edition.large) writeOut(largeRecordLine(edition.lineCount, edition.indexShift));
+        carried = findCarriedSource(bytes, edition.end, source, carriedWhy);
+        if (carried == CarriedLookup::Found)
+            writeOut("source: the author's own, " + decimal((long long)source.bytes.size()) + " bytes (" +
+                     carriedFormName(source.form) + " form), carried in " + decimal((long long)source.packedSize) +
+                     "\n");
         break;
     case EditionLookup::NotAnEdition: {
         DocumentText text = readSource(bytes, path, options, ds);
@@ -241,10 +255,11 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
     }
     writeOut(formatFigures(figures) + "well-formed: " + (hasErrors(ds) ? "no" : "yes") + "\n");
     report(ds);
+    if (carried == CarriedLookup::Damaged) return refuse(path, carriedWhy);
     return hasErrors(ds) ? 1 : 0;
 }
 
-int sourceCommand(const std::string& edition, const std::string& output) {
+int sourceCommand(const std::string& edition, const std::string& output, bool recordForm) {
     if (!output.empty() && (sameFile(edition, output) || edition == output))
         return refuse(edition, "the source " + output + " would overwrite the document it comes from");
     std::string bytes, error, why;
@@ -262,7 +277,12 @@ int sourceCommand(const std::string& edition, const std::string& output) {
     }
     report(ds);
     if (hasErrors(ds)) return 1;
-    std::string source = writeReadableSource(record.text, record.colours);
+    CarriedSource carried;
+    const CarriedLookup lookup = recordForm ? CarriedLookup::None : findCarriedSource(bytes, record.end, carried, why);
+    if (lookup == CarriedLookup::Damaged)
+        return refuse(edition, why + "; --record gives the readable form of its record");
+    std::string source =
+        lookup == CarriedLookup::Found ? std::move(carried.bytes) : writeReadableSource(record.text, record.colours);
     if (output.empty()) {
         writeOut(source);
         return 0;

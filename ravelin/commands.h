@@ -43,9 +43,10 @@ int buildCommand(const BuildOptions& options, std::string_view templateImage, st
 int infoCommand(const std::string& path, const SourceOptions& options);
 // `info` on a file's bytes, read already; `path` names it in the output.
 int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options);
-// The readable source of the record an edition carries, to `output` or,
-// when it is empty, to standard output.
-int sourceCommand(const std::string& edition, const std::string& output);
+// The source an edition carries (the author's own when it carries it, else
+// its record's readable form; with `recordForm` that form always), to
+// `output` or, when it is empty, to standard output.
+int sourceCommand(const std::string& edition, const std::string& output, bool recordForm = false);
 
 // Shared by the commands: a source file read whole ("-": standard input;
 // the one place the author's bytes are read), or false once refused;

@@ -34,6 +34,7 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
         if (block) content = std::string_view(bytes).substr(block->first, block->second - block->first);
         std::optional<std::string> raw;
         if (block) raw = decodeBlockBytes(content, why);
+        if (block) record.end = block->second;
         if (raw && isLargeBlock(*raw)) {
             record.kind = "page";
             return largeRecordFound(*raw, file, record, faults);
@@ -54,6 +55,7 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
         }
         image = recordAt(bytes, *offset);
         record.kind = "program";
+        record.end = *offset + sizeof(DocumentImage);
         if (isLargeStub(*image)) {
             uint64_t at, length;
             largeStubPlace(*image, at, length);
@@ -63,6 +65,7 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
                       decimal((long long)bytes.size()) + " bytes)";
                 return EditionLookup::Damaged;
             }
+            record.end = size_t(at + length);
             return largeRecordFound(bytes.substr(size_t(at), size_t(length)), file, record, faults);
         }
     }

@@ -2,6 +2,7 @@
 // lookup for every command that reads an edition's record back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,7 @@ struct EditionRecord {
     bool large = false;
     uint32_t lineCount = 0;
     uint8_t indexShift = 0;
+    size_t end = 0; // where the record ends in the edition's bytes
 };
 
 enum class EditionLookup {

@@ -12,6 +12,7 @@
 #include "ravelin/template_digests.h"
 #include "ravelin/template_image.h"
 #include "ravelin/text_out.h"
+#include "ravelin/watch.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr int kUsageError = 2;
 const char* const kUsage =
     "usage: ravelin build [--target T] [READING] [--colours BAR,TEXT,STYLE] SOURCE [-o PROGRAM]\n"
     "       ravelin info [READING] PROGRAM|SOURCE|PAGE\n"
-    "       ravelin source PROGRAM|PAGE|EXE [-o SOURCE]\n"
-    "       ravelin view [READING] SOURCE [COLOUR]\n"
+    "       ravelin source [--record] PROGRAM|PAGE|EXE [-o SOURCE]\n"
+    "       ravelin view [READING] [--watch] SOURCE [COLOUR]\n"
     "       READING: [--from readable|plain|markdown|cp437] [--cp437] [--strict]\n"
     "                [--title TITLE] [--print file|printer|none]; SOURCE - is standard input\n"
     "       ravelin --help | --version\n";
@@ -34,11 +35,13 @@ const char* const kHelp =
     "           -o: beside SOURCE, under its name, with .exe or .html for those)\n"
     "  info     print the figures of the record of PROGRAM, or of the record\n"
     "           SOURCE would make, and check that it is well-formed\n"
-    "  source   write the readable source of the document a program, page or\n"
-    "           .exe carries (to standard output without -o); built again it\n"
+    "  source   write the source a program, page or .exe was built from (to\n"
+    "           standard output without -o); with --record, or when the source\n"
+    "           was its record's readable form, that form, which built again\n"
     "           gives the same record\n"
     "  view     show SOURCE on this terminal at once, as its program would,\n"
-    "           with COLOUR its colour argument; no file is written\n"
+    "           with COLOUR its colour argument; no file is written; with\n"
+    "           --watch, shown again at the same line each time SOURCE is saved\n"
     "\n"
     "  --target T       the system PROGRAM is for: linux-x86_64, linux-arm64,\n"
     "                   windows or web, one HTML page for any browser (default:\n"
@@ -227,11 +230,13 @@ int info(const std::vector<std::string>& args) {
 int source(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::string output;
-    bool haveOutput = false, options = true;
+    bool haveOutput = false, options = true, recordForm = false;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
         if (options && a == "--") {
             options = false;
+        } else if (options && a == "--record") {
+            recordForm = true;
         } else if (options && (a == "-o" || (a.rfind("-o", 0) == 0 && a.size() > 2))) {
             if (haveOutput) return usageError("one -o SOURCE only");
             if (a == "-o" && ++i == args.size()) return usageError("-o needs the SOURCE to write");
@@ -245,13 +250,13 @@ int source(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 1) return usageError("source takes one PROGRAM, PAGE or EXE");
-    return sourceCommand(files[0], output);
+    return sourceCommand(files[0], output, recordForm);
 }
 
 int view(const std::vector<std::string>& args) {
     SourceOptions o;
     std::vector<std::string> words;
-    bool options = true;
+    bool options = true, watch = false;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
         std::string error;
@@ -259,11 +264,14 @@ int view(const std::vector<std::string>& args) {
         if (read < 0) return usageError(error);
         if (read > 0) continue;
         if (options && a == "--") options = false;
+        else if (options && a == "--watch") watch = true;
         else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
         else words.push_back(a);
     }
     if (words.empty() || words.size() > 2) return usageError("view takes one SOURCE and at most one COLOUR");
-    return viewCommand(words[0], o, words.size() == 2 ? words[1] : "", templateImage());
+    const std::string colour = words.size() == 2 ? words[1] : "";
+    return watch ? watchCommand(words[0], o, colour, templateImage())
+                 : viewCommand(words[0], o, colour, templateImage());
 }
 
 } // namespace

@@ -435,6 +435,14 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                                      "} and the title; for none, begin the document with another "
                                      "character, such as an empty line"});
     }
+    // The record's rule: a document without a header line is never printed
+    // nor written out, which its author may not know.
+    if (b.empty() || !isHeaderFlag(uint8_t(b[0]))) {
+        out.push_back(Diagnostic{file, 1, 1, true,
+                                 "the document has no header line, so its readers can neither print it nor write "
+                                 "out its text: to allow both, begin it with {header f} and its title "
+                                 "({header p}: the printer only)"});
+    }
     return t;
 }
 

@@ -9,6 +9,7 @@
 
 #include "document/control_codes.h"
 #include "document/line_index.h"
+#include "ravelin/carried_source.h"
 #include "ravelin/figures.h"
 #include "ravelin/record.h"
 #include "ravelin/source_form.h"
@@ -147,7 +148,8 @@ TEST(RavelinCommand, RawAndReadableSourcesOfEachDocumentGiveTheSameProgram) {
         writeFile(dir + "/raw", text.substr(0, text.size() - 1)); // the blank is the creator's
         ASSERT_EQ(runRavelin("build --cp437 " + dir + "/raw -o " + dir + "/a").exitCode, 0) << name;
         ASSERT_EQ(runRavelin("build " + documentSource(name) + " -o " + dir + "/b").exitCode, 0) << name;
-        EXPECT_EQ(readFile(dir + "/a"), readFile(dir + "/b")) << name;
+        // The --cp437 one also carries its source, which is not its record's readable form.
+        EXPECT_EQ(withoutCarriedSource(readFile(dir + "/a")), readFile(dir + "/b")) << name;
         EXPECT_EQ(readFile(dir + "/b"), readFile(std::string(PROGRAM_DIR) + "/" + name)) << name;
     }
 }
@@ -167,7 +169,8 @@ TEST(RavelinCommand, AWrittenProgramIsTheTemplateWithOnlyItsRecordReplaced) {
     CommandRun r = runRavelin("build --cp437 --colours 0x1F,30,0X2E " + dir + "/new.txt -o " + dir + "/prog");
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
-    std::string prog = readFile(dir + "/prog");
+    // Past what the viewer reads, the program carries its source (a --cp437 text).
+    std::string prog = withoutCarriedSource(readFile(dir + "/prog"));
     ASSERT_EQ(prog.size(), templ.size());
     for (size_t i = 0; i < prog.size(); i++) {
         if (i < *at || i >= *at + sizeof(DocumentImage)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/large_record.h"
+#include "ravelin/carried_source.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
 #include "tests/ravelin_test_support.h"
@@ -71,7 +72,8 @@ TEST(RavelinLarge, TheStandardRecordUpToItsLimitsTheLargeOneBeyond) {
         writeFile(dir + "/doc.txt", c.source);
         CommandRun r = runRavelin(std::string("build ") + (c.raw ? "--cp437 " : "") + dir + "/doc.txt -o " + dir + "/prog");
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::string program = readFile(dir + "/prog");
+        // A --cp437 source is carried after the record, where the viewer never reads.
+        const std::string program = withoutCarriedSource(readFile(dir + "/prog"));
         const DocumentImage slot = slotOf(program);
         EXPECT_EQ(isLargeStub(slot), c.large);
         if (c.large) {

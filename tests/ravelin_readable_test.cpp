@@ -23,7 +23,9 @@ Read read(const std::string& source, bool strict = false) {
     o.strict = strict;
     Read r;
     r.text = readSource(source, "d", o, ds).bytes;
-    for (const Diagnostic& d : ds) r.faults += formatDiagnostic(d).substr(2) + "\n";
+    // Most cases have no header line; its warning is the header tests' own.
+    for (const Diagnostic& d : ds)
+        if (d.message.rfind("the document has no header line", 0) != 0) r.faults += formatDiagnostic(d).substr(2) + "\n";
     r.errors = hasErrors(ds);
     return r;
 }

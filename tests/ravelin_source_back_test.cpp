@@ -1,6 +1,7 @@
-// The source back: `ravelin source` gives the readable form of the record any
-// edition carries, and building that source again gives the same edition
-// byte for byte; and `ravelin build` without -o names the program after its
+// The source back: `ravelin source` gives the very file any edition was built
+// from, `ravelin source --record` the readable form of its record, and
+// building that form again gives the same edition byte for byte, less the
+// source the first one carried; and `ravelin build` without -o names the program after its
 // source, never writing over the source itself.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "ravelin/carried_source.h"
 #include "tests/ravelin_test_support.h"
 
 namespace {
@@ -55,6 +57,13 @@ std::vector<Source> sources() {
                    "p\tT\n\t1{link b}  Part b\n{anchor a}a\n{anchor b}b {b}2{/b}{link a}\n", false, ""});
     all.push_back({"a title and nothing else", "#\tOnly a title\n", false, ""});
     all.push_back({"no header, a blank first line", "\n{{x} ☺ ═\n", false, ""});
+    all.push_back({"a BOM, CR LF, typography, names and anchors",
+                   "\xEF\xBB\xBF{header f}\tA “Title” — of sorts\r\n\t1{link end}  To the end…\r\n"
+                   "{anchor end}The end\u00A0™\r\n",
+                   false, ""});
+    std::string large = "p\tA large one\n";
+    for (int k = 0; k < 8000; k++) large += "{anchor l" + std::to_string(k) + "}line " + std::to_string(k) + "\n";
+    all.push_back({"a large record, with anchors", large, false, ""});
     return all;
 }
 
@@ -94,12 +103,18 @@ TEST(SourceBack, EveryEditionsSourceBuildsTheSameEditionAgain) {
                                           "/source -o " + dir + "/first/doc");
             if (first.exitCode != 0 && s.mayBeRefused) break;
             ASSERT_EQ(first.exitCode, 0) << first.err;
-            CommandRun back = runRavelin("source " + dir + "/first/doc -o " + dir + "/back.txt");
+            CommandRun author = runRavelin("source " + dir + "/first/doc");
+            ASSERT_EQ(author.exitCode, 0) << author.err;
+            EXPECT_TRUE(author.out == s.bytes) << author.out;
+            CommandRun back = runRavelin("source --record " + dir + "/first/doc -o " + dir + "/back.txt");
             ASSERT_EQ(back.exitCode, 0) << back.err;
             EXPECT_EQ(back.out, "");
             CommandRun again = runRavelin("build" + target + dir + "/back.txt -o " + dir + "/again/doc");
             ASSERT_EQ(again.exitCode, 0) << again.err << readFile(dir + "/back.txt");
-            EXPECT_TRUE(readFile(dir + "/first/doc") == readFile(dir + "/again/doc")) << readFile(dir + "/back.txt");
+            const std::string built = readFile(dir + "/again/doc");
+            EXPECT_TRUE(withoutCarriedSource(readFile(dir + "/first/doc")) == built) << readFile(dir + "/back.txt");
+            // The readable form of a record is its own source: nothing is carried.
+            EXPECT_TRUE(withoutCarriedSource(built) == built);
         }
     }
 }

@@ -7,8 +7,11 @@
 
 namespace {
 
+// What these cases hold has no header line: its warning is not theirs.
 std::string readable(const std::string& source, Diagnostics& ds) {
-    return readReadableSource(source, "doc.txt", ds).bytes;
+    std::string text = readReadableSource(source, "doc.txt", ds).bytes;
+    std::erase_if(ds, [](const Diagnostic& d) { return d.message.rfind("the document has no header line", 0) == 0; });
+    return text;
 }
 
 } // namespace

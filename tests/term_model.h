@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // A terminal with autowrap off: CUP, CHA, CUF, CR, LF, RI, DECSTBM, SU, SD, EL,
@@ -26,6 +27,7 @@ struct TermModel {
     std::vector<Cell> cells;
     int row = 0, col = 0, top = 0, bottom;
     Cell pen;
+    std::tuple<int, int, Cell> saved{0, 0, Cell{}}; // by DECSC
     bool cursorShown = true;
     int outside = 0; // writes past the edges
     uint32_t last = 0; // the last glyph written, for REP
@@ -97,6 +99,12 @@ struct TermModel {
                 if (s[i + 1] == 'M') {
                     if (row == top) scrollDown();
                     else if (row > 0) row--;
+                    i += 2;
+                    continue;
+                }
+                if (s[i + 1] == '7' || s[i + 1] == '8') { // DECSC, DECRC: the cursor and its pen
+                    if (s[i + 1] == '7') saved = {row, col, pen};
+                    else std::tie(row, col, pen) = saved;
                     i += 2;
                     continue;
                 }

@@ -1376,6 +1376,81 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
     EXPECT_EQ(piped.out, "");
 }
 
+// ravelin view --watch: each save (in place, or by rename as many editors
+// save) shows the document again at the reader's top line; a refused save
+// puts its refusal on the bottom row over the document as it was, where it
+// stays as the reader moves on, until the next save; Esc ends it with the
+// terminal given back.
+TEST(RavelinView, WatchShowsEachSaveAgainAtTheReadersTopLine) {
+    if (runner()) GTEST_SKIP() << "ravelin runs on this machine only";
+    const std::string dir = scratchDirectory();
+    auto text = [](const std::string& word) {
+        std::string s = "p\tWatched\n";
+        for (int k = 1; k <= 300; k++) s += word + " " + std::to_string(k) + "\n";
+        return s;
+    };
+    writeFile(dir + "/doc.txt", text("first"));
+    writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view --watch " + dir + "/doc.txt\n");
+    ASSERT_EQ(chmod((dir + "/view").c_str(), 0755), 0);
+    ProgramRun run(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+    ASSERT_TRUE(run.readUntil(kFirstScreen)) << run.output;
+    run.settle();
+    run.type("\x1b[6~\x1b[6~\x1b[B"); // two pages and a line on
+    run.settle();
+    TermModel before = run.shown();
+    const std::string top = trimmed(rowUtf8(before, 1));
+    ASSERT_NE(top, "first 1");
+    int number = std::stoi(top.substr(top.find(' ')));
+
+    struct Save {
+        const char* what;
+        std::string word; // of the new text; empty: a refused one
+        bool byRename;
+    } saves[] = {
+        {"saved in place", "second", false},
+        {"saved by rename", "third", true},
+        {"refused", "", false},
+        {"saved again after the refusal", "fourth", false},
+    };
+    size_t shown = 0; // where the screen of the viewer in use was drawn from
+    for (const Save& s : saves) {
+        SCOPED_TRACE(s.what);
+        const size_t from = run.output.size();
+        const std::string bytes = s.word.empty() ? "p\tWatched\nx{link nowhere}\n" : text(s.word);
+        if (s.byRename) {
+            writeFile(dir + "/.doc.txt.new", bytes);
+            ASSERT_EQ(rename((dir + "/.doc.txt.new").c_str(), (dir + "/doc.txt").c_str()), 0);
+        } else {
+            writeFile(dir + "/doc.txt", bytes);
+        }
+        ASSERT_TRUE(run.readUntil(s.word.empty() ? "no anchor is named nowhere" : kFirstScreen, from)) << run.output;
+        run.settle();
+        if (!s.word.empty()) shown = from;
+        TermModel m = run.shown(0, shown);
+        const std::string bottom = rowUtf8(m, 24);
+        if (s.word.empty()) {
+            EXPECT_EQ(trimmed(rowUtf8(m, 1)), "third " + std::to_string(number));
+            const std::string refusal = rowUtf8(m, 24, 8, 66), status = rowUtf8(m, 24, 74);
+            EXPECT_EQ(refusal.rfind("2:2: error: no anchor is named nowhere", 0), 0u) << bottom;
+            // A step on: the status's number changes beside the refusal, which stays.
+            run.type("\x1b[B");
+            run.settle();
+            m = run.shown(0, shown);
+            EXPECT_EQ(trimmed(rowUtf8(m, 1)), "third " + std::to_string(++number));
+            EXPECT_EQ(rowUtf8(m, 24, 8, 66), refusal) << rowUtf8(m, 24);
+            EXPECT_NE(rowUtf8(m, 24, 74), status) << rowUtf8(m, 24);
+        } else {
+            EXPECT_EQ(trimmed(rowUtf8(m, 1)), s.word + " " + std::to_string(number));
+            EXPECT_EQ(bottom.find("error"), std::string::npos) << bottom;
+        }
+    }
+    run.type("\x1b");
+    const int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(run.modesAsBefore());
+}
+
 } // namespace
 
 // The letters and digits of a terminal's output, past its control

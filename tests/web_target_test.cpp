@@ -11,6 +11,7 @@
 
 #include "platform/web/page_keys.h"
 #include "document/record_block.h"
+#include "ravelin/carried_source.h"
 #include "ravelin/page_screen.h"
 #include "ravelin/page_text.h"
 #include "ravelin/record.h"
@@ -161,8 +162,9 @@ TEST(WebTarget, BuildWritesThePageInfoReadsItBack) {
     ASSERT_EQ(built.exitCode, 0) << built.err;
 
     // The template with only its record block and its title filled in (a
-    // 'p' document gives the page no text); a page, not a program.
-    std::string page = readFile(dir + "/doc.html");
+    // 'p' document gives the page no text), and the source carried, since
+    // --colours makes the record's readable form another; a page, not a program.
+    std::string page = withoutCarriedSource(readFile(dir + "/doc.html"));
     std::string why;
     std::optional<std::pair<size_t, size_t>> block = findRecordBlock(page, why);
     ASSERT_TRUE(block) << why;
