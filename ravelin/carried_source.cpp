@@ -66,7 +66,7 @@ CarriedLookup readBlock(std::string_view b, CarriedSource& out, std::string& why
     }
     const uint8_t form = uint8_t(b[8]), method = uint8_t(b[9]);
     const uint64_t length = get64(b, 10), packed = get64(b, 18);
-    if (form > uint8_t(CarriedForm::Cp437) || method != kDeflate) {
+    if (form > uint8_t(CarriedForm::Markdown) || method != kDeflate) {
         why += "a form or packing this ravelin does not know";
         return CarriedLookup::Damaged;
     }
@@ -159,4 +159,11 @@ std::string withoutCarriedSource(std::string_view edition) {
     return std::string(edition);
 }
 
-const char* carriedFormName(CarriedForm form) { return form == CarriedForm::Cp437 ? "cp437" : "readable"; }
+const char* carriedFormName(CarriedForm form) {
+    switch (form) {
+    case CarriedForm::Cp437: return "cp437";
+    case CarriedForm::Plain: return "plain";
+    case CarriedForm::Markdown: return "markdown";
+    default: return "readable";
+    }
+}

@@ -30,6 +30,8 @@
 enum class CarriedForm : uint8_t {
     Readable = 0,
     Cp437 = 1,
+    Plain = 2,
+    Markdown = 3,
 };
 
 constexpr std::string_view kSourceBlockStart = "<script type=\"application/x-ravelin-source\" id=\"ravelin-source\">";
@@ -59,5 +61,5 @@ CarriedLookup findCarriedSource(std::string_view edition, size_t recordEnd, Carr
 // readable form builds.
 std::string withoutCarriedSource(std::string_view edition);
 
-// The name of a form, for info: "readable", "cp437".
+// The name of a form, for info: "readable", "cp437", "plain", "markdown".
 const char* carriedFormName(CarriedForm form);

@@ -59,6 +59,16 @@ SourceForm formOf(const std::string& file, SourceForm from) {
     return extension == "md" || extension == "markdown" ? SourceForm::Markdown : SourceForm::Readable;
 }
 
+// How a carried source says the form it was read in.
+static CarriedForm carriedForm(SourceForm form) {
+    switch (form) {
+    case SourceForm::Cp437: return CarriedForm::Cp437;
+    case SourceForm::Plain: return CarriedForm::Plain;
+    case SourceForm::Markdown: return CarriedForm::Markdown;
+    default: return CarriedForm::Readable;
+    }
+}
+
 const char* formName(SourceForm form) {
     switch (form) {
     case SourceForm::Plain: return "plain";
@@ -184,7 +194,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     // A source that is not its record's readable form goes along, for
     // `ravelin source` to give back as the author wrote it.
     if (writeReadableSource(text.bytes, colours) != bytes &&
-        !carrySource(image, o.form, bytes, o.read.raw ? CarriedForm::Cp437 : CarriedForm::Readable))
+        !carrySource(image, o.form, bytes, carriedForm(formOf(o.source, o.read.from))))
         return refuse(o.source, "cannot pack the source to carry it: out of memory");
     if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))
         return refuse(o.program, std::string("cannot write the ") + (page ? "page: " : "program: ") + error);

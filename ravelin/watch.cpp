@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "document/text_position.h"
+#include "ravelin/edition_writer.h"
 #include "ravelin/program_file.h"
 #include "ravelin/record.h"
 #include "ravelin/text_out.h"

@@ -40,6 +40,14 @@ TEST(CarriedSource, InfoSaysWhatIsCarriedAndOnlyWhenItIs) {
               std::string::npos)
         << raw.out;
     EXPECT_EQ(runRavelin("source " + dir + "/raw").out, rawSource);
+    // Plain text and Markdown say their form too.
+    for (const char* form : {"plain", "markdown"}) {
+        ASSERT_EQ(runRavelin(std::string("build --from ") + form + " " + dir + "/notes.txt -o " + dir + "/" + form)
+                      .exitCode,
+                  0);
+        CommandRun of = runRavelin("info " + dir + "/" + form);
+        EXPECT_NE(of.out.find(" bytes (" + std::string(form) + " form)"), std::string::npos) << of.out;
+    }
     // A program built from its record's readable form carries nothing more.
     CommandRun sample = runRavelin(std::string("info ") + PROGRAM_DIR + "/sample");
     EXPECT_EQ(sample.exitCode, 0);

@@ -64,6 +64,10 @@ std::vector<Source> sources() {
     std::string large = "p\tA large one\n";
     for (int k = 0; k < 8000; k++) large += "{anchor l" + std::to_string(k) + "}line " + std::to_string(k) + "\n";
     all.push_back({"a large record, with anchors", large, false, ""});
+    all.push_back({"Markdown", "# Notes\n\nSome *text*, a [link](#more) and `{code}`.\n\n## More\n\n- one\n- two\n", false,
+                   "--from markdown"});
+    all.push_back({"plain text", "${name} { list; }\tand a tab\n" + std::string(90, 'w') + " wrapped\n", false,
+                   "--from plain --title Notes"});
     return all;
 }
 
