@@ -19,6 +19,13 @@ struct DocumentImage {
 
 static_assert(sizeof(DocumentImage) == 10011, "the stored record is 10011 bytes");
 
+// `ravelin view --watch` marks the copy of the template it runs: a 0 in the
+// text's next-to-last byte, where every text leaves its line end or a blank,
+// and in the last the descriptor of the page it keeps the view's top line
+// in. That page is a memory file sealed at its size (F_SEAL_SEAL,
+// F_SEAL_SHRINK, F_SEAL_GROW); the viewer maps nothing else.
+constexpr int kKeptTopLineSeals = 0x0001 | 0x0002 | 0x0004;
+
 // The colours of a record made without others: light cyan on a blinking
 // (or, with bit 7 as intensity, light) blue bar, light green text and
 // yellow styled text, on blue.

@@ -4,6 +4,7 @@
 // system and the front ends meet.
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -52,9 +53,10 @@ int main(int argc, char** argv) {
     // ravelin's `view --watch` marks its own copy of the template: a 0 in the
     // record's next-to-last byte, where a text leaves its line end or blank,
     // and in the last the descriptor of the page the view's top line is kept in.
-    if (documentImage.text[kTextSize - 2] == 0) {
-        void* page = ::mmap(nullptr, sizeof(LineNumber), PROT_READ | PROT_WRITE, MAP_SHARED,
-                            documentImage.text[kTextSize - 1], 0);
+    // The page is taken only from a descriptor sealed as ravelin seals it.
+    const int kept = documentImage.text[kTextSize - 1];
+    if (documentImage.text[kTextSize - 2] == 0 && ::fcntl(kept, F_GET_SEALS) == kKeptTopLineSeals) {
+        void* page = ::mmap(nullptr, sizeof(LineNumber), PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0);
         if (page != MAP_FAILED) keptTopLine = static_cast<LineNumber*>(page);
     }
     // ravelin asks for the first screen of the document's page.

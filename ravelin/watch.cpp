@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -136,9 +137,13 @@ int watchCommand(const std::string& source, const SourceOptions& options, const 
     const std::string name = source.substr(slash == std::string::npos ? 0 : slash + 1);
 
     // The page the viewer keeps its top line in, shared with each viewer in turn.
-    int kept = ::memfd_create("ravelin-view-top-line", 0);
+    // Sealed at its size: the viewer maps only a descriptor sealed so, which no
+    // file a reader has open is, so a record that carries the mark by design
+    // or by damage can never make a viewer write into one of the reader's files.
+    int kept = ::memfd_create("ravelin-view-top-line", MFD_ALLOW_SEALING);
     void* page = MAP_FAILED;
-    if (kept >= 0 && kept < 256 && ::ftruncate(kept, 4096) == 0)
+    if (kept >= 0 && kept < 256 && ::ftruncate(kept, 4096) == 0 &&
+        ::fcntl(kept, F_ADD_SEALS, kKeptTopLineSeals) == 0)
         page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0);
     if (page == MAP_FAILED) return refuse(source, std::string("cannot share the view's top line: ") + std::strerror(errno));
 

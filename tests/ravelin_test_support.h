@@ -16,3 +16,7 @@ CommandRun runRavelin(const std::string& arguments, const std::string& prefix = 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// Runs `command` through sh in `dir` on a pseudo-terminal of 80 x 25; a
+// program that shows its screen (`title` and its key bar on it) gets Esc.
+// Its exit code, or -1 when it did not end within ten seconds.
+int runOnPty(const std::string& dir, const std::string& command, const std::string& title, std::string& output);

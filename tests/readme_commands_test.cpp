@@ -6,10 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/ravelin_test_support.h"
 
@@ -36,48 +32,6 @@ ReadmeExample readmeExample() {
     }
     while (e.source.size() > 1 && e.source.substr(e.source.size() - 2) == "\n\n") e.source.pop_back();
     return e;
-}
-
-// Runs `command` in `dir` on a pseudo-terminal of 80 x 25; a program that
-// shows its screen (its title on it) gets Esc. The exit code, or -1.
-int runOnPty(const std::string& dir, const std::string& command, std::string& output) {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        execl("/bin/sh", "sh", "-c", ("cd '" + dir + "' && " + command).c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    bool escSent = false, open = true;
-    for (int i = 0; i < 1000; i++) { // ten seconds at most
-        pollfd p{master, POLLIN, 0};
-        if (open && poll(&p, 1, 10) > 0) {
-            char buf[8192];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) output.append(buf, size_t(n));
-            else open = false; // the terminal's last process has gone
-        } else if (!open) {
-            usleep(10000);
-        }
-        if (!escSent && output.find("A Short Example") != std::string::npos &&
-            output.find("Esc: quit") != std::string::npos) {
-            if (write(master, "\x1b", 1) != 1) break;
-            escSent = true;
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            close(master);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(master);
-    return -1;
 }
 
 // Whether this build made the template of the target a command names.
@@ -110,7 +64,7 @@ TEST(Readme, EveryCommandOfTheExampleRunsAsItSays) {
         const size_t at = command.find("build/bin/ravelin");
         if (at != std::string::npos) command.replace(at, 17, ravelin);
         std::string output;
-        EXPECT_EQ(runOnPty(dir, command, output), 0) << output;
+        EXPECT_EQ(runOnPty(dir, command, "A Short Example", output), 0) << output;
         if (command.find(" view ") != std::string::npos) viewed = output.find("A Short Example") != std::string::npos;
         if (command == "./notes") ran = output.find("Opening an account") != std::string::npos;
         if (command.find(" build notes.txt") != std::string::npos) built = fileExists(dir + "/notes");
