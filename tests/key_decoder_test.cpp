@@ -237,6 +237,8 @@ TEST(KeyDecoder, ModeReportsAndDeviceAttributesAreAnswersNotKeys) {
         Decoded d = decode("\x1b[?1036;2$y\x1b[?2026;1$y\x1b[?62;22c\x1b[?6c\x1b[>1;2c", step);
         EXPECT_TRUE(d.keys.empty());
         EXPECT_EQ(d.reports, (std::vector<std::pair<int, int>>{{1036, 2}, {2026, 1}}));
+        // A mode too large for the event is no mode, not one 65536 below it.
+        EXPECT_EQ(decode("\x1b[?67562;1$y", step).reports, (std::vector<std::pair<int, int>>{{0, 1}}));
         EXPECT_EQ(d.attributes, 2); // the secondary attributes answer is no answer to DA1
     }
 }

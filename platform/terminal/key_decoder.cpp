@@ -52,6 +52,10 @@ Params readParams(const std::string& b, size_t from, size_t to) {
     return p;
 }
 
+// A number of a terminal's answer as the event holds it; 0 when absent or
+// too large for it (so that no large number reads as a small one).
+uint16_t answerNumber(int n) { return n < 0 || n > 0xFFFF ? 0 : uint16_t(n); }
+
 // A modifier parameter (1 + bits) as Shift, Alt, Ctrl and Meta; 0 when
 // absent or out of range. Caps Lock and Num Lock (64, 128: the kitty
 // keyboard protocol reports them) change no key.
@@ -116,8 +120,10 @@ bool KeyDecoder::next(TermEvent& out, bool expired) {
             continue;
         }
         pos_ += p.length;
-        if (p.paste) paste_ = p.paste > 0;
-        if (p.step == Step::Skip) continue;
+        if (p.step != Step::Event) {
+            if (p.step != Step::Skip) paste_ = p.step == Step::PasteStart;
+            continue;
+        }
         out = p.event;
         return true;
     }
@@ -210,8 +216,8 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
         if (p.privateMark == '?' && final == 'y' && interStart && buf_[interStart] == '$') {
             TermEvent e;
             e.kind = TermEvent::Kind::ModeReport;
-            e.mode = p.n[0];
-            e.value = p.n[1] < 0 ? 0 : p.n[1];
+            e.mode = answerNumber(p.n[0]);
+            e.value = answerNumber(p.n[1]);
             return {Step::Event, length, e};
         }
         // The device attributes answer, CSI ? ... c: the terminal has
@@ -221,14 +227,14 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
         if (p.privateMark == '?' && (final == 'c' || final == 'u') && !interStart) {
             TermEvent e;
             e.kind = final == 'c' ? TermEvent::Kind::Attributes : TermEvent::Kind::KeyboardFlags;
-            e.value = p.n[0] < 0 ? 0 : p.n[0];
+            e.value = answerNumber(p.n[0]);
             return {Step::Event, length, e};
         }
         return skip; // other answers
     }
     if (interStart) return skip;
     if (final == '~' && (p.n[0] == 200 || p.n[0] == 201))
-        return {Step::Skip, length, {}, int8_t(p.n[0] == 200 ? 1 : -1)};
+        return {p.n[0] == 200 ? Step::PasteStart : Step::PasteEnd, uint32_t(length), {}};
     uint8_t mods = modsOf(p.n[1]);
     int number = p.n[0] < 0 ? 1 : p.n[0];
     char lookupFinal = final;
@@ -343,7 +349,7 @@ KeyDecoder::Parsed KeyDecoder::parsePasted(size_t at) const {
         size_t n = have < kPasteEndLength ? have : kPasteEndLength;
         if (buf_.compare(at, n, kPasteEnd, n) != 0) return {Step::Skip, 1, {}};
         if (n < kPasteEndLength) return {Step::Incomplete, 0, {}};
-        return {Step::Skip, kPasteEndLength, {}, -1};
+        return {Step::PasteEnd, kPasteEndLength, {}};
     }
     if (b < 0x20 || b == 0x7F) return {Step::Skip, 1, {}};
     if (b < 0x80) return {Step::Event, 1, keyEvent(charKey(b), true)};

@@ -12,13 +12,14 @@
 #include <cstdint>
 #include <string>
 
+// Eight bytes, so that the decoder's steps go back in registers.
 struct TermEvent {
     enum class Kind : uint8_t { Key, Break, Suspend, ModeReport, Attributes, KeyboardFlags };
     Kind kind = Kind::Key;
-    uint16_t word = 0;     // Key: the BIOS key word
     bool pasted = false;   // Key: part of a bracketed paste
-    int mode = 0;          // ModeReport: the DEC private mode asked about
-    int value = 0;         // ModeReport: 0 unknown, 1 set, 2 reset, 3/4 permanent;
+    uint16_t word = 0;     // Key: the BIOS key word
+    uint16_t mode = 0;     // ModeReport: the DEC private mode asked about
+    uint16_t value = 0;    // ModeReport: 0 unknown, 1 set, 2 reset, 3/4 permanent;
                            // KeyboardFlags: the enhancement flags in force
 };
 
@@ -52,12 +53,13 @@ public:
     void endPaste();
 
 private:
-    enum class Step : uint8_t { Event, Skip, Incomplete };
+    // PasteStart and PasteEnd are skips that begin and end a bracketed paste.
+    enum class Step : uint8_t { Event, Skip, Incomplete, PasteStart, PasteEnd };
     struct Parsed {
+        Parsed(Step s, size_t n, TermEvent e = {}) : step(s), length(uint32_t(n)), event(e) {}
         Step step;
-        size_t length;
+        uint32_t length; // a sequence is at most a few kilobytes long
         TermEvent event;
-        int8_t paste = 0; // +1: a bracketed paste begins, -1: it ends
     };
     Parsed parseAt(size_t at) const;
     Parsed parseEscape(size_t at) const;
