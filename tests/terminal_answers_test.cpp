@@ -56,7 +56,10 @@ struct SampleRun {
         while (poll(&p, 1, ms) > 0) {
             char buf[8192];
             ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) return;
+            if (n <= 0) { // the program has closed the terminal: give its end the time
+                usleep(useconds_t(ms > 0 ? ms : 1) * 1000);
+                return;
+            }
             output.append(buf, size_t(n));
             ms = 0;
         }

@@ -74,6 +74,7 @@ int controlByte(int cp) {
     if (((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z') || (cp >= '@' && cp <= '_')) return cp & 0x1F;
     return cp == '?' ? 0x7F : cp == ' ' ? 0 : cp;
 }
+
 // Length of the UTF-8 form led by `lead`, 0 when it cannot lead one. C0,
 // C1 and F5..F7 lead only forms that are no character (over-long, beyond
 // U+10FFFF), read whole so that none of their bytes counts on its own.
@@ -234,7 +235,7 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
     }
     if (interStart) return skip;
     if (final == '~' && (p.n[0] == 200 || p.n[0] == 201))
-        return {p.n[0] == 200 ? Step::PasteStart : Step::PasteEnd, uint32_t(length), {}};
+        return {p.n[0] == 200 ? Step::PasteStart : Step::PasteEnd, length};
     uint8_t mods = modsOf(p.n[1]);
     int number = p.n[0] < 0 ? 1 : p.n[0];
     char lookupFinal = final;
@@ -269,10 +270,12 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
 KeyDecoder::Parsed KeyDecoder::codePoint(int cp, uint8_t mods, size_t length) const {
     Parsed none{Step::Skip, length, {}};
     const bool alt = mods & (kModAlt | kModMeta);
-    if (cp == 9 && (mods & (kModShift | kModAlt))) return {Step::Event, length, keyEvent(extendedKeyWord(PcKey::BackTab, PcShift::None))};
+    if (cp == 9 && (mods & (kModShift | kModAlt)))
+        return {Step::Event, length, keyEvent(extendedKeyWord(PcKey::BackTab, PcShift::None))};
     if (alt && (cp == 13 || cp == 127 || cp == 8))
         return {Step::Event, length, keyEvent(keyWord(cp == 13 ? scan::Enter : scan::Backspace, 0))};
-    if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8) return {Step::Event, length, keyEvent(charKey(uint8_t(cp)))};
+    if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8)
+        return {Step::Event, length, keyEvent(charKey(uint8_t(cp)))};
     if (cp < 0x20 || cp > 0x7E) return none;
     if (alt) {
         uint16_t word = (mods & kModShift) && unsigned((cp | 0x20) - 'a') > 25 ? 0 : altKey(uint8_t(cp));
