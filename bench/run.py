@@ -44,6 +44,10 @@ class Session:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     QUESTION = re.compile(rb"\x1b\[(?:\?([0-9]+)\$p|c)")
+    # What follows the first frame: every question (the keyboard's too) and
+    # Meta as an Esc prefix.
+    ASKED = re.compile(rb"\x1b\[(?:\?[0-9]+\$p|\?u|c|\?1036h)")
+    asked = 0  # its bytes read so far
 
     def reply(self, chunk):
         """Answers the questions in `chunk` at once, as xterm does: mode 1036
@@ -69,6 +73,7 @@ class Session:
             if not chunk:
                 return total, last - since
             self.reply(chunk)
+            self.asked += sum(len(m.group(0)) for m in self.ASKED.finditer(chunk))
             total += len(chunk)
             last = time.monotonic()
 
@@ -105,6 +110,8 @@ class Session:
 def measure(argv, quit_key, rows, columns):
     s = Session(argv, rows, columns)
     first = s.answer(s.start)
+    # The questions that follow the first frame are counted apart from it.
+    first = (first[0] - s.asked, first[1], s.asked)
     steps = []
     for name, data, count in STEPS:
         results = [s.key(data) for _ in range(count)]
@@ -134,8 +141,8 @@ def main():
         f.flush()
         ours = measure([program], b"\x1b", rows, columns)
         theirs = measure([less, f.name], b"q", rows, columns)
-    (ob, ot), osteps, (oqb, oquit), omem = ours
-    (lb, lt), lsteps, (lqb, lquit), lmem = theirs
+    (ob, ot, oasked), osteps, (oqb, oquit), omem = ours
+    (lb, lt, _), lsteps, (lqb, lquit), lmem = theirs
     print(f"{columns} x {rows}")
     print(f"{'step':<14}{'bytes':>10}{'less':>10}{'ratio':>8}{'ms':>9}{'less ms':>9}{'ratio':>8}")
     print(f"{'first screen':<14}{ob:>10}{lb:>10}{ob / lb:>8.2f}{ot * 1000:>9.1f}{lt * 1000:>9.1f}{ot / lt:>8.2f}")
@@ -144,6 +151,7 @@ def main():
         times.append((t, lt2))
         print(f"{name + ' (each)':<14}{b:>10.0f}{lb2:>10.0f}{b / lb2:>8.2f}{t * 1000:>9.1f}{lt2 * 1000:>9.1f}{t / lt2:>8.2f}")
     print(f"{'Esc / q':<14}{oqb:>10}{lqb:>10}{oqb / max(lqb, 1):>8.2f}")
+    print(f"the questions (and Meta's mode) after the first screen: {oasked} bytes")
     om = statistics.median(t for t, _ in times)
     lm = statistics.median(t for _, t in times)
     print(f"median key-to-screen: {om * 1000:.1f} ms vs {lm * 1000:.1f} ms (ratio {om / lm:.2f})")

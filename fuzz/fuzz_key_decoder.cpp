@@ -27,13 +27,13 @@ void drain(KeyDecoder& d, std::vector<Seen>& out, bool expired) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    bool utf8 = data[0] & 1;
+    bool utf8 = data[0] & 1, wheelControls = data[0] & 2;
     uint8_t splitSeed = data[1];
     const char* bytes = reinterpret_cast<const char*>(data + 2);
     size_t n = size - 2;
 
     // Whole, in one read.
-    KeyDecoder whole(utf8);
+    KeyDecoder whole(utf8, wheelControls);
     std::vector<Seen> a;
     whole.feed(bytes, n);
     drain(whole, a, false);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (whole.waitingForMore()) std::abort();
 
     // Split into reads of 1 to 8 bytes, each drained as it arrives.
-    KeyDecoder split(utf8);
+    KeyDecoder split(utf8, wheelControls);
     std::vector<Seen> b;
     unsigned seed = splitSeed;
     for (size_t at = 0; at < n;) {

@@ -59,6 +59,8 @@ TEST(ConsoleKeys, CtrlCAndCtrlBreakAreBreakAndModifiersNothing) {
     for (uint16_t modifier : {0x10, 0x11, 0x12, 0x14})
         EXPECT_EQ(consoleKey(modifier, 0, 0x2A, kShift).kind, ConsoleKey::None) << modifier;
     EXPECT_EQ(consoleKey(0xE5, 0x4E00, 0, 0).kind, ConsoleKey::None); // a character the PC has not
+    for (uint16_t half : {0xD83D, 0xDE00}) // each half of a surrogate pair is no character
+        EXPECT_EQ(consoleKey(0xE7, half, 0, 0).kind, ConsoleKey::None) << std::hex << half;
 }
 
 TEST(ConsoleScreen, CellsCarryGlyphsAndTheAttributeByte) {

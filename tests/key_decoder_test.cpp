@@ -14,6 +14,7 @@ struct Decoded {
     int breaks = 0, suspends = 0, attributes = 0;
     std::vector<std::pair<int, int>> reports;
     std::vector<bool> pasted;
+    std::vector<int> keyboardFlags;
 };
 
 void drain(KeyDecoder& d, Decoded& out, bool expired) {
@@ -28,14 +29,15 @@ void drain(KeyDecoder& d, Decoded& out, bool expired) {
         case TermEvent::Kind::Suspend: out.suspends++; break;
         case TermEvent::Kind::ModeReport: out.reports.emplace_back(e.mode, e.value); break;
         case TermEvent::Kind::Attributes: out.attributes++; break;
+        case TermEvent::Kind::KeyboardFlags: out.keyboardFlags.push_back(e.value); break;
         }
     }
 }
 
 // Feeds `bytes` in pieces of `step` bytes (0: all at once), reading events
 // after each piece as the host does, then lets the Esc wait expire.
-Decoded decode(const std::string& bytes, size_t step = 0, bool utf8 = true) {
-    KeyDecoder d(utf8);
+Decoded decode(const std::string& bytes, size_t step = 0, bool utf8 = true, bool wheelControls = false) {
+    KeyDecoder d(utf8, wheelControls);
     Decoded out;
     if (step == 0) step = bytes.size() ? bytes.size() : 1;
     for (size_t i = 0; i < bytes.size(); i += step) {
@@ -98,11 +100,24 @@ const Case kCases[] = {
     // Ctrl-Shift; an over-long modifier is no modifier
     {"\x1b[1;9A", 0x9800}, {"\x1b[49;9u", 0x7800}, {"\x1b[5@", 0x8400},
     {"\x1b[1;99999999999999A", 0x4800},
+    {"\x1b[1;4294967301A", 0x4800}, // 2^32 + 5: wrapped, it would be Ctrl (5)
+    // the kitty keyboard protocol's disambiguated forms, as a real kitty sends
+    // them: each the key its legacy form is (Tab with Shift or Alt, Alt-Enter,
+    // Alt- and Ctrl-Backspace, Ctrl-letter, Ctrl-[ as Esc, the keypad, Num
+    // Lock's modifier bit)
+    {"\x1b[9;2u", 0x0F00}, {"\x1b[9;3u", 0x0F00}, {"\x1b[9;5u", 0x0F09}, {"\x1b[13;3u", 0x1C00},
+    {"\x1b[13;2u", 0x1C0D}, {"\x1b[127;3u", 0x0E00}, {"\x1b[127;5u", 0x0E08}, {"\x1b[97;5u", 0x1E01},
+    {"\x1b[91;5u", 0x011B}, {"\x1b[27;5u", 0x011B}, {"\x1b[97;7u", 0x1E00}, {"\x1b[97;4u", 0x1E00},
+    {"\x1b[P", 0x3B00}, {"\x1b[57400u", 0x0231}, {"\x1b[57414;129u", 0x1C0D}, {"\x1b[57413u", 0x0D2B},
+    {"\x1b[57419u", 0x4800}, {"\x1b[57422;5u", 0x7600}, {"\x1b[57426u", 0x5300},
     // Esc-prefixed Alt with Backspace, Enter and Tab (the Linux console's Shift-Tab)
     {"\x1b\x7f", 0x0E00}, {"\x1b\x08", 0x0E00}, {"\x1b\r", 0x1C00}, {"\x1b\t", 0x0F00},
     // UTF-8 characters as one key: their CP437 code, else the unmapped key
     {"\xc3\xa9", 0x0082}, {"\xc3\x9f", 0x00E1}, {"\xe2\x96\x93", 0x00B2}, {"\xe2\x82\xac", kUnmappedKey},
     {"\xf0\x9f\x98\x80", kUnmappedKey},
+    // the edges of the forms that are characters: U+0800, U+D7FF, U+E000, U+10FFFF
+    {"\xe0\xa0\x80", kUnmappedKey}, {"\xed\x9f\xbf", kUnmappedKey}, {"\xee\x80\x80", kUnmappedKey},
+    {"\xf4\x8f\xbf\xbf", kUnmappedKey},
 };
 
 TEST(KeyDecoder, EveryFamilyWholeAndByteByByte) {
@@ -155,6 +170,13 @@ TEST(KeyDecoder, BrokenAndUnknownSequencesLeakNoKeys) {
         ("\x1b" "!"),       // Esc and a punctuation key no table has
         "\x1b\xc3\xa9",     // Alt with a letter beyond ASCII: the PC has no such key
         "\x1b\xe2\x82\xac",
+        "\x1b[4294967299~",  // 2^32 + 3: wrapped, it would be Del
+        "\x1b[4294967323u",  // 2^32 + 27: wrapped, it would be Esc
+        "\x1b[49;4u",        // Alt-Shift-1 (Alt-!): no Alt key, as Esc ! is none
+        "\x1b[32;5u",        // Ctrl-Space: NUL, no key
+        // over-long forms (of '/', '1', U+07FF), surrogates, beyond U+10FFFF: no character
+        "\xe0\x80\xaf", "\xf0\x80\x80\xaf", "\xc0\xaf", "\xc0\xb1", "\xc1\xbf", "\xe0\x9f\xbf",
+        "\xed\xa0\x80", "\xed\xbf\xbf", "\xf4\x90\x80\x80", "\xf7\xbf\xbf\xbf",
     };
     for (const char* n : noise) {
         for (size_t step : {size_t(0), size_t(1)}) {
@@ -166,6 +188,34 @@ TEST(KeyDecoder, BrokenAndUnknownSequencesLeakNoKeys) {
     EXPECT_EQ(decode("\x1b[1;\x1b[B").keys, (std::vector<uint16_t>{0x5000}));
     // A broken UTF-8 character: the byte that broke it is read on its own.
     EXPECT_EQ(decode("\xc3q").keys, (std::vector<uint16_t>{0x1071}));
+}
+
+// No byte of a form that is no character counts on its own: the keys
+// around it come through, and nothing else.
+TEST(KeyDecoder, OverLongFormsAndSurrogatesTypeNothing) {
+    for (size_t step : {size_t(0), size_t(1)})
+        EXPECT_EQ(decode("a\xe0\x80\xaf" "b\xc0\xb1\xed\xa0\x80" "c", step).keys,
+                  (std::vector<uint16_t>{0x1E61, 0x3062, 0x2E63}));
+}
+
+// Kitty's keyboard protocol: its answer is no key, and Ctrl-C and Ctrl-Z
+// in its form (Num Lock's bit or not) are Ctrl-Break and the suspend.
+TEST(KeyDecoder, KeyboardProtocolAnswerAndItsCtrlCAndCtrlZ) {
+    for (size_t step : {size_t(0), size_t(1)}) {
+        Decoded d = decode("\x1b[?0u\x1b[?62;c\x1b[99;5u\x1b[122;5u\x1b[99;133u\x1b[?1u", step);
+        EXPECT_TRUE(d.keys.empty());
+        EXPECT_EQ(d.keyboardFlags, (std::vector<int>{0, 1}));
+        EXPECT_EQ(d.attributes, 1);
+        EXPECT_EQ(d.breaks, 2);
+        EXPECT_EQ(d.suspends, 1);
+    }
+}
+
+// Ctrl-E and Ctrl-Y are the wheel's Down and Up only where the terminal
+// sends them for it (st); elsewhere they stay the keys they were.
+TEST(KeyDecoder, CtrlEAndCtrlYAreTheWheelOnlyWhereSaid) {
+    EXPECT_EQ(decode("\x05\x19", 0, true, true).keys, (std::vector<uint16_t>{0x5000, 0x4800}));
+    EXPECT_EQ(decode("\x05\x19").keys, (std::vector<uint16_t>{0x1205, 0x1519}));
 }
 
 TEST(KeyDecoder, RandomBytesAreAllConsumed) {
@@ -187,6 +237,8 @@ TEST(KeyDecoder, ModeReportsAndDeviceAttributesAreAnswersNotKeys) {
         Decoded d = decode("\x1b[?1036;2$y\x1b[?2026;1$y\x1b[?62;22c\x1b[?6c\x1b[>1;2c", step);
         EXPECT_TRUE(d.keys.empty());
         EXPECT_EQ(d.reports, (std::vector<std::pair<int, int>>{{1036, 2}, {2026, 1}}));
+        // A mode too large for the event is no mode, not one 65536 below it.
+        EXPECT_EQ(decode("\x1b[?67562;1$y", step).reports, (std::vector<std::pair<int, int>>{{0, 1}}));
         EXPECT_EQ(d.attributes, 2); // the secondary attributes answer is no answer to DA1
     }
 }

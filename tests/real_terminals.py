@@ -10,7 +10,8 @@ terminal's own background, after every key, after help and after each
 resize: taller, shorter, below 80 x 24 (a notice alone) and back, inside
 the find prompt and the help window (the old screen until they end). In
 xterm also the window's title (the document's while the program runs) and
-the mouse wheel (a notch down moves the page on, one up back), with real
+the mouse wheel (a notch down moves the page on, one up back; once before
+any key is pressed and once after the keys), with real
 pointer events (xdotool click 4 and 5), and xterm's own title back after Esc.
 
 Before the program starts, the shell in the terminal prints a calibration:
@@ -364,6 +365,14 @@ def session(name, columns, rows, program, env, tmp, checks, save):
             title = window_title(program)
             got = run("xdotool", "getwindowname", term.window, env=env).stdout.strip()
             checks.check(got == title, f"{tag}: the window's title is the document's ({got!r})")
+            # The wheel before any key: the modes are asked with the first frame.
+            term.wheel(5)
+            shot, ok = wait_for(shoot, lambda s: read_number(s, grid, templates, screen_rows - 1, 75, 4).strip()
+                                not in ("", str(r)))
+            got = read_number(shot, grid, templates, screen_rows - 1, 75, 4).strip()
+            checks.check(ok and int(got or 0) > r, f"{tag}: the wheel scrolls before any key (status {got or 'unread'})")
+            term.wheel(4)
+            step("the wheel up, before any key", number)
         shot = shoot()
         page = shot.pixel_bytes(*grid.box(1, 79)[:2])  # a blank of the text rows
         for k in KEYS:

@@ -118,7 +118,7 @@ struct TermModel {
                 }
                 ASSERT_EQ(s[i + 1], '[') << "escape at " << i;
                 size_t j = i + 2;
-                bool priv = s[j] == '?';
+                bool priv = s[j] == '?' || s[j] == '>' || s[j] == '<'; // DEC private, keyboard modes
                 if (priv) j++;
                 std::vector<int> p{-1};
                 while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
@@ -137,7 +137,7 @@ struct TermModel {
                     continue;
                 }
                 switch (f) {
-                case 'H': row = arg(0, 1) - 1; col = arg(1, 1) - 1; break;
+                case 'H': row = std::min(rows, arg(0, 1)) - 1; col = std::min(cols, arg(1, 1)) - 1; break;
                 case 'G': col = arg(0, 1) - 1; break;
                 case 'C': col = std::min(cols - 1, col + arg(0, 1)); break; // wine's console moves over blanks
                 case 'D': col = std::max(0, col - arg(0, 1)); break;

@@ -1224,13 +1224,16 @@ struct LateAnswers {
     void look() {
         static const std::regex question("\x1b\\[(\\?([0-9]+)\\$p|c)");
         std::string fresh = run.output.substr(scanned);
+        size_t answered = 0; // where the last question answered ends
         for (std::sregex_iterator it(fresh.begin(), fresh.end(), question), end; it != end; ++it) {
             std::string answer = (*it)[2].matched ? "\x1b[?" + (*it)[2].str() + ";2$y" : "\x1b[?62;22c";
             due.emplace_back(nowMs() + delayMs, answer);
+            answered = size_t(it->position() + it->length());
         }
         // A question cut by the read is looked at again with the rest.
         size_t lastEsc = fresh.rfind('\x1b');
-        scanned += lastEsc != std::string::npos && fresh.size() - lastEsc < 12 ? lastEsc : fresh.size();
+        bool cut = lastEsc != std::string::npos && lastEsc >= answered && fresh.size() - lastEsc < 12;
+        scanned += cut ? lastEsc : fresh.size();
     }
     // Reads the program's output and sends the answers whose time has come,
     // for `ms` milliseconds.

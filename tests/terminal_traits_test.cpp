@@ -281,8 +281,14 @@ TEST(TerminalTraits, TitleStackFromTheEntryOrXtermsName) {
         const char* xterm;
         const char* tmux;
         bool stack;
+        const char* vte = nullptr;
     };
     const Case cases[] = {
+        {"stacked", nullptr, nullptr, false, "7006"}, // VTE: its stack gives back an empty title
+        {"stacked", "XTerm(379)", nullptr, true, "7006"},
+        {"plain", nullptr, nullptr, false, "7006"},
+        {"xterm-kitty", nullptr, nullptr, true},       // kitty keeps one, its entry says nothing
+        {"xterm-kitty", nullptr, "/tmp/tmux-0/default,1,0", false},
         {"stacked", nullptr, nullptr, true},
         {"short-form", nullptr, nullptr, true},
         {"plain", nullptr, nullptr, false},
@@ -298,7 +304,44 @@ TEST(TerminalTraits, TitleStackFromTheEntryOrXtermsName) {
         TerminalEnvironment e = environment(c.term, dir.root);
         e.xtermVersion = c.xterm;
         e.tmuxSession = c.tmux;
-        EXPECT_EQ(terminalTraits(e).titleStack, c.stack) << c.term << (c.xterm ? " xterm" : "") << (c.tmux ? " tmux" : "");
+        e.vteVersion = c.vte;
+        EXPECT_EQ(terminalTraits(e).titleStack, c.stack)
+            << c.term << (c.xterm ? " xterm" : "") << (c.tmux ? " tmux" : "") << (c.vte ? " vte" : "");
+    }
+}
+
+// The alternate screen: missing where the entry has no smcup, and in GNU
+// screen (by name or STY), unless tmux stands in between; the wheel as
+// Ctrl-E and Ctrl-Y only in st.
+TEST(TerminalTraits, AlternateScreenAndTheWheelsControls) {
+    TerminfoDir dir;
+    dir.add("s", "smcup", compiledEntry("smcup|with smcup", 8, false, false, "\x1b[?1049h", "\x1b[?1049l"));
+    dir.add("nosmcup", 8, false);
+    dir.add("st-256color", 256, false);
+    struct Case {
+        const char* term;
+        const char* sty;
+        const char* tmux;
+        bool alternate, wheel;
+    };
+    const Case cases[] = {
+        {"smcup", nullptr, nullptr, true, false},
+        {"nosmcup", nullptr, nullptr, false, false},
+        {"unlisted", nullptr, nullptr, true, false},
+        {"screen", nullptr, nullptr, false, false},
+        {"smcup", "1234.pts-0", nullptr, false, false},
+        {"screen", nullptr, "/tmp/tmux-0/default,1,0", true, false},
+        {"st-256color", nullptr, nullptr, false, true},
+        {"st", nullptr, nullptr, true, true},
+        {"stterm", nullptr, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        TerminalEnvironment e = environment(c.term, dir.root);
+        e.screenSession = c.sty;
+        e.tmuxSession = c.tmux;
+        TerminalTraits t = terminalTraits(e);
+        EXPECT_EQ(t.alternateScreen, c.alternate) << c.term << (c.sty ? " screen" : "") << (c.tmux ? " tmux" : "");
+        EXPECT_EQ(t.wheelControls, c.wheel) << c.term;
     }
 }
 

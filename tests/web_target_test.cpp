@@ -344,6 +344,8 @@ TEST(PageKeys, KeyPressesBecomeTheKeyWordsOfAPcKeyboard) {
         {character(0, 27), 0x011B},           {character(0, 13), 0x1C0D},
         {character(0, 8), 0x0E08},            {character(0, 0xE9), 0x0082}, // é: PC code 0x82, as the terminal types it
         {character(0, 0x1F600), 0},           // no PC glyph: no key
+        {character(0, 0xD800), 0},            {character(0, 0xDFFF), 0}, // a lone surrogate: no character
+        {character(0, 0x110000), 0},          // beyond Unicode
         {sequence(0, '[', 1, 'A'), 0x4800},   {sequence(0, '[', 6, '~'), 0x5100},
         {sequence(4, '[', 6, '~'), 0x7600},   {sequence(0, 'O', 1, 'P'), 0x3B00},
         {sequence(0, '[', 99, '~'), 0},       {3u << 28, 0},                  // Break is no key word

@@ -52,26 +52,44 @@ Params readParams(const std::string& b, size_t from, size_t to) {
     return p;
 }
 
-// A modifier parameter (1 + bits) as bits; 0 when absent or out of range.
-uint8_t modsOf(int parameter) { return parameter >= 1 && parameter <= 16 ? uint8_t(parameter - 1) : 0; }
+// A number of a terminal's answer as the event holds it; 0 when absent or
+// too large for it (so that no large number reads as a small one).
+uint16_t answerNumber(int n) { return n < 0 || n > 0xFFFF ? 0 : uint16_t(n); }
 
-// A key given by its Unicode code point and modifiers (the kitty keyboard
-// protocol and xterm's modifyOtherKeys, in case a program left them on).
-uint16_t codePointKey(int cp, uint8_t mods) {
-    if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8) return charKey(uint8_t(cp));
-    if (cp < 0x20 || cp > 0x7E) return 0;
-    if (mods & (kModAlt | kModMeta)) return altKey(uint8_t(cp));
-    if ((mods & kModCtrl) && ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z'))
-        return cp == 'c' || cp == 'C' ? 0 : charKey(uint8_t(cp & 0x1F));
-    return charKey(uint8_t(cp));
+// A modifier parameter (1 + bits) as Shift, Alt, Ctrl and Meta; 0 when
+// absent or out of range. Caps Lock and Num Lock (64, 128: the kitty
+// keyboard protocol reports them) change no key.
+uint8_t modsOf(int parameter) { return parameter >= 1 && parameter <= 256 ? uint8_t((parameter - 1) & 15) : 0; }
+
+// The keypad's keys in the kitty keyboard protocol, from 57399 on: the
+// characters of KP_0..KP_SEPARATOR, then the CSI number and final of
+// KP_LEFT..KP_DELETE: what the same keys send without the protocol.
+constexpr int kKeypadFirst = 57399, kKeypadTexts = 18;
+constexpr char kKeypadText[] = "0123456789./*-+\r=,";
+constexpr char kKeypadMoves[] = "1D1C1A1B5~6~1H1F2~3~";
+
+// The byte a key with Ctrl types: a letter or one of @[\]^_ its control
+// byte, ? Delete, Space NUL; any other key itself.
+int controlByte(int cp) {
+    if (((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z') || (cp >= '@' && cp <= '_')) return cp & 0x1F;
+    return cp == '?' ? 0x7F : cp == ' ' ? 0 : cp;
 }
 
-// Length of the UTF-8 character led by `lead`, 0 when it cannot lead one.
+// Length of the UTF-8 form led by `lead`, 0 when it cannot lead one. C0,
+// C1 and F5..F7 lead only forms that are no character (over-long, beyond
+// U+10FFFF), read whole so that none of their bytes counts on its own.
 size_t utf8Length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xC0 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xF0 && lead <= 0xF7) return 4;
     return 0;
+}
+
+// A decoded form is a character: the shortest form of its code point, not
+// a surrogate, at most U+10FFFF.
+bool utf8Character(uint32_t cp, size_t length) {
+    constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    return cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
 }
 
 } // namespace
@@ -103,8 +121,10 @@ bool KeyDecoder::next(TermEvent& out, bool expired) {
             continue;
         }
         pos_ += p.length;
-        if (p.paste) paste_ = p.paste > 0;
-        if (p.step == Step::Skip) continue;
+        if (p.step != Step::Event) {
+            if (p.step != Step::Skip) paste_ = p.step == Step::PasteStart;
+            continue;
+        }
         out = p.event;
         return true;
     }
@@ -120,9 +140,6 @@ void KeyDecoder::endPaste() {
 KeyDecoder::Parsed KeyDecoder::parseAt(size_t at) const {
     auto b = uint8_t(buf_[at]);
     if (b == uint8_t(kEsc)) return parseEscape(at);
-    if (b == 3) return {Step::Event, 1, TermEvent{TermEvent::Kind::Break}};
-    if (b == 0x1A) return {Step::Event, 1, TermEvent{TermEvent::Kind::Suspend}};
-    if (b == 0) return {Step::Skip, 1, {}};
     if (b >= 0x80) {
         // An 8-bit meta digit (Alt-0..Alt-9 as 0xB0..0xB9) that a program in
         // between (GNU screen) passed on UTF-8 encoded: C2 B0..C2 B9. Typed
@@ -133,7 +150,7 @@ KeyDecoder::Parsed KeyDecoder::parseAt(size_t at) const {
         }
         return parseHigh(at);
     }
-    return {Step::Event, 1, keyEvent(charKey(b))};
+    return controlKey(b);
 }
 
 KeyDecoder::Parsed KeyDecoder::parseEscape(size_t at) const {
@@ -200,32 +217,41 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
         if (p.privateMark == '?' && final == 'y' && interStart && buf_[interStart] == '$') {
             TermEvent e;
             e.kind = TermEvent::Kind::ModeReport;
-            e.mode = p.n[0];
-            e.value = p.n[1] < 0 ? 0 : p.n[1];
+            e.mode = answerNumber(p.n[0]);
+            e.value = answerNumber(p.n[1]);
             return {Step::Event, length, e};
         }
         // The device attributes answer, CSI ? ... c: the terminal has
-        // answered every question asked before it.
-        if (p.privateMark == '?' && final == 'c' && !interStart) {
+        // answered every question asked before it. The keyboard
+        // enhancement flags in force, CSI ? flags u: it has the kitty
+        // keyboard protocol.
+        if (p.privateMark == '?' && (final == 'c' || final == 'u') && !interStart) {
             TermEvent e;
-            e.kind = TermEvent::Kind::Attributes;
+            e.kind = final == 'c' ? TermEvent::Kind::Attributes : TermEvent::Kind::KeyboardFlags;
+            e.value = answerNumber(p.n[0]);
             return {Step::Event, length, e};
         }
         return skip; // other answers
     }
     if (interStart) return skip;
     if (final == '~' && (p.n[0] == 200 || p.n[0] == 201))
-        return {Step::Skip, length, {}, int8_t(p.n[0] == 200 ? 1 : -1)};
-    if (final == 'u') {
-        uint16_t word = codePointKey(p.n[0], modsOf(p.n[1]));
-        return word ? Parsed{Step::Event, length, keyEvent(word)} : skip;
-    }
-    if (final == '~' && p.n[0] == 27 && p.n[2] >= 0) {
-        uint16_t word = codePointKey(p.n[2], modsOf(p.n[1]));
-        return word ? Parsed{Step::Event, length, keyEvent(word)} : skip;
-    }
+        return {p.n[0] == 200 ? Step::PasteStart : Step::PasteEnd, length};
     uint8_t mods = modsOf(p.n[1]);
+    int number = p.n[0] < 0 ? 1 : p.n[0];
     char lookupFinal = final;
+    // A key as its Unicode code point: the kitty keyboard protocol (which
+    // the program asks for where the terminal has it) and xterm's
+    // modifyOtherKeys. Each is the key its legacy form is.
+    if (final == 'u' || (final == '~' && number == 27 && p.n[2] >= 0)) {
+        int cp = final == 'u' ? number : p.n[2];
+        int keypad = cp - kKeypadFirst;
+        if (keypad >= kKeypadTexts && keypad < kKeypadTexts + int(sizeof kKeypadMoves / 2)) {
+            number = kKeypadMoves[2 * (keypad - kKeypadTexts)] - '0';
+            lookupFinal = kKeypadMoves[2 * (keypad - kKeypadTexts) + 1];
+        } else {
+            return codePoint(keypad >= 0 && keypad < kKeypadTexts ? kKeypadText[keypad] : cp, mods, length);
+        }
+    }
     if (final == '^' || final == '@') { // rxvt: Ctrl, Ctrl-Shift
         mods |= kModCtrl;
         lookupFinal = '~';
@@ -233,9 +259,42 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(size_t at) const {
         mods |= kModShift;
         lookupFinal = '~';
     }
-    int number = p.n[0] < 0 ? 1 : p.n[0];
     uint16_t word = sequenceKey('[', number, lookupFinal, mods);
     return word ? Parsed{Step::Event, length, keyEvent(word)} : skip;
+}
+
+// Tab with Shift or Alt is Shift-Tab (as CSI Z and Esc Tab are), Alt with
+// Enter or Backspace the PC's Alt forms (as after an Esc), Alt and Shift
+// with a digit or a sign nothing (its shifted sign has no Alt key), Ctrl
+// with a key the byte it types: Ctrl-C Ctrl-Break, Ctrl-Z the suspend.
+KeyDecoder::Parsed KeyDecoder::codePoint(int cp, uint8_t mods, size_t length) const {
+    Parsed none{Step::Skip, length, {}};
+    const bool alt = mods & (kModAlt | kModMeta);
+    if (cp == 9 && (mods & (kModShift | kModAlt)))
+        return {Step::Event, length, keyEvent(extendedKeyWord(PcKey::BackTab, PcShift::None))};
+    if (alt && (cp == 13 || cp == 127 || cp == 8))
+        return {Step::Event, length, keyEvent(keyWord(cp == 13 ? scan::Enter : scan::Backspace, 0))};
+    if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8)
+        return {Step::Event, length, keyEvent(charKey(uint8_t(cp)))};
+    if (cp < 0x20 || cp > 0x7E) return none;
+    if (alt) {
+        uint16_t word = (mods & kModShift) && unsigned((cp | 0x20) - 'a') > 25 ? 0 : altKey(uint8_t(cp));
+        return word ? Parsed{Step::Event, length, keyEvent(word)} : none;
+    }
+    Parsed p = controlKey(uint8_t(mods & kModCtrl ? controlByte(cp) : cp));
+    p.length = length;
+    return p;
+}
+
+// One byte below 0x80 but Esc, typed on its own.
+KeyDecoder::Parsed KeyDecoder::controlKey(uint8_t b) const {
+    if (b == 3) return {Step::Event, 1, TermEvent{TermEvent::Kind::Break}};
+    if (b == 0x1A) return {Step::Event, 1, TermEvent{TermEvent::Kind::Suspend}};
+    if (b == 0) return {Step::Skip, 1, {}};
+    // The wheel as Ctrl-E and Ctrl-Y, from a terminal known to send them so.
+    if (wheelControls_ && (b == 5 || b == 0x19))
+        return {Step::Event, 1, keyEvent(extendedKeyWord(b == 5 ? PcKey::Down : PcKey::Up, PcShift::None))};
+    return {Step::Event, 1, keyEvent(charKey(b))};
 }
 
 KeyDecoder::Parsed KeyDecoder::parseSs3(size_t at) const {
@@ -272,6 +331,7 @@ KeyDecoder::Parsed KeyDecoder::parseHigh(size_t at) const {
             if ((c & 0xC0) != 0x80) return {Step::Skip, k, {}}; // broken: drop what came
             cp = cp << 6 | (c & 0x3F);
         }
+        if (!utf8Character(cp, n)) return {Step::Skip, n, {}};
         int code = cp437FromUnicode(cp);
         return {Step::Event, n, keyEvent(code < 0 ? kUnmappedKey : charKey(uint8_t(code)))};
     }
@@ -292,7 +352,7 @@ KeyDecoder::Parsed KeyDecoder::parsePasted(size_t at) const {
         size_t n = have < kPasteEndLength ? have : kPasteEndLength;
         if (buf_.compare(at, n, kPasteEnd, n) != 0) return {Step::Skip, 1, {}};
         if (n < kPasteEndLength) return {Step::Incomplete, 0, {}};
-        return {Step::Skip, kPasteEndLength, {}, -1};
+        return {Step::PasteEnd, kPasteEndLength, {}};
     }
     if (b < 0x20 || b == 0x7F) return {Step::Skip, 1, {}};
     if (b < 0x80) return {Step::Event, 1, keyEvent(charKey(b), true)};

@@ -92,6 +92,8 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     settings.linuxConsole = traits.linuxConsole;
     settings.render.linuxConsole = traits.linuxConsole;
     settings.render.repeat = traits.repeat;
+    settings.noAlternateScreen = !traits.alternateScreen;
+    settings.wheelControls = traits.wheelControls;
     settings.rows = rows;
     settings.columns = columns;
     if (traits.titleStack) windowTitle(text, traits.utf8, settings.title, sizeof settings.title);

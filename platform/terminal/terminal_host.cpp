@@ -22,7 +22,8 @@ int64_t nowMs() {
 } // namespace
 
 TerminalHost::TerminalHost(const TerminalSettings& settings)
-    : settings_(settings), decoder_(settings.render.utf8), renderer_(settings.render), size_(settings.rows) {
+    : settings_(settings), decoder_(settings.render.utf8, settings.wheelControls), renderer_(settings.render),
+      size_(settings.rows) {
     renderer_.resize(settings.rows, settings.columns);
 }
 
@@ -39,30 +40,38 @@ std::string TerminalHost::setupModes() const {
     return s;
 }
 
-// What the first frame does not need goes out with the second: Meta sent as
-// an Esc prefix (after asking how it was, to give it back; until then an
-// Alt-digit comes as an 8-bit character, which the decoder reads too), and
-// the question whether frames can be held until whole (synchronized
-// output), whose answer serves the frames after, and how the wheel's mode
-// in the alternate screen (alternate scroll) is: set only where the answer
-// says the terminal has it, off. The device attributes question goes last:
-// every terminal answers it, and in order, so its answer says that no other
-// is still to come.
-void TerminalHost::addLaterModes(std::string& out) {
+// What the first frame does not need goes out right after it, in a write
+// of its own, and each answer is acted on as it comes: Meta sent as an Esc
+// prefix (after asking how it was, to give it back; until then an Alt-digit
+// comes as an 8-bit character, which the decoder reads too), the question
+// whether frames can be held until whole (synchronized output), whose
+// answer serves the frames after, how the wheel's mode in the alternate
+// screen (alternate scroll) is, set only where the answer says the terminal
+// has it, off, and which keyboard enhancements are in force (the kitty
+// keyboard protocol: where it is answered, keys come disambiguated). The
+// device attributes question goes last: every terminal answers it, and in
+// order, so its answer says that no other is still to come.
+void TerminalHost::askQuestions() {
     if (settings_.linuxConsole) return;
-    out += "\x1b[?1036$p\x1b[?1036h\x1b[?1007$p";
+    std::string out = "\x1b[?1036$p\x1b[?1036h\x1b[?1007$p";
     if (!syncAsked_) out += "\x1b[?2026$p";
-    out += "\x1b[c";
+    out += "\x1b[?u\x1b[c";
     syncAsked_ = true;
     session::questionsAsked();
+    session::writeAll(out.data(), out.size());
 }
 
 // The modes are set and reset several to a sequence, and the cursor's shape
 // given back only once one was sent: the way out costs what less's does.
 std::string TerminalHost::restoreModes() const {
     std::string s = "\x1b[m\x1b[r\x1b[?7;25h";
+    // On a terminal's one screen the page goes in the terminal's own colours,
+    // and the prompt comes on the last row, as after less.
+    if (settings_.noAlternateScreen) s += "\x1b[2J\x1b[999H";
     if (shapeSent_) s += settings_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
     if (settings_.title[0]) s += "\x1b[23;0t"; // the window's own title back
+    // The keyboard's modes are a stack for each screen: popped on this one.
+    if (keyboardPushed_) s += "\x1b[<u";
     s += "\x1b[?";
     if (metaSendsEscapeWasOff_) s += "1036;";
     if (alternateScrollWasOff_) s += "1007;";
@@ -70,12 +79,16 @@ std::string TerminalHost::restoreModes() const {
     return s;
 }
 
+// The restore gives back what the modes are now.
+void TerminalHost::restoreChanged() { session::screenEntered(restoreModes().c_str()); }
+
 void TerminalHost::present() {
     std::string modes;
     if (!screenStarted_) {
         modes = setupModes();
         framesShown_ = 0;
-        session::screenEntered(restoreModes().c_str());
+        keyboardPushed_ = false;
+        restoreChanged();
         screenStarted_ = true;
     }
     PcScrolls scrolls = pcTakeScrolls();
@@ -99,12 +112,12 @@ void TerminalHost::present() {
     const std::string& frame = renderer_.render(f);
     if (renderer_.cursorShapeSent() && !shapeSent_) {
         shapeSent_ = true;
-        session::screenEntered(restoreModes().c_str());
+        restoreChanged();
     }
-    if (!frame.empty() && framesShown_++ == 1 && !leaving_) addLaterModes(modes);
     // The frame is written from the renderer's own buffer, not copied.
     if (!modes.empty()) session::writeAll(modes.data(), modes.size());
     if (!frame.empty()) session::writeAll(frame.data(), frame.size());
+    if (!frame.empty() && framesShown_++ == 0 && !leaving_) askQuestions();
     // The bells rung since the last frame, after it, so that the message they
     // go with is on screen when they sound; a burst sounds once.
     if (pcTakeBell()) session::writeAll("\a", 1);
@@ -128,21 +141,23 @@ void TerminalHost::sleep(uint32_t ms) {
 // The program looks for a key while it works (the print loop, for Esc):
 // what the terminal has sent is taken without waiting, at most once a
 // millisecond, so the check stays cheap. A lone Esc counts once it has
-// waited as long as it would in a wait.
+// waited as long as it would in a wait (pump settles it then).
 void TerminalHost::pollInput() {
     int64_t now = nowMs();
     if (now == lastPollMs_) return;
     lastPollMs_ = now;
-    pump(0, false);
-    if (decoder_.waitingForMore() && now - partialSinceMs_ >= kEscWaitMs) takeEvents(true);
+    pump(0);
 }
+
+// How long what the decoder holds may wait for more, from when it began.
+int TerminalHost::partialWaitMs() const { return decoder_.holdsLoneEsc() ? kEscWaitMs : kSequenceWaitMs; }
 
 void TerminalHost::deviceWait() {
     present();
     pollInput();
 }
 
-bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
+bool TerminalHost::pump(int timeoutMs) {
     int wait = timeoutMs;
     if (decoder_.inPaste()) {
         int64_t quiet = nowMs() - lastInputMs_;
@@ -150,12 +165,16 @@ bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
         else if (wait < 0 || wait > kPasteQuietMs - quiet) wait = int(kPasteQuietMs - quiet);
     }
     bool partial = decoder_.waitingForMore();
-    if (partial && (wait < 0 || wait > kEscWaitMs)) wait = kEscWaitMs;
+    if (partial) {
+        int64_t left = partialWaitMs() - (nowMs() - partialSinceMs_);
+        if (left < 0) left = 0;
+        if (wait < 0 || wait > left) wait = int(left);
+    }
     pollfd fds[2] = {{session::inputFd(), POLLIN, 0}, {session::signalFd(), POLLIN, 0}};
     int n = poll(fds, 2, wait);
     if (n < 0) return errno == EINTR;
     if (n == 0) {
-        if (partial && expireEsc) takeEvents(true);
+        if (partial && nowMs() - partialSinceMs_ >= partialWaitMs()) takeEvents(true);
         return partial;
     }
     if (fds[1].revents & POLLIN) handleSignals();
@@ -165,8 +184,8 @@ bool TerminalHost::pump(int timeoutMs, bool expireEsc) {
         if (got > 0) {
             lastInputMs_ = nowMs();
             decoder_.feed(buf, size_t(got));
-            takeEvents(false);
-            if (!partial && decoder_.waitingForMore()) partialSinceMs_ = nowMs();
+            // What is held now began with this read, unless it is what was held before.
+            if (takeEvents(false) || !partial) partialSinceMs_ = lastInputMs_;
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             // The terminal has gone: nothing can be shown or read any more.
             session::restore(true);
@@ -185,9 +204,11 @@ void TerminalHost::awaitAnswers() {
     session::answersCame();
 }
 
-void TerminalHost::takeEvents(bool expired) {
+bool TerminalHost::takeEvents(bool expired) {
     TermEvent e;
+    bool any = false;
     while (decoder_.next(e, expired)) {
+        any = true;
         switch (e.kind) {
         case TermEvent::Kind::Key:
             // A paste is typed only where the cursor shows: an open input
@@ -205,12 +226,20 @@ void TerminalHost::takeEvents(bool expired) {
             if (e.mode == 2026) renderer_.setSynchronized(e.value == 1 || e.value == 2);
             if (e.mode == 1036 && e.value == 2 && !metaSendsEscapeWasOff_) {
                 metaSendsEscapeWasOff_ = true;
-                session::screenEntered(restoreModes().c_str());
+                restoreChanged();
             }
             if (e.mode == 1007 && e.value == 2) { // asked again after a suspend: set again
                 alternateScrollWasOff_ = true; // the restore turns it off before it is on
-                session::screenEntered(restoreModes().c_str());
+                restoreChanged();
                 session::writeAll("\x1b[?1007h", 8);
+            }
+            break;
+        case TermEvent::Kind::KeyboardFlags:
+            // Disambiguated keys, so that Esc is a sequence of its own.
+            if (!keyboardPushed_ && !leaving_) {
+                keyboardPushed_ = true;
+                restoreChanged();
+                session::writeAll("\x1b[>1u", 6);
             }
             break;
         case TermEvent::Kind::Attributes:
@@ -218,6 +247,7 @@ void TerminalHost::takeEvents(bool expired) {
             break;
         }
     }
+    return any;
 }
 
 void TerminalHost::handleSignals() {
@@ -309,9 +339,8 @@ void TerminalHost::exit(int code) {
         _exit(code);
     }
     // The last frame (the blanked screen) would be drawn on the alternate
-    // screen just before it is left: the reader never sees it. The Linux
-    // console has no alternate screen, so there it is drawn.
-    if (settings_.linuxConsole) present();
+    // screen just before it is left: the reader never sees it. Where there
+    // may be none, the restore erases the screen in the terminal's colours.
     awaitAnswers();
     session::restore();
     _exit(code);

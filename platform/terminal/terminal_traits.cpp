@@ -44,11 +44,14 @@ bool repeatKnown(const TerminalEnvironment& env, bool entryHasRep) {
 
 // A title is set only where the old one comes back: the terminal keeps a
 // stack of titles, as its entry's smcup and rmcup show, or as xterm itself
-// does (XTERM_VERSION). Never through GNU screen or tmux, which keep titles
-// of their own.
-bool titleStackKnown(const TerminalEnvironment& env, bool entryHasStack) {
+// (XTERM_VERSION) and kitty (xterm-kitty) do. Never through GNU screen or
+// tmux, which keep titles of their own; nor in a VTE terminal: its stack
+// gives back the title escape sequences set, empty where none did, and a
+// terminal that shows VTE's title as it is (sakura) is left with none.
+bool titleStackKnown(const TerminalEnvironment& env, const char* name, bool entryHasStack) {
     if (isSet(env.screenSession) || isSet(env.tmuxSession)) return false;
-    return entryHasStack || isSet(env.xtermVersion);
+    if (isSet(env.xtermVersion) || std::strcmp(name, "xterm-kitty") == 0) return true;
+    return entryHasStack && !isSet(env.vteVersion);
 }
 
 } // namespace
@@ -87,6 +90,12 @@ TerminalTraits terminalTraits(const TerminalEnvironment& env) {
     t.backgroundErase = !isSet(env.screenSession) && !(std::strncmp(name, "screen", 6) == 0 && !isSet(env.tmuxSession));
     t.linuxConsole = std::strcmp(name, "linux") == 0;
     t.repeat = described && repeatKnown(env, entry.repeat);
-    t.titleStack = !t.linuxConsole && titleStackKnown(env, described && entry.titleStack);
+    t.titleStack = !t.linuxConsole && titleStackKnown(env, name, described && entry.titleStack);
+    // GNU screen keeps no alternate screen unless told to (`altscreen on`);
+    // tmux, inside it or not, has one.
+    t.alternateScreen = isSet(env.tmuxSession) || (!isSet(env.screenSession) && std::strncmp(name, "screen", 6) != 0 &&
+                                                   (!described || entry.alternateScreen));
+    // st sends Ctrl-E and Ctrl-Y for the wheel (st, st-256color, st-meta...).
+    t.wheelControls = name[0] == 's' && name[1] == 't' && (name[2] == 0 || name[2] == '-');
     return t;
 }

@@ -16,6 +16,8 @@ struct TerminalTraits {
     bool linuxConsole = false;
     bool repeat = false;
     bool titleStack = false; // the window title can be pushed and popped back
+    bool alternateScreen = true; // false: GNU screen (off there by default), an entry with no smcup
+    bool wheelControls = false;  // the wheel sends Ctrl-E and Ctrl-Y (st)
 };
 
 // The variables that decide it; any may be null (unset).

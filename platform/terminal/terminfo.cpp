@@ -109,7 +109,9 @@ bool parseTerminfo(const uint8_t* b, size_t n, TerminfoEntry& out) {
         int offset = short16(b + stringsAt + kRepeatIndex * 2);
         e.repeat = offset >= 0 && offset < table;
     }
-    e.titleStack = holdsWindowOp(stringAt(b, stringsAt, strings, tableAt, table, kSmcupIndex), "22") &&
+    const char* smcup = stringAt(b, stringsAt, strings, tableAt, table, kSmcupIndex);
+    e.alternateScreen = smcup != nullptr;
+    e.titleStack = holdsWindowOp(smcup, "22") &&
                    holdsWindowOp(stringAt(b, stringsAt, strings, tableAt, table, kRmcupIndex), "23");
     out = e;
     return true;

@@ -12,6 +12,7 @@ struct TerminfoEntry {
     int colors = -1;     // the `colors` number; -1 when the entry has none
     bool repeat = false; // the entry has the `rep` string
     bool titleStack = false; // `smcup` holds CSI 22 ... t and `rmcup` CSI 23 ... t
+    bool alternateScreen = false; // the entry has `smcup`
 };
 
 // Where entries are looked for, in this order: $TERMINFO, ~/.terminfo, each

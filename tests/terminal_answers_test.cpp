@@ -1,0 +1,177 @@
+// The sample program in a pseudo-terminal that answers the program's
+// questions as xterm or as kitty does: the modes are set from the first
+// frame, before any key and again after a suspend; where the keyboard
+// protocol is answered Esc comes as a sequence of its own and the mode is
+// popped on the way out; a UTF-8 character split by a slow link is kept;
+// and a terminal with no alternate screen gets its own colours back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/term_model.h"
+
+namespace {
+
+// The sample on a pseudo-terminal of 80 x 25, with TERM and one more
+// variable as given.
+struct SampleRun {
+    pid_t pid = -1;
+    int master = -1;
+    std::string output;
+
+    explicit SampleRun(const char* term, const char* extraVar = nullptr) {
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            const std::string program = std::string(PROGRAM_DIR) + "/sample";
+            const std::string termVar = std::string("TERM=") + term;
+            const char* argv[] = {program.c_str(), nullptr};
+            const char* envp[] = {termVar.c_str(), "LANG=C.UTF-8", extraVar, nullptr};
+            execve(argv[0], const_cast<char**>(argv), const_cast<char**>(envp));
+            _exit(127);
+        }
+    }
+    ~SampleRun() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+    }
+    // Reads until `text` shows after `from`, or two seconds pass.
+    bool readUntil(const std::string& text, size_t from = 0) {
+        for (int i = 0; i < 200 && output.find(text, from) == std::string::npos; i++) drain(10);
+        return output.find(text, from) != std::string::npos;
+    }
+    void drain(int ms) {
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, ms) > 0) {
+            char buf[8192];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) { // the program has closed the terminal: give its end the time
+                usleep(useconds_t(ms > 0 ? ms : 1) * 1000);
+                return;
+            }
+            output.append(buf, size_t(n));
+            ms = 0;
+        }
+    }
+    void type(const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    // The exit status once the program has ended; -1 when it does not.
+    int finish() {
+        int status = 0;
+        for (int i = 0; i < 300; i++) {
+            drain(10);
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                drain(0);
+                return status;
+            }
+        }
+        return -1;
+    }
+};
+
+const char kFirstScreen[] = "Esc: quit";
+const char kQuestionsEnd[] = "\x1b[?u\x1b[c"; // the keyboard question, then the device attributes
+
+// What xterm answers: alternate scroll known and off, no keyboard protocol.
+const char kXtermAnswers[] = "\x1b[?1036;2$y\x1b[?1007;2$y\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;18;21;22c";
+// What kitty answers: its keyboard flags (none in force), then the attributes.
+const char kKittyAnswers[] = "\x1b[?1036;0$y\x1b[?1007;0$y\x1b[?2026;2$y\x1b[?0u\x1b[?62;c";
+
+// The questions go out with the first frame, the wheel's mode is set as
+// soon as the answer comes, before any key; and so again after Ctrl-Z.
+TEST(TerminalAnswers, TheWheelWorksFromTheFirstFrameAndAfterASuspend) {
+    SampleRun run("xterm-256color", "XTERM_VERSION=XTerm(379)");
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    ASSERT_TRUE(run.readUntil(kQuestionsEnd)) << "no question before the first key";
+    run.type(kXtermAnswers);
+    ASSERT_TRUE(run.readUntil("\x1b[?1007h")) << "alternate scroll set before any key";
+    // A suspend that ends at once (the program leads its own session):
+    // the screen set up again asks again, and the mode is set again.
+    size_t mark = run.output.size();
+    run.type("\x1a");
+    ASSERT_TRUE(run.readUntil("\x1b[?1049;2004h", mark));
+    ASSERT_TRUE(run.readUntil(kQuestionsEnd, mark)) << "no question after the suspend";
+    run.type(kXtermAnswers);
+    ASSERT_TRUE(run.readUntil("\x1b[?1007h", mark));
+    EXPECT_EQ(run.output.find("\x1b[>1u"), std::string::npos) << "no keyboard protocol where none is answered";
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.output.find("\x1b[<u"), std::string::npos);
+}
+
+// Kitty's answer: disambiguated keys are asked for (pushed on the
+// alternate screen's stack and popped before it is left), and the keys
+// keep their meaning: CSI 27 u is Esc, CSI 99;5 u Ctrl-Break.
+TEST(TerminalAnswers, WhereTheKeyboardProtocolIsAnsweredEscIsASequence) {
+    for (const char* out : {"\x1b[27u", "\x1b[99;5u"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(out)));
+        SampleRun run("xterm-kitty");
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        ASSERT_TRUE(run.readUntil(kQuestionsEnd));
+        run.type(kKittyAnswers);
+        ASSERT_TRUE(run.readUntil("\x1b[>1u"));
+        run.type("\x1b[6~\x1b[49;3u"); // PgDn, then Alt-1 as kitty sends it: no end
+        run.drain(100);
+        ASSERT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "ended by a key that is no Esc";
+        size_t mark = run.output.size();
+        run.type(out);
+        int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), out[3] == '7' ? 0 : 255);
+        const std::string tail = run.output.substr(mark);
+        size_t pop = tail.find("\x1b[<u"), leave = tail.find("1049l");
+        ASSERT_NE(pop, std::string::npos) << testing::PrintToString(tail);
+        EXPECT_LT(pop, leave) << "popped on the alternate screen, where it was pushed";
+    }
+}
+
+// A character whose two bytes come 60 ms apart (a slow link) is one
+// character in the find field, not dropped.
+TEST(TerminalAnswers, AUtf8CharacterSplitBySlowLinkIsKept) {
+    SampleRun run("xterm-256color");
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.type("f");
+    ASSERT_TRUE(run.readUntil("Find:"));
+    run.type("m\xc3");
+    usleep(60000);
+    run.type("\xbc" "ller");
+    ASSERT_TRUE(run.readUntil("ller"));
+    run.drain(50);
+    TermModel m(25, 80);
+    m.feed(run.output);
+    EXPECT_NE(rowUtf8(m, 24).find("Find: m\xc3\xbcller"), std::string::npos) << rowUtf8(m, 24);
+}
+
+// GNU screen keeps no alternate screen by default: the way out leaves
+// the terminal's own colours on its one screen and the prompt on the
+// last row, as less does. (The model has no alternate screen either.)
+TEST(TerminalAnswers, WithoutAnAlternateScreenTheWayOutLeavesTheTerminalsColours) {
+    SampleRun run("screen");
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    run.drain(50);
+    run.type("\x1b");
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    TermModel m(25, 80);
+    m.feed(run.output);
+    int coloured = 0;
+    for (const TermModel::Cell& c : m.cells) coloured += c.bg != -1 || c.cp != ' ';
+    EXPECT_EQ(coloured, 0) << rowUtf8(m, 0);
+    EXPECT_EQ(m.row, 24);
+    EXPECT_EQ(m.col, 0);
+}
+
+} // namespace
