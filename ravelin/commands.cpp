@@ -51,7 +51,7 @@ DocumentText readSource(const std::string& bytes, const std::string& file, const
     // Every fault in one run: the text's limits are checked on what was read
     // even when some characters were refused.
     checkText(t, file, ds);
-    checkLinks(t, file, ds);
+    checkLinks(t, file, ds, o.strict);
     std::stable_sort(ds.begin(), ds.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
