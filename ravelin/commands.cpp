@@ -155,6 +155,15 @@ int infoCommand(const std::string& path, const SourceOptions& options) {
 
 namespace {
 
+// The faults of the text of a record read back, once the record itself is
+// sound: those a source of it has, so that `info` and `source` agree.
+void checkEditionText(const EditionRecord& edition, const std::string& path, bool strict, Diagnostics& ds) {
+    if (hasErrors(ds)) return;
+    DocumentText text{edition.text, placesInText(edition.text)};
+    checkText(text, path, ds);
+    checkLinks(text, path, ds, strict);
+}
+
 // The line `info` gives a document that takes the large record.
 std::string largeRecordLine(uint32_t lineCount, uint8_t indexShift) {
     return "record: large, " + decimal((long long)lineCount) + " lines, its index every " +
@@ -173,11 +182,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
     case EditionLookup::Damaged:
         return refuse(path, why);
     case EditionLookup::Found:
-        if (!hasErrors(ds)) {
-            DocumentText text{edition.text, placesInText(edition.text)};
-            checkText(text, path, ds);
-            checkLinks(text, path, ds);
-        }
+        checkEditionText(edition, path, options.strict, ds);
         figures = figuresOf(edition.text, edition.colours);
         writeOut("file: " + path + "\nkind: " + edition.kind + "\n");
         if (edition.large) writeOut(largeRecordLine(edition.lineCount, edition.indexShift));
@@ -203,12 +208,8 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
     return hasErrors(ds) ? 1 : 0;
 }
 
-int sourceCommand(const std::string& edition, const std::string& output) {
-    if (!output.empty() && (sameFile(edition, output) || edition == output))
-        return refuse(edition, "the source " + output + " would overwrite the document it comes from");
-    std::string bytes, error, why;
-    if (!readWholeFile(edition, kLargestProgram, "far more than any program or page", bytes, error))
-        return refuse(edition, "cannot read: " + error);
+int sourceOfBytes(const std::string& bytes, const std::string& edition, std::string& source) {
+    std::string why;
     Diagnostics ds;
     EditionRecord record;
     switch (readEditionRecord(bytes, edition, record, ds, why)) {
@@ -219,9 +220,25 @@ int sourceCommand(const std::string& edition, const std::string& output) {
     case EditionLookup::Found:
         break;
     }
-    report(ds);
-    if (hasErrors(ds)) return 1;
-    std::string source = writeReadableSource(record.text, record.colours);
+    checkEditionText(record, edition, false, ds);
+    if (hasErrors(ds)) {
+        Diagnostics errors;
+        for (const Diagnostic& d : ds)
+            if (!d.warning) errors.push_back(d);
+        report(errors);
+        return refuse(edition, "the record is not well-formed, so no source of it builds it again: none is written");
+    }
+    source = writeReadableSource(record.text, record.colours);
+    return 0;
+}
+
+int sourceCommand(const std::string& edition, const std::string& output) {
+    if (!output.empty() && (sameFile(edition, output) || edition == output))
+        return refuse(edition, "the source " + output + " would overwrite the document it comes from");
+    std::string bytes, error, source;
+    if (!readWholeFile(edition, kLargestProgram, "far more than any program or page", bytes, error))
+        return refuse(edition, "cannot read: " + error);
+    if (sourceOfBytes(bytes, edition, source) != 0) return 1;
     if (output.empty()) {
         writeOut(source);
         return 0;

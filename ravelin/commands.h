@@ -42,8 +42,11 @@ int infoCommand(const std::string& path, const SourceOptions& options);
 // `info` on a file's bytes, read already; `path` names it in the output.
 int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options);
 // The readable source of the record an edition carries, to `output` or,
-// when it is empty, to standard output.
+// when it is empty, to standard output. A record whose source would build
+// another record (one `info` calls not well-formed) gets none.
 int sourceCommand(const std::string& edition, const std::string& output);
+// The same on an edition's bytes, read already: `source` is set on 0.
+int sourceOfBytes(const std::string& bytes, const std::string& edition, std::string& source);
 
 // Shared by the commands: a source file read whole, or false once refused;
 // its text read and checked, every fault in `ds`; a refusal at 1:1 of

@@ -136,6 +136,7 @@ std::string pageFault(std::string_view image) {
     std::string why;
     std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
     if (!block) return "it is no template page: " + why;
+    if (!isPage(image)) return "its first script element is not its record block, where a page holds it";
     if (block->second != block->first) return "its record block is not empty, as a template's is";
     return "";
 }
