@@ -50,6 +50,7 @@ std::vector<Source> sources() {
     everyByte += "\r\x0f" "2 and a link\r";
     all.push_back({"every byte, raw", everyByte, true, ""});
     all.push_back({"a header by accident, raw", "first line\rand a body\r", true, ""});
+    all.push_back({"links to no line, raw", "p\tT\r\x0f" "99 past\r1\x0f" "0 zero\r\x0f\r", true, ""});
     all.push_back({"colours of its own", "p\tT\nx\n", false, "--colours 1,0x2F,200"});
     all.push_back({"named anchors come back as numbers",
                    "p\tT\n\t1{link b}  Part b\n{anchor a}a\n{anchor b}b {b}2{/b}{link a}\n", false, ""});
