@@ -78,7 +78,7 @@ std::string programBeside(const std::string& source, const Target& target) {
     size_t base = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = source.rfind('.');
     std::string name = dot != std::string::npos && dot > base ? source.substr(0, dot) : source;
-    return name + target.extension;
+    return name + (&target == &nativeTarget() ? "" : target.extension);
 }
 
 namespace {
@@ -120,12 +120,28 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
     return true;
 }
 
-int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view nativeTemplate) {
-    if (sameFile(o.source, o.program) || o.source == o.program)
-        return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
+namespace {
 
+// Why the program named after its source is not written over the file
+// there, or "": that is a program or page of another target.
+std::string programOfAnotherTarget(const BuildOptions& o) {
+    std::string there, error;
+    if (!o.target || !readWholeFile(o.program, kLargestProgram, "", there, error)) return "";
+    const Target* other = targetOfImage(there);
+    if (!other || other == o.target) return "";
+    return std::string("a program for ") + other->name + " is there, and this one is for " + o.target->name +
+           ": it is left as it is; name this one with -o";
+}
+
+} // namespace
+
+int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view nativeTemplate) {
     std::string bytes, error;
     if (!readSourceFile(o.source, bytes)) return 1;
+    if (sameFile(o.source, o.program) || o.source == o.program)
+        return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
+    if (o.programBesideSource)
+        if (std::string why = programOfAnotherTarget(o); !why.empty()) return refuse(o.program, why);
 
     Diagnostics ds;
     DocumentText text = readSource(bytes, o.source, o.read, ds);

@@ -24,6 +24,8 @@ struct BuildOptions {
     std::string source;
     std::string program;
     RecordForm form = RecordForm::Binary; // how the template holds its record
+    const Target* target = nullptr;       // the system it is for, when known
+    bool programBesideSource = false;     // no -o: `program` is named after the source
 };
 
 // The edition of `text` for a target whose template is `image`, `form` its
@@ -58,5 +60,6 @@ int refuse(const std::string& file, const std::string& message);
 // Reports the faults on standard error.
 void report(const Diagnostics& ds);
 // The program of `source` for `target` when no -o names it: beside the
-// source, under its name less its extension, with the target's.
+// source, under its name less its extension, with the target's (none for
+// the machine's own).
 std::string programBeside(const std::string& source, const Target& target);

@@ -29,7 +29,8 @@ const char* const kHelp =
     "on a terminal.\n"
     "\n"
     "  build    write PROGRAM, the viewer carrying the text of SOURCE (without\n"
-    "           -o: beside SOURCE, under its name, with .exe or .html for those)\n"
+    "           -o: beside SOURCE, under its name, with .exe, .html or -arm64\n"
+    "           for those)\n"
     "  info     print the figures of the record of PROGRAM, or of the record\n"
     "           SOURCE would make, and check that it is well-formed\n"
     "  source   write the readable source of the document a program, page or\n"
@@ -126,6 +127,8 @@ int build(const std::vector<std::string>& args) {
     if (haveProgram && o.program.empty()) return usageError("-o needs the PROGRAM to write");
     o.source = sources[0];
     if (!haveProgram) o.program = programBeside(o.source, *target);
+    o.programBesideSource = !haveProgram;
+    o.target = target;
     std::string image, path, error;
     const char* digest = nullptr;
     for (const TemplateDigest* d = kTemplateDigests; d->target; d++)

@@ -156,6 +156,7 @@ TEST(BuildWithoutOutput, TheProgramIsNamedAfterItsSourceAndNeverOverwritesIt) {
         std::string source, target, program; // program "" when the build is refused
     } cases[] = {
         {"notes.txt", "linux-x86_64", "notes"},
+        {"notes.txt", "linux-arm64", "notes-arm64"},
         {"notes.txt", "web", "notes.html"},
         {"notes.txt", "windows", "notes.exe"},
         {"v1.2/notes", "web", "v1.2/notes.html"}, // a dot in the directory is no extension
@@ -188,4 +189,41 @@ TEST(BuildWithoutOutput, TheProgramIsNamedAfterItsSourceAndNeverOverwritesIt) {
             EXPECT_TRUE(readFile(dir + "/" + c.program) == readFile(expected));
         }
     }
+}
+
+TEST(BuildWithoutOutput, AMissingSourceIsNamedSoAndAnotherTargetsProgramIsLeftAsItIs) {
+    std::string dir = scratchDirectory();
+    CommandRun missing = runRavelin("build " + dir + "/notes");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find(dir + "/notes:1:1: error: cannot read the source: No such file"), std::string::npos)
+        << missing.err;
+
+    // Each target's program under a name of its own, and none written over
+    // a program of another target that stands where this one would go.
+    writeFile(dir + "/notes.txt", "p\tNotes\nx\n");
+    std::vector<std::string> built;
+    for (const Edition& e : editions()) {
+        if (!e.built) continue;
+        SCOPED_TRACE(e.target);
+        ASSERT_EQ(runRavelin(std::string("build --target ") + e.target + " " + dir + "/notes.txt").exitCode, 0);
+        built.push_back(e.target);
+    }
+    std::string native = readFile(dir + "/notes");
+    for (const std::string& other : built) {
+        if (other == "linux-x86_64") continue;
+        SCOPED_TRACE(other);
+        ASSERT_EQ(runRavelin("build --target " + other + " " + dir + "/notes.txt -o " + dir + "/notes").exitCode, 0);
+        const std::string there = readFile(dir + "/notes");
+        CommandRun r = runRavelin("build " + dir + "/notes.txt");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(dir + "/notes:1:1: error: a program for " + other +
+                             " is there, and this one is for linux-x86_64: it is left as it is; name this one with -o"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(readFile(dir + "/notes") == there);
+    }
+    // Its own target's program is made again.
+    writeFile(dir + "/notes", native.substr(0, 100));
+    EXPECT_EQ(runRavelin("build " + dir + "/notes.txt").exitCode, 0);
+    EXPECT_TRUE(readFile(dir + "/notes") == native);
 }
