@@ -180,10 +180,12 @@ void checkEditionText(const EditionRecord& edition, const std::string& path, boo
     checkLinks(text, path, ds, strict);
 }
 
-// The line `info` gives a document that takes the large record.
+// The line `info` gives a document that takes the large record; a damaged
+// one's shift may be past any number of lines.
 std::string largeRecordLine(uint32_t lineCount, uint8_t indexShift) {
-    return "record: large, " + decimal((long long)lineCount) + " lines, its index every " +
-           decimal(1LL << indexShift) + (indexShift ? " lines\n" : " line\n");
+    const std::string every = indexShift < 64 ? unsignedDecimal(1ULL << indexShift) : "2^" + decimal(indexShift);
+    return "record: large, " + decimal((long long)lineCount) + " lines, its index every " + every +
+           (indexShift ? " lines\n" : " line\n");
 }
 
 } // namespace

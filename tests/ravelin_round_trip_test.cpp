@@ -188,4 +188,12 @@ TEST(RecordLookup, ACutRecordAndAnOutsizedStubAreNamedForWhatTheyAre) {
             EXPECT_NE(r.err.find(c.fault), std::string::npos) << r.err;
         }
     }
+    // A damaged large record's index shift, past any number of lines, is
+    // given as it stands.
+    std::string large = largeRecordOf(manyLines(7000), kDefaultColours);
+    large[16] = char(70);
+    writeFile(dir + "/program", programWithLarge(large));
+    CommandRun info = runRavelin("info " + dir + "/program");
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_NE(info.out.find("record: large, 7000 lines, its index every 2^70 lines\n"), std::string::npos) << info.out;
 }
