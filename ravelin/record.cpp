@@ -104,10 +104,12 @@ void checkLargeRecord(const std::string& record, const std::string& file, Diagno
     if (record.size() != kLargeHeadSize + f.textLength)
         refuse("the large record holds " + decimal((long long)(record.size() - kLargeHeadSize - f.textLength)) +
                " bytes after its text");
-    if (!needsLargeRecord(text))
+    if (!needsLargeRecord(text)) {
+        const size_t lines = bodyLineStarts(text).size();
         refuse("the large record holds a text of " + decimal((long long)text.size()) + " bytes and " +
-               decimal((long long)bodyLineStarts(text).size()) +
-               " lines, which the standard record holds: a source of it builds that record");
+               decimal((long long)lines) + (lines == 1 ? " line" : " lines") +
+               ", which the standard record holds: a source of it builds that record");
+    }
 }
 
 DocumentImage recordAt(const std::string& image, size_t offset) {

@@ -60,7 +60,7 @@ TEST(RecordRoundTrip, WhatNoSourceBuildsAgainIsNotWellFormedAndGetsNoSource) {
         {"more body lines than the standard record indexes", programOf(manyLines(6999)),
          "error: the record holds 6999 body lines, and the standard record 6998"},
         {"a large record of a text the standard record holds", programWithLarge(largeRecordOf("p\tT\rx\r ", kDefaultColours)),
-         "error: the large record holds a text of 7 bytes and 1 lines, which the standard record holds"},
+         "error: the large record holds a text of 7 bytes and 1 line, which the standard record holds"},
         {"a large record whose last byte is not the blank",
          programWithLarge(largeRecordOf(large.substr(0, large.size() - 1) + "X", kDefaultColours)),
          "error: the large record's text ends in the byte 0x58"},
