@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets=(fuzz_key_decoder fuzz_terminfo fuzz_source fuzz_info fuzz_markdown fuzz_viewer fuzz_viewer_raw fuzz_viewer_large)
+targets=(fuzz_key_decoder fuzz_terminfo fuzz_source fuzz_info fuzz_markdown fuzz_round_trip fuzz_viewer fuzz_viewer_raw fuzz_viewer_large)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 CXX=clang++ CC=clang cmake -S . -B build-fuzz "${generator[@]}" -DRAVELIN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

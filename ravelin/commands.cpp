@@ -99,7 +99,7 @@ DocumentText readSource(const std::string& bytes, const std::string& file, const
     // Every fault in one run: the text's limits are checked on what was read
     // even when some characters were refused.
     checkText(t, file, ds);
-    checkLinks(t, file, ds);
+    checkLinks(t, file, ds, o.strict);
     std::stable_sort(ds.begin(), ds.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
@@ -155,7 +155,7 @@ std::string programBeside(const std::string& source, const Target& target) {
     size_t base = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = source.rfind('.');
     std::string name = dot != std::string::npos && dot > base ? source.substr(0, dot) : source;
-    return name + target.extension;
+    return name + (&target == &nativeTarget() ? "" : target.extension);
 }
 
 namespace {
@@ -170,12 +170,28 @@ std::string pageName(const std::string& path) {
 
 } // namespace
 
-int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view nativeTemplate) {
-    if (sameFile(o.source, o.program) || o.source == o.program)
-        return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
+namespace {
 
+// Why the program named after its source is not written over the file
+// there, or "": that is a program or page of another target.
+std::string programOfAnotherTarget(const BuildOptions& o) {
+    std::string there, error;
+    if (!o.target || !readWholeFile(o.program, kLargestProgram, "", there, error)) return "";
+    const Target* other = targetOfImage(there);
+    if (!other || other == o.target) return "";
+    return std::string("a program for ") + other->name + " is there, and this one is for " + o.target->name +
+           ": it is left as it is; name this one with -o";
+}
+
+} // namespace
+
+int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view nativeTemplate) {
     std::string bytes, error;
     if (!readSourceFile(o.source, bytes)) return 1;
+    if (sameFile(o.source, o.program) || o.source == o.program)
+        return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
+    if (o.programBesideSource)
+        if (std::string why = programOfAnotherTarget(o); !why.empty()) return refuse(o.program, why);
 
     Diagnostics ds;
     DocumentText text = readSource(bytes, o.source, o.read, ds);
@@ -213,10 +229,21 @@ int infoCommand(const std::string& path, const SourceOptions& options) {
 
 namespace {
 
-// The line `info` gives a document that takes the large record.
+// The faults of the text of a record read back, once the record itself is
+// sound: those a source of it has, so that `info` and `source` agree.
+void checkEditionText(const EditionRecord& edition, const std::string& path, bool strict, Diagnostics& ds) {
+    if (hasErrors(ds)) return;
+    DocumentText text{edition.text, placesInText(edition.text)};
+    checkText(text, path, ds);
+    checkLinks(text, path, ds, strict);
+}
+
+// The line `info` gives a document that takes the large record; a damaged
+// one's shift may be past any number of lines.
 std::string largeRecordLine(uint32_t lineCount, uint8_t indexShift) {
-    return "record: large, " + decimal((long long)lineCount) + " lines, its index every " +
-           decimal(1LL << indexShift) + (indexShift ? " lines\n" : " line\n");
+    const std::string every = indexShift < 64 ? unsignedDecimal(1ULL << indexShift) : "2^" + decimal(indexShift);
+    return "record: large, " + decimal((long long)lineCount) + " lines, its index every " + every +
+           (indexShift ? " lines\n" : " line\n");
 }
 
 } // namespace
@@ -233,11 +260,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
     case EditionLookup::Damaged:
         return refuse(path, why);
     case EditionLookup::Found:
-        if (!hasErrors(ds)) {
-            DocumentText text{edition.text, placesInText(edition.text)};
-            checkText(text, path, ds);
-            checkLinks(text, path, ds);
-        }
+        checkEditionText(edition, path, options.strict, ds);
         figures = figuresOf(edition.text, edition.colours);
         writeOut("file: " + path + "\nkind: " + edition.kind + "\n");
         if (edition.large) writeOut(largeRecordLine(edition.lineCount, edition.indexShift));
@@ -269,12 +292,8 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
     return hasErrors(ds) ? 1 : 0;
 }
 
-int sourceCommand(const std::string& edition, const std::string& output, bool recordForm) {
-    if (!output.empty() && (sameFile(edition, output) || edition == output))
-        return refuse(edition, "the source " + output + " would overwrite the document it comes from");
-    std::string bytes, error, why;
-    if (!readWholeFile(edition, kLargestProgram, "far more than any program or page", bytes, error))
-        return refuse(edition, "cannot read: " + error);
+int sourceOfBytes(const std::string& bytes, const std::string& edition, std::string& source, bool recordForm) {
+    std::string why;
     Diagnostics ds;
     EditionRecord record;
     switch (readEditionRecord(bytes, edition, record, ds, why)) {
@@ -285,14 +304,29 @@ int sourceCommand(const std::string& edition, const std::string& output, bool re
     case EditionLookup::Found:
         break;
     }
-    report(ds);
-    if (hasErrors(ds)) return 1;
+    checkEditionText(record, edition, false, ds);
+    if (hasErrors(ds)) {
+        Diagnostics errors;
+        for (const Diagnostic& d : ds)
+            if (!d.warning) errors.push_back(d);
+        report(errors);
+        return refuse(edition, "the record is not well-formed, so no source of it builds it again: none is written");
+    }
     CarriedSource carried;
     const CarriedLookup lookup = recordForm ? CarriedLookup::None : findCarriedSource(bytes, record.end, carried, why);
     if (lookup == CarriedLookup::Damaged)
         return refuse(edition, why + "; --record gives the readable form of its record");
-    std::string source =
-        lookup == CarriedLookup::Found ? std::move(carried.bytes) : writeReadableSource(record.text, record.colours);
+    source = lookup == CarriedLookup::Found ? std::move(carried.bytes) : writeReadableSource(record.text, record.colours);
+    return 0;
+}
+
+int sourceCommand(const std::string& edition, const std::string& output, bool recordForm) {
+    if (!output.empty() && (sameFile(edition, output) || edition == output))
+        return refuse(edition, "the source " + output + " would overwrite the document it comes from");
+    std::string bytes, error, source;
+    if (!readWholeFile(edition, kLargestProgram, "far more than any program or page", bytes, error))
+        return refuse(edition, "cannot read: " + error);
+    if (sourceOfBytes(bytes, edition, source, recordForm) != 0) return 1;
     if (output.empty()) {
         writeOut(source);
         return 0;

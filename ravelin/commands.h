@@ -34,6 +34,8 @@ struct BuildOptions {
     std::string source;
     std::string program;
     RecordForm form = RecordForm::Binary; // how the template holds its record
+    const Target* target = nullptr;       // the system it is for, when known
+    bool programBesideSource = false;     // no -o: `program` is named after the source
 };
 
 // Writes the program (or page) from the template's bytes. A page also
@@ -45,8 +47,12 @@ int infoCommand(const std::string& path, const SourceOptions& options);
 int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options);
 // The source an edition carries (the author's own when it carries it, else
 // its record's readable form; with `recordForm` that form always), to
-// `output` or, when it is empty, to standard output.
+// `output` or, when it is empty, to standard output. A record whose source
+// would build another record (one `info` calls not well-formed) gets none.
 int sourceCommand(const std::string& edition, const std::string& output, bool recordForm = false);
+// The same on an edition's bytes, read already: `source` is set on 0.
+int sourceOfBytes(const std::string& bytes, const std::string& edition, std::string& source,
+                  bool recordForm = false);
 
 // Shared by the commands: a source file read whole ("-": standard input;
 // the one place the author's bytes are read), or false once refused;
@@ -59,5 +65,6 @@ int refuse(const std::string& file, const std::string& message);
 // Reports the faults on standard error.
 void report(const Diagnostics& ds);
 // The program of `source` for `target` when no -o names it: beside the
-// source, under its name less its extension, with the target's.
+// source, under its name less its extension, with the target's (none for
+// the machine's own).
 std::string programBeside(const std::string& source, const Target& target);

@@ -186,7 +186,7 @@ std::vector<size_t> bodyLineStarts(const std::string& b) {
     return starts;
 }
 
-void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& out) {
+void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& out, bool strict) {
     const std::string& b = text.bytes;
     std::vector<size_t> starts = bodyLineStarts(b);
     const unsigned long lineCount = starts.size();
@@ -202,16 +202,21 @@ void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& 
             const SourcePlace& at = text.places[i];
             size_t digits;
             unsigned long target = linkTarget(b, i, counted, digits);
+            // The viewer answers a link to no line with the bell and its
+            // message: a record may hold one on purpose.
+            const std::string answer = std::string("; the viewer answers it with the bell and \"Invalid line "
+                                                   "number\"") + (strict ? "" : " (--strict refuses it)");
             if (digits == 0) {
-                out.push_back(Diagnostic{file, at.line, at.column, false,
+                out.push_back(Diagnostic{file, at.line, at.column, !strict,
                                          "a link with no target: {link} is followed by the number of the line "
                                          "it leads to, as {link}12, or written {link NAME} for the line "
-                                         "{anchor NAME} marks"});
+                                         "{anchor NAME} marks" + answer});
             } else if (target == 0 || target > lineCount) {
-                out.push_back(Diagnostic{file, at.line, at.column, false,
+                out.push_back(Diagnostic{file, at.line, at.column, !strict,
                                          "the link leads to line " + decimal((long long)target) +
                                              ", and the document has " + decimal((long long)lineCount) +
-                                             " lines (counted from the first line after the header line)"});
+                                             " lines (counted from the first line after the header line)" +
+                                             answer});
             } else if (digits > counted) {
                 out.push_back(Diagnostic{file, at.line, at.column, true,
                                          "only the first " + decimal((long long)counted) +

@@ -69,10 +69,12 @@ SourcePlaces placesInText(const std::string& bytes);
 // nothing to show.
 void checkText(const DocumentText& text, const std::string& file, Diagnostics& out);
 
-// Every link leads to a line of the document (refused: none, line 0, past
-// the last line), and a menu line's digit stands where the digit keys find
-// it (a warning names the key that stays dead).
-void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& out);
+// A link that leads to no line of the document (no digits, line 0, past the
+// last line) is kept with a warning, since the viewer has an answer for it
+// (the bell and "Invalid line number"); `strict` refuses it. A menu line's
+// digit stands where the digit keys find it (a warning names the key that
+// stays dead).
+void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& out, bool strict = false);
 
 // The digits of a link that count: the viewer reads the first five, or in
 // a large record as many as its line count has, so that every line can be

@@ -26,9 +26,11 @@ EditionLookup largeRecordFound(const std::string& raw, const std::string& file, 
 
 EditionLookup readEditionRecord(const std::string& bytes, const std::string& file, EditionRecord& record,
                                 Diagnostics& faults, std::string& why) {
-    // A page's record is in its record block; a program's in its image.
+    // A page's record is in its record block; a program's in its image,
+    // whatever its text holds.
+    const bool program = bytes.compare(0, 4, "\x7f" "ELF") == 0 || bytes.compare(0, 2, "MZ") == 0;
     std::optional<DocumentImage> image;
-    if (bytes.find(kRecordBlockStart) != std::string::npos) {
+    if (!program && isPage(bytes)) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(bytes, why);
         std::string_view content;
         if (block) content = std::string_view(bytes).substr(block->first, block->second - block->first);
@@ -48,8 +50,7 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
     } else {
         std::optional<size_t> offset = findRecord(bytes, why);
         if (!offset) {
-            if (bytes.compare(0, 4, "\x7f" "ELF") != 0 && bytes.compare(0, 2, "MZ") != 0)
-                return EditionLookup::NotAnEdition;
+            if (!program) return EditionLookup::NotAnEdition;
             why = "this program " + why;
             return EditionLookup::Damaged;
         }
@@ -60,8 +61,8 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
             uint64_t at, length;
             largeStubPlace(*image, at, length);
             if (at > bytes.size() || length > bytes.size() - at) {
-                why = "this program is cut short or damaged: its large record (" + decimal((long long)length) +
-                      " bytes at " + decimal((long long)at) + ") lies beyond its end (" +
+                why = "this program is cut short or damaged: its large record (" + unsignedDecimal(length) +
+                      " bytes at " + unsignedDecimal(at) + ") lies beyond its end (" +
                       decimal((long long)bytes.size()) + " bytes)";
                 return EditionLookup::Damaged;
             }

@@ -94,6 +94,7 @@ RecordFigures figuresOf(const std::string& text, const uint8_t colours[3]) {
     f.bodyStart = unsigned(body + 1);
 
     std::vector<size_t> markers;
+    int reached = 0; // the links an Alt-digit reaches so far
     int line = 1;
     unsigned columns = 0;
     ColumnCounter counter;
@@ -116,10 +117,7 @@ RecordFigures figuresOf(const std::string& text, const uint8_t colours[3]) {
         if (isStyleCode(ch)) addOnce(f.styleCodes, ch);
         if (isOtherControl(ch)) addOnce(f.otherControls, ch);
         if (ch == LinkMark) {
-            int reached = 0;
-            for (const LinkFigure& l : f.links)
-                if (l.altKey) reached++;
-            int alt = line < 100 && reached < 9 ? reached + 1 : 0;
+            int alt = line < 100 && reached < 9 ? ++reached : 0;
             f.links.push_back(LinkFigure{line, "", alt, 0, ""});
             markers.push_back(i);
             inLink = true;

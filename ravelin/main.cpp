@@ -32,7 +32,8 @@ const char* const kHelp =
     "on a terminal.\n"
     "\n"
     "  build    write PROGRAM, the viewer carrying the text of SOURCE (without\n"
-    "           -o: beside SOURCE, under its name, with .exe or .html for those)\n"
+    "           -o: beside SOURCE, under its name, with .exe, .html or -arm64\n"
+    "           for those)\n"
     "  info     print the figures of the record of PROGRAM, or of the record\n"
     "           SOURCE would make, and check that it is well-formed\n"
     "  source   write the source a program, page or .exe was built from (to\n"
@@ -57,7 +58,8 @@ const char* const kHelp =
     "  --cp437          the same as --from cp437\n"
     "  --strict         refuse characters with no CP437 form (dashes, curly\n"
     "                   quotes, accents, ...) rather than write their nearest\n"
-    "                   forms; in plain text and Markdown refuse long lines,\n"
+    "                   forms, and links that lead to no line rather than keep\n"
+    "                   them; in plain text and Markdown refuse long lines,\n"
     "                   code cut at the edge and HTML left out as well\n"
     "  --title TITLE    plain text and Markdown: the title (else Markdown's first\n"
     "                   level-1 heading, else the file's name)\n"
@@ -195,6 +197,8 @@ int build(const std::vector<std::string>& args) {
     if (sources[0] == "-" && !haveProgram) return usageError("a SOURCE from standard input (-) needs -o PROGRAM");
     o.source = sources[0];
     if (!haveProgram) o.program = programBeside(o.source, *target);
+    o.programBesideSource = !haveProgram;
+    o.target = target;
     std::string image, path, error;
     const char* digest = nullptr;
     for (const TemplateDigest* d = kTemplateDigests; d->target; d++)

@@ -27,7 +27,13 @@ int viewCommand(const std::string& source, const SourceOptions& options, const s
 
     // The program runs from memory: an anonymous file, never on a disk.
     std::string name = source.substr(source.rfind('/') + 1);
-    int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+    // A memory file's name takes 249 bytes (255 less "memfd:"): a longer
+    // source name is cut there, before a character's continuation bytes.
+    constexpr size_t kMemoryFileName = 249;
+    std::string memoryName = name.substr(0, kMemoryFileName);
+    if (name.size() > kMemoryFileName)
+        while (!memoryName.empty() && (uint8_t(name[memoryName.size()]) & 0xC0) == 0x80) memoryName.pop_back();
+    int fd = ::memfd_create(memoryName.c_str(), MFD_CLOEXEC);
     if (fd < 0) return refuse(source, std::string("cannot make the program in memory: ") + std::strerror(errno));
     if (!writeAll(fd, image.data(), image.size())) {
         int saved = errno;

@@ -29,9 +29,13 @@ std::string recordText(const DocumentImage& record) {
 
 std::optional<size_t> findRecord(const std::string& image, std::string& why) {
     size_t first = image.find(kMarker, 0, kMarkerSize);
-    if (first == std::string::npos || first < kMarkerOffset ||
-        first - kMarkerOffset + sizeof(DocumentImage) > image.size()) {
+    if (first == std::string::npos || first < kMarkerOffset) {
         why = "holds no document record (no marker)";
+        return std::nullopt;
+    }
+    if (first - kMarkerOffset + sizeof(DocumentImage) > image.size()) {
+        why = "is cut short: its record starts " + decimal((long long)(image.size() - (first - kMarkerOffset))) +
+              " bytes before its end, and a record is " + decimal((long long)sizeof(DocumentImage)) + " bytes";
         return std::nullopt;
     }
     size_t start = first - kMarkerOffset;
@@ -89,9 +93,23 @@ void checkLargeRecord(const std::string& record, const std::string& file, Diagno
     }
     const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(record.data()));
     const std::string text = record.substr(kLargeHeadSize, f.textLength);
+    auto refuse = [&](std::string message) { out.push_back(Diagnostic{file, 1, 1, false, std::move(message)}); };
     if (largeRecordOf(text, f.colours).compare(0, kLargeHeadSize, record, 0, kLargeHeadSize) != 0)
-        out.push_back(Diagnostic{file, 1, 1, false,
-                                 "the large record's line count or line index is not its text's"});
+        refuse("the large record's line count or line index is not its text's");
+    // What no source builds again: the record ravelin writes for its text
+    // is another one.
+    if (text.back() != ' ')
+        refuse("the large record's text ends in the byte 0x" + hexDigits(uint8_t(text.back()), 2) +
+               " where a record keeps one blank after the final line end");
+    if (record.size() != kLargeHeadSize + f.textLength)
+        refuse("the large record holds " + decimal((long long)(record.size() - kLargeHeadSize - f.textLength)) +
+               " bytes after its text");
+    if (!needsLargeRecord(text)) {
+        const size_t lines = bodyLineStarts(text).size();
+        refuse("the large record holds a text of " + decimal((long long)text.size()) + " bytes and " +
+               decimal((long long)lines) + (lines == 1 ? " line" : " lines") +
+               ", which the standard record holds: a source of it builds that record");
+    }
 }
 
 DocumentImage recordAt(const std::string& image, size_t offset) {
@@ -116,6 +134,16 @@ void checkRecord(const DocumentImage& record, const std::string& file, Diagnosti
     if (uint8_t(text[length - 2]) != LineEnd)
         refuse(places[length - 2].line, places[length - 2].column,
                "the text does not end in a line end and one blank");
+    else if (text[length - 1] != ' ')
+        refuse(places[length - 1].line, places[length - 1].column,
+               "the text ends in the byte 0x" + hexDigits(uint8_t(text[length - 1]), 2) +
+                   " where a record keeps one blank after the final line end");
+    // The viewer shows no more lines of the standard record than its index
+    // holds; a source of more builds the large record.
+    if (size_t lines = bodyLineStarts(text).size(); lines > size_t(kMaxLines))
+        refuse(1, 1, "the record holds " + decimal((long long)lines) + " body lines, and the standard record " +
+                         decimal(kMaxLines) + ": the viewer shows the first " + decimal(kMaxLines) +
+                         ", and a source of it builds the large record");
     for (size_t i = length; i < kTextSize; i++) {
         if (record.text[i] != ' ') {
             refuse(places.back().line, places.back().column,

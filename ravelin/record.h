@@ -35,14 +35,17 @@ std::string largeRecordOf(const std::string& text, const uint8_t colours[3]);
 // program's file the large record lies, and its colours.
 DocumentImage largeStub(uint64_t offset, uint64_t length, const uint8_t colours[3]);
 
-// The faults of a large record read back: largeRecordFault's, and a line
-// index or line count other than its text gives.
+// The faults of a large record read back: largeRecordFault's, a line
+// index or line count other than its text gives, and what no source builds
+// again: a last byte other than the blank, bytes after the text, a text the
+// standard record holds.
 void checkLargeRecord(const std::string& record, const std::string& file, Diagnostics& out);
 
 // The record at `offset` of an image.
 DocumentImage recordAt(const std::string& image, size_t offset);
 
 // The faults of a record read from a program: a marker other than the
-// creator writes, a textLength outside 2..10000, no LineEnd before the last
-// byte, bytes other than blanks after the text. Named by text line and column.
+// creator writes, a textLength outside 2..10000, no LineEnd and blank as the
+// last two bytes, bytes other than blanks after the text, more body lines
+// than the standard record indexes. Named by text line and column.
 void checkRecord(const DocumentImage& record, const std::string& file, Diagnostics& out);

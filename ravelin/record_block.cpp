@@ -59,6 +59,18 @@ std::string base64Of(const uint8_t* raw, size_t size) {
     return out;
 }
 
+bool isPage(std::string_view bytes) {
+    constexpr std::string_view kDoctype = "<!doctype html>";
+    size_t at = bytes.find_first_not_of(" \t\r\n");
+    if (at == std::string_view::npos || bytes.size() - at < kDoctype.size()) return false;
+    for (char c : kDoctype) {
+        char b = bytes[at++];
+        if ((b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b) != c) return false;
+    }
+    size_t script = bytes.find("<script");
+    return script != std::string_view::npos && bytes.substr(script, kRecordBlockStart.size()) == kRecordBlockStart;
+}
+
 std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, std::string& why) {
     size_t start = page.find(kRecordBlockStart);
     if (start == std::string_view::npos) {

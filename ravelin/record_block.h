@@ -18,6 +18,13 @@
 constexpr std::string_view kRecordBlockStart = "<script type=\"application/x-ravelin-record\" id=\"ravelin-record\">";
 constexpr std::string_view kRecordBlockEnd = "</script>";
 
+// Whether `bytes` are a page: an HTML document whose first script element
+// is the record block, where the template page holds it (nothing before it
+// in a page can hold a "<": the title and the text are written as
+// references). A program's text, or a source that quotes the block's start
+// line, is no page.
+bool isPage(std::string_view bytes);
+
 // Where the content of the page's one record block begins and ends; empty,
 // with `why` set, when there is none, more than one, or it does not end.
 std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, std::string& why);

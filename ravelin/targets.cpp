@@ -20,8 +20,8 @@
 namespace {
 
 constexpr Target kTargets[] = {
-    {"linux-x86_64", "viewer-linux-x86_64", RecordForm::Binary, ""},
-    {"linux-arm64", "viewer-linux-arm64", RecordForm::Binary, ""},
+    {"linux-x86_64", "viewer-linux-x86_64", RecordForm::Binary, "-x86_64"},
+    {"linux-arm64", "viewer-linux-arm64", RecordForm::Binary, "-arm64"},
     {"windows", "viewer-windows.exe", RecordForm::Binary, ".exe"},
     {"web", "viewer-web.html", RecordForm::Page, ".html"},
 };
@@ -136,11 +136,20 @@ std::string pageFault(std::string_view image) {
     std::string why;
     std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
     if (!block) return "it is no template page: " + why;
+    if (!isPage(image)) return "its first script element is not its record block, where a page holds it";
     if (block->second != block->first) return "its record block is not empty, as a template's is";
     return "";
 }
 
 } // namespace
+
+const Target* targetOfImage(std::string_view image) {
+    if (elfFault(image, 62, "x86-64").empty()) return findTarget("linux-x86_64");
+    if (elfFault(image, 183, "AArch64").empty()) return findTarget("linux-arm64");
+    if (peFault(image).empty()) return findTarget("windows");
+    if (isPage(image)) return findTarget("web");
+    return nullptr;
+}
 
 std::string templateFault(const Target& target, std::string_view image) {
     if (target.form == RecordForm::Page) return pageFault(image);

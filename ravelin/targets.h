@@ -16,7 +16,10 @@ struct Target {
     const char* name;         // as --target takes it
     const char* templateFile; // its file in the template directory
     RecordForm form;
-    const char* extension; // of a program named after its source: "", ".exe", ".html"
+    // Of a program named after its source: ".exe", ".html"; for a Linux
+    // target, "-arm64" or "-x86_64", used when it is not the machine's own,
+    // so that no two targets' programs share a name.
+    const char* extension;
 };
 
 // The target called `name`, or null.
@@ -25,6 +28,9 @@ const Target* findTarget(std::string_view name);
 const Target& nativeTarget();
 // The names of all targets, for messages: "a, b, c".
 std::string targetNames();
+// The target whose program or page `image` is, by its form alone (an ELF
+// program's processor, a PE program, a page), or null for any other file.
+const Target* targetOfImage(std::string_view image);
 
 // Where the templates ravelin does not carry are: RAVELIN_TEMPLATE_DIR when
 // set (an absolute path), else lib/ravelin beside the directory of ravelin's

@@ -3,14 +3,23 @@
 #include <cerrno>
 #include <unistd.h>
 
-std::string decimal(long long n) {
+namespace {
+
+std::string digitsOf(unsigned long long v, bool negative) {
     char buf[24];
     char* p = buf + sizeof buf;
-    unsigned long long v = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
     do *--p = char('0' + v % 10); while (v /= 10);
-    if (n < 0) *--p = '-';
+    if (negative) *--p = '-';
     return std::string(p, size_t(buf + sizeof buf - p));
 }
+
+} // namespace
+
+std::string decimal(long long n) {
+    return digitsOf(n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n, n < 0);
+}
+
+std::string unsignedDecimal(unsigned long long n) { return digitsOf(n, false); }
 
 std::string hexDigits(unsigned value, int digits) {
     std::string s;

@@ -12,6 +12,8 @@ void appendUtf8(std::string& s, char32_t cp);
 size_t decodeUtf8(const std::string& s, size_t i, char32_t& cp);
 // n in decimal.
 std::string decimal(long long n);
+// The same for a number read from a file, which may be past 2^63.
+std::string unsignedDecimal(unsigned long long n);
 // value in upper-case hexadecimal, at least digits wide, zeros in front.
 std::string hexDigits(unsigned value, int digits);
 // All of size bytes to fd, again after an interruption; false when the

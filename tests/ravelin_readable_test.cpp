@@ -49,6 +49,7 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         std::string text;          // the text read, when it is accepted ("" to leave it unchecked)
         std::vector<std::string> faults; // parts of the faults, in order; none when empty
         bool exactly = false;            // each part a fault of its own, and no other fault
+        bool strict = false;
     } cases[] = {
         // Named links lead to the body line of their anchor, before or after them.
         {"anchors forward and back", "p\tT\n1{link end}\n{anchor top}x\n{anchor end}y{link top}\n",
@@ -57,11 +58,19 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"the colours line is no line", "{colours 1,2,3}\np\tT\n{anchor a}a{link a}\n", "p\tT\ra\x0f" "1\r ", {}},
         {"numeric link to the last line", "p\tT\nx{link}2\nlast\n", "", {}},
         {"unknown name", "p\tT\n{anchor a}\nx{link b}\n", "", {"3:2: error: no anchor is named b", "anchors: a"}},
-        {"empty link", "x{link}\n", "", {"1:2: error: a link with no target"}},
-        {"link to a letter", "x{link}y\n", "", {"1:2: error: a link with no target"}},
-        {"link to line 0", "x{link}0\n", "", {"1:2: error: the link leads to line 0"}},
-        {"link past the last line", "p\tT\na{link}3\nb\n", "",
-         {"2:2: error: the link leads to line 3, and the document has 2 lines"}},
+        // A link to no line is the viewer's to answer ("Invalid line number"):
+        // kept with a warning, refused with --strict; a name with no anchor
+        // has no line to write and is refused.
+        {"empty link", "x{link}\n", "x\x0f\r ",
+         {"1:2: warning: a link with no target", "\"Invalid line number\" (--strict refuses it)"}},
+        {"link to a letter", "x{link}y\n", "x\x0fy\r ", {"1:2: warning: a link with no target"}, true},
+        {"link to line 0", "x{link}0\n", "x\x0f" "0\r ", {"1:2: warning: the link leads to line 0"}, true},
+        {"link past the last line", "p\tT\na{link}3\nb\n", "p\tT\ra\x0f" "3\rb\r ",
+         {"2:2: warning: the link leads to line 3, and the document has 2 lines"}, true},
+        {"empty link, strict", "x{link}\n", "", {"1:2: error: a link with no target"}, true, true},
+        {"link to line 0, strict", "x{link}0\n", "", {"1:2: error: the link leads to line 0"}, true, true},
+        {"link past the last line, strict", "p\tT\na{link}3\nb\n", "",
+         {"2:2: error: the link leads to line 3, and the document has 2 lines"}, true, true},
         {"six digits: the first five count", "x{link}000012\n", "",
          {"1:2: warning: only the first 5 digits of a link count: it leads to line 1"}},
         {"six digits in a large text", "1{link end}\n" + manyLines + "{anchor end}end\n", "", {}},
@@ -108,7 +117,7 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Read r = read(c.source);
+        Read r = read(c.source, c.strict);
         if (!c.text.empty()) {
             EXPECT_EQ(r.text, c.text);
         }
@@ -168,11 +177,11 @@ TEST(ReadableForm, EveryFaultOfASourceInOneRunInTheOrderOfTheSource) {
                          + std::string(81, 'w') + "\n" // 3: too wide
                          + "{link gone}\n"             // 4: no such anchor
                          + "\xFF\n"                    // 5: no UTF-8
-                         + "x{link}9\n";               // 6: past the last line
+                         + "x{link}9\n";               // 6: past the last line, a warning
     Read r = read(source);
     EXPECT_TRUE(r.errors);
     size_t at = 0;
-    for (const char* place : {"2:3: error", "3:81: error", "4:1: error", "5:1: error", "6:2: error"}) {
+    for (const char* place : {"2:3: error", "3:81: error", "4:1: error", "5:1: error", "6:2: warning"}) {
         size_t found = r.faults.find(place, at);
         EXPECT_NE(found, std::string::npos) << place << " in\n" << r.faults;
         if (found != std::string::npos) at = found;

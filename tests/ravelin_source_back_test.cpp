@@ -52,6 +52,7 @@ std::vector<Source> sources() {
     everyByte += "\r\x0f" "2 and a link\r";
     all.push_back({"every byte, raw", everyByte, true, ""});
     all.push_back({"a header by accident, raw", "first line\rand a body\r", true, ""});
+    all.push_back({"links to no line, raw", "p\tT\r\x0f" "99 past\r1\x0f" "0 zero\r\x0f\r", true, ""});
     all.push_back({"colours of its own", "p\tT\nx\n", false, "--colours 1,0x2F,200"});
     all.push_back({"named anchors come back as numbers",
                    "p\tT\n\t1{link b}  Part b\n{anchor a}a\n{anchor b}b {b}2{/b}{link a}\n", false, ""});
@@ -174,6 +175,7 @@ TEST(BuildWithoutOutput, TheProgramIsNamedAfterItsSourceAndNeverOverwritesIt) {
         std::string source, target, program; // program "" when the build is refused
     } cases[] = {
         {"notes.txt", "linux-x86_64", "notes"},
+        {"notes.txt", "linux-arm64", "notes-arm64"},
         {"notes.txt", "web", "notes.html"},
         {"notes.txt", "windows", "notes.exe"},
         {"v1.2/notes", "web", "v1.2/notes.html"}, // a dot in the directory is no extension
@@ -206,4 +208,41 @@ TEST(BuildWithoutOutput, TheProgramIsNamedAfterItsSourceAndNeverOverwritesIt) {
             EXPECT_TRUE(readFile(dir + "/" + c.program) == readFile(expected));
         }
     }
+}
+
+TEST(BuildWithoutOutput, AMissingSourceIsNamedSoAndAnotherTargetsProgramIsLeftAsItIs) {
+    std::string dir = scratchDirectory();
+    CommandRun missing = runRavelin("build " + dir + "/notes");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find(dir + "/notes:1:1: error: cannot read the source: No such file"), std::string::npos)
+        << missing.err;
+
+    // Each target's program under a name of its own, and none written over
+    // a program of another target that stands where this one would go.
+    writeFile(dir + "/notes.txt", "p\tNotes\nx\n");
+    std::vector<std::string> built;
+    for (const Edition& e : editions()) {
+        if (!e.built) continue;
+        SCOPED_TRACE(e.target);
+        ASSERT_EQ(runRavelin(std::string("build --target ") + e.target + " " + dir + "/notes.txt").exitCode, 0);
+        built.push_back(e.target);
+    }
+    std::string native = readFile(dir + "/notes");
+    for (const std::string& other : built) {
+        if (other == "linux-x86_64") continue;
+        SCOPED_TRACE(other);
+        ASSERT_EQ(runRavelin("build --target " + other + " " + dir + "/notes.txt -o " + dir + "/notes").exitCode, 0);
+        const std::string there = readFile(dir + "/notes");
+        CommandRun r = runRavelin("build " + dir + "/notes.txt");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(dir + "/notes:1:1: error: a program for " + other +
+                             " is there, and this one is for linux-x86_64: it is left as it is; name this one with -o"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(readFile(dir + "/notes") == there);
+    }
+    // Its own target's program is made again.
+    writeFile(dir + "/notes", native.substr(0, 100));
+    EXPECT_EQ(runRavelin("build " + dir + "/notes.txt").exitCode, 0);
+    EXPECT_TRUE(readFile(dir + "/notes") == native);
 }

@@ -1362,6 +1362,19 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
         EXPECT_EQ(WEXITSTATUS(longer.finish()), 0);
     }
 
+    // A source name longer than a memory file's (249 bytes): the memory
+    // file takes it cut, and the document shows.
+    for (size_t length : {250, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = dir + "/" + std::string(length - 4, 'n') + ".txt";
+        writeFile(name, "p\tLong name\nshown\n");
+        writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + name + "\n");
+        ProgramRun named(80, 25, nullptr, nullptr, (dir + "/view").c_str());
+        ASSERT_TRUE(named.readUntil("shown")) << named.output;
+        named.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(named.finish()), 0);
+    }
+
     // Refused before anything is drawn: a source with a fault, and an output
     // that is no terminal.
     writeFile(dir + "/bad.txt", "x{link nowhere}\n");
