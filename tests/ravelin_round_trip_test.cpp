@@ -9,6 +9,7 @@
 
 #include "document/control_codes.h"
 #include "document/large_record.h"
+#include "ravelin/carried_source.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
 #include "tests/ravelin_test_support.h"
@@ -107,12 +108,14 @@ TEST(RecordRoundTrip, ALinkToNoLineIsBuiltWithAWarningAndGivenBack) {
     EXPECT_NE(info.out.find("well-formed: yes\n"), std::string::npos) << info.out;
     EXPECT_NE(info.err.find(dir + "/links:2:4: warning: the link leads to line 99"), std::string::npos) << info.err;
 
-    CommandRun source = runRavelin("source " + dir + "/links -o " + dir + "/back.txt");
+    // The program carries its raw source; its record's readable form builds it again.
+    EXPECT_EQ(runRavelin("source " + dir + "/links").out, readFile(dir + "/links.txt"));
+    CommandRun source = runRavelin("source --record " + dir + "/links -o " + dir + "/back.txt");
     ASSERT_EQ(source.exitCode, 0) << source.err;
     EXPECT_EQ(readFile(dir + "/back.txt"), "p\tT\nsee{link}99 x\n{link}0 zero\n{link}y none\nlast\n");
     CommandRun again = runRavelin("build " + dir + "/back.txt -o " + dir + "/again");
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_TRUE(readFile(dir + "/again") == readFile(dir + "/links"));
+    EXPECT_TRUE(readFile(dir + "/again") == withoutCarriedSource(readFile(dir + "/links")));
 
     // --strict refuses them, in the source and in the record.
     CommandRun strict = runRavelin("build --strict --cp437 " + dir + "/links.txt -o " + dir + "/strict");
