@@ -51,4 +51,5 @@ struct ViewerState {
     bool largeText = false;
     uint8_t indexShift = 0;
     TextPosition textEnd = 0;
+    uint32_t linesDrawn = 0; // text rows drawn so far: what is on screen changed
 };

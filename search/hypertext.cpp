@@ -1,0 +1,148 @@
+// Links reached from the keyboard, and the way back. A selection lasts as
+// long as the page it was made on: any text row drawn since ends it. The
+// history is a browser's: the top lines the jumps left, the page shown,
+// and the pages gone back from, which a new jump forgets.
+#include "search/hypertext.h"
+
+#include "document/control_codes.h"
+#include "document/line_index.h"
+#include "platform/pc.h"
+#include "screen/screen.h"
+#include "search/find.h"
+#include "search/links.h"
+#include "viewer/input_field.h"
+#include "viewer/page.h"
+#include "viewer/read_key.h"
+#include "viewer/status_line.h"
+
+HypertextVars hypertextVars;
+
+namespace {
+
+HypertextVars& h = hypertextVars;
+
+constexpr uint8_t kGoToDigits = 8;
+constexpr uint8_t kAltLeft = 0x9B, kAltRight = 0x9D; // scan codes
+
+LineNumber textRows() { return LineNumber(screenRows - 2); }
+
+LineNumber topLine(const ViewerState& s) { return s.lineNo >= textRows() ? s.lineNo - textRows() + 1 : 1; }
+
+void showFrom(ViewerState& s, LineNumber top) {
+    s.lineNo = top - 1;
+    s.pos = lineStartOf(s, top);
+    drawPage(s);
+}
+
+// The first LinkMark from `from` on, or 0.
+TextPosition nextMark(const ViewerState& s, TextPosition from) {
+    for (TextPosition p = from; p <= s.lastPos; p++)
+        if (s.text[p] == LinkMark) return p;
+    return 0;
+}
+
+// The last LinkMark of the body before `before`, or 0.
+TextPosition previousMark(const ViewerState& s, TextPosition before) {
+    for (TextPosition p = before; p-- > s.bodyStart;)
+        if (s.text[p] == LinkMark) return p;
+    return 0;
+}
+
+bool hasHypertext(const ViewerState& s) {
+    if (!h.known) h.known = nextMark(s, s.bodyStart) ? 1 : 2;
+    return h.known == 1;
+}
+
+// Shows the page that holds `mark` (the one shown, or the next ones a page
+// step each way) and draws the link's words in the highlight: the words in
+// the style pair after its number, or without one the rest of its line up
+// to a Tab, a style code or another link.
+void select(ViewerState& s, TextPosition mark) {
+    const LineNumber r = textRows(), line = lineHolding(s, mark);
+    LineNumber top = topLine(s);
+    if (line < top || line > top + r - 1) {
+        while (line < top) top = top > r - 1 ? top - (r - 1) : 1;
+        while (line > top + r - 1) top += r - 1;
+        // Paging on ends at the last full page, as PgDn does.
+        if (top + r - 1 > s.lineCount && s.lineCount >= r) top = s.lineCount - r + 1;
+    }
+    showFrom(s, top); // a page of its own, with no other link highlighted
+
+    TextPosition p = mark + 1;
+    while (p < s.lastPos && isDigit(s.text[p])) p++;
+    if (isStyleOn(s.text[p])) p++;
+    const TextPosition first = p;
+    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != Tab && s.text[p] != LinkMark &&
+           !isStyleCode(s.text[p]) && p - first < 80)
+        p++;
+    h.selected = mark;
+    h.selectedAt = s.linesDrawn;
+    if (p == first) return;
+    // The find's highlight draws the words where the page put them; the
+    // last match, which R goes on from, is kept.
+    const TextPosition matchPos = s.matchPos;
+    const uint8_t findLength = s.findLength;
+    s.matchPos = p - 1;
+    s.findLength = uint8_t(p - first);
+    s.linesOnPage = line;
+    highlightMatch(s, makeAttr(0, 7));
+    s.matchPos = matchPos;
+    s.findLength = findLength;
+}
+
+void selectNext(ViewerState& s, bool forward) {
+    const bool chosen = h.selected && h.selectedAt == s.linesDrawn;
+    const LineNumber top = topLine(s);
+    TextPosition mark;
+    if (forward) {
+        mark = nextMark(s, chosen ? h.selected + 1 : lineStartOf(s, top));
+    } else {
+        LineNumber below = top + textRows();
+        if (below > s.lineCount + 1) below = s.lineCount + 1;
+        mark = previousMark(s, chosen ? h.selected : lineStartOf(s, below));
+    }
+    if (mark) select(s, mark);
+}
+
+// Backspace and Alt-Left (forward false), Alt-Right (forward true).
+void goBack(ViewerState& s, bool forward) {
+    if (forward ? h.back + 1 >= h.kept : h.back == 0) return;
+    h.places[h.back] = topLine(s);
+    if (h.back == h.kept) h.kept++;
+    forward ? h.back++ : h.back--;
+    showFrom(s, h.places[h.back]);
+}
+
+void askLine(ViewerState& s) {
+    writeAt(1, screenRows, makeAttr(14, 1), PString("Go to line: "));
+    uint16_t status = 0; // the find's fieldStatus stays the find's
+    PString typed = inputField(13, screenRows, PString(), kGoToDigits, status);
+    showKeyBar(s);
+    if (status && typed.length) goToLine(s, typed);
+}
+
+} // namespace
+
+void rememberPlace(ViewerState& s) {
+    if (h.back == kPlacesKept) {
+        for (uint8_t k = 0; k < kPlacesKept; k++) h.places[k] = h.places[k + 1];
+        h.back--;
+    }
+    h.places[h.back++] = topLine(s);
+    h.kept = h.back;
+}
+
+void hypertextKey(ViewerState& s) {
+    const uint8_t key = s.lastKey;
+    if (!hasHypertext(s)) return;
+    if (extendedKey) {
+        if (key == scan::Tab) selectNext(s, false); // Shift-Tab
+        else if (key == kAltLeft || key == kAltRight) goBack(s, key == kAltRight);
+        return;
+    }
+    if (key == keyChar::Tab) selectNext(s, true);
+    else if (key == keyChar::Enter) {
+        if (h.selected && h.selectedAt == s.linesDrawn) followLink(s, h.selected);
+    } else if (key == keyChar::Backspace) goBack(s, false);
+    else if (key == 'G') askLine(s);
+}
