@@ -23,6 +23,8 @@ constexpr Token tokens[] = {
     {"i", ItalicOn},     {"/i", ItalicOff},    {"link", LinkMark},
 };
 constexpr char kTokenOpen = '{';
+// A link's words stand after its number between these: underlined in print.
+constexpr uint8_t LinkWordsOn = UnderlineOn, LinkWordsOff = UnderlineOff;
 constexpr char kTokenClose = '}';
 
 bool isRecordControl(uint8_t code) {
@@ -224,6 +226,8 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
     std::vector<Anchor> anchors;
     std::set<std::string> anchorNames;
     std::vector<NamedLink> namedLinks;
+    // Inside {link NAME}words{/link}: where the words began, else npos.
+    size_t linkWords = std::string::npos;
     struct Replaced {
         char32_t ch;
         const char* form;
@@ -259,6 +263,10 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
     while (i < source.size()) {
         char ch = source[i];
         if (ch == '\n' || (ch == '\r' && i + 1 < source.size() && source[i + 1] == '\n')) {
+            if (linkWords != std::string::npos) {
+                refuse("a link's words end with {/link} on their own line");
+                linkWords = std::string::npos;
+            }
             put(LineEnd);
             sawLineEnd = true;
             i += ch == '\r' ? 2 : 1;
@@ -292,7 +300,17 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                         if (name == tok.name) found = &tok;
             }
             const int width = close == std::string::npos ? 1 : int(close - i + 1);
-            if (found) {
+            if (found && linkWords != std::string::npos) {
+                refuse(std::string(1, kTokenOpen) + found->name + "} among a link's words: they take the link's "
+                       "style alone, and end with {/link}");
+            } else if (name == "/link") {
+                if (linkWords == std::string::npos)
+                    refuse("{/link} ends the words of a {link NAME} on its line, and there is none open");
+                else if (linkWords == t.bytes.size())
+                    refuse("{link NAME}{/link} holds no words: write the words between them, or no {/link}");
+                put(LinkWordsOff);
+                linkWords = std::string::npos;
+            } else if (found) {
                 if (!t.bytes.empty() && isHeaderFlag(uint8_t(t.bytes[0])) &&
                     t.bytes.find(char(LineEnd)) == std::string::npos)
                     out.push_back(Diagnostic{file, p.line, p.column, true,
@@ -304,9 +322,19 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                 if (!isName(argument)) {
                     refuse("{link " + argument + "}: an anchor's name is a letter, then letters, digits, - _ or ."
                            " (at most 40); a link to line N is {link}N");
+                } else if (linkWords != std::string::npos) {
+                    refuse("a link among another link's words: end those with {/link} first");
                 } else {
                     namedLinks.push_back(NamedLink{argument, t.bytes.size(), p});
                     put(LinkMark);
+                    // Words up to a {/link} on this line carry the link: held
+                    // after its number in the style pair the record has for them.
+                    const size_t lineEnd = source.find('\n', close);
+                    const size_t wordsEnd = source.find("{/link}", close);
+                    if (wordsEnd != std::string::npos && wordsEnd < lineEnd) {
+                        put(LinkWordsOn);
+                        linkWords = t.bytes.size();
+                    }
                 }
             } else if (keyword == "anchor" && !argument.empty()) {
                 bool twice = isName(argument) && !anchorNames.insert(argument).second;
@@ -347,7 +375,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             } else if (keyword == "header") {
                 refuse("{header F}: F is the header flag, # (no printing), f (printer or file) or p (printer only)");
             } else {
-                refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} "
+                refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} {/link} "
                        "{anchor NAME} {header F} {colours B,T,S}, and \"{{\" writes a \"{\"");
                 i++;
                 p.column++;
@@ -400,6 +428,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
         i += n;
         p.column++;
     }
+    if (linkWords != std::string::npos) refuse("a link's words end with {/link} on their own line");
     finish(t, sawLineEnd, p, file, out);
 
     if (notUtf8) {

@@ -12,6 +12,8 @@
 //
 //     {anchor NAME}    marks the line it stands on
 //     {link NAME}      a LinkMark and the number of the line {anchor NAME} marks
+//     {link NAME}words{/link}  the same, then the words that carry the link
+//                      between UnderlineOn and UnderlineOff, on one line
 //     {header F}       at the very start: the header flag F (# f p); the rest
 //                      of the line is the title
 //     {colours B,T,S}  alone on the first line: the record's three colours
