@@ -52,4 +52,5 @@ struct ViewerState {
     uint8_t indexShift = 0;
     TextPosition textEnd = 0;
     uint32_t linesDrawn = 0; // text rows drawn so far: what is on screen changed
+    TextPosition litFrom = 0, litTo = 0; // drawn in the highlight: a link's words Tab chose
 };

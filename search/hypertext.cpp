@@ -4,11 +4,12 @@
 // and the pages gone back from, which a new jump forgets.
 #include "search/hypertext.h"
 
+#include <cstring>
+
 #include "document/control_codes.h"
 #include "document/line_index.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
-#include "search/find.h"
 #include "search/links.h"
 #include "viewer/input_field.h"
 #include "viewer/page.h"
@@ -34,22 +35,16 @@ void showFrom(ViewerState& s, LineNumber top) {
     drawPage(s);
 }
 
-// The first LinkMark from `from` on, or 0.
-TextPosition nextMark(const ViewerState& s, TextPosition from) {
-    for (TextPosition p = from; p <= s.lastPos; p++)
-        if (s.text[p] == LinkMark) return p;
-    return 0;
-}
-
-// The last LinkMark of the body before `before`, or 0.
-TextPosition previousMark(const ViewerState& s, TextPosition before) {
-    for (TextPosition p = before; p-- > s.bodyStart;)
+// The first LinkMark of the body from p on, a step of +1 or -1 at a time;
+// 0 when there is none.
+TextPosition findMark(const ViewerState& s, TextPosition p, int step) {
+    for (; p >= s.bodyStart && p <= s.lastPos; p += TextPosition(step))
         if (s.text[p] == LinkMark) return p;
     return 0;
 }
 
 bool hasHypertext(const ViewerState& s) {
-    if (!h.known) h.known = nextMark(s, s.bodyStart) ? 1 : 2;
+    if (!h.known) h.known = findMark(s, s.bodyStart, 1) ? 1 : 2;
     return h.known == 1;
 }
 
@@ -66,42 +61,31 @@ void select(ViewerState& s, TextPosition mark) {
         // Paging on ends at the last full page, as PgDn does.
         if (top + r - 1 > s.lineCount && s.lineCount >= r) top = s.lineCount - r + 1;
     }
-    showFrom(s, top); // a page of its own, with no other link highlighted
 
     TextPosition p = mark + 1;
     while (p < s.lastPos && isDigit(s.text[p])) p++;
     if (isStyleOn(s.text[p])) p++;
-    const TextPosition first = p;
-    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != Tab && s.text[p] != LinkMark &&
-           !isStyleCode(s.text[p]) && p - first < 80)
-        p++;
+    s.litFrom = p;
+    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != LinkMark && !isStyleCode(s.text[p])) p++;
+    s.litTo = p;
+    showFrom(s, top); // drawn afresh: no other link stays highlighted
+    s.litFrom = s.litTo = 0;
     h.selected = mark;
     h.selectedAt = s.linesDrawn;
-    if (p == first) return;
-    // The find's highlight draws the words where the page put them; the
-    // last match, which R goes on from, is kept.
-    const TextPosition matchPos = s.matchPos;
-    const uint8_t findLength = s.findLength;
-    s.matchPos = p - 1;
-    s.findLength = uint8_t(p - first);
-    s.linesOnPage = line;
-    highlightMatch(s, makeAttr(0, 7));
-    s.matchPos = matchPos;
-    s.findLength = findLength;
 }
 
-void selectNext(ViewerState& s, bool forward) {
-    const bool chosen = h.selected && h.selectedAt == s.linesDrawn;
-    const LineNumber top = topLine(s);
-    TextPosition mark;
-    if (forward) {
-        mark = nextMark(s, chosen ? h.selected + 1 : lineStartOf(s, top));
-    } else {
-        LineNumber below = top + textRows();
-        if (below > s.lineCount + 1) below = s.lineCount + 1;
-        mark = previousMark(s, chosen ? h.selected : lineStartOf(s, below));
+// From the link chosen, or from the first or last character on the screen.
+void selectNext(ViewerState& s, int step, bool chosen) {
+    TextPosition from = h.selected + TextPosition(step);
+    if (!chosen) {
+        LineNumber line = topLine(s);
+        if (step < 0) {
+            line += textRows();
+            if (line > s.lineCount + 1) line = s.lineCount + 1;
+        }
+        from = lineStartOf(s, line) - (step < 0);
     }
-    if (mark) select(s, mark);
+    if (TextPosition mark = findMark(s, from, step)) select(s, mark);
 }
 
 // Backspace and Alt-Left (forward false), Alt-Right (forward true).
@@ -125,7 +109,7 @@ void askLine(ViewerState& s) {
 
 void rememberPlace(ViewerState& s) {
     if (h.back == kPlacesKept) {
-        for (uint8_t k = 0; k < kPlacesKept; k++) h.places[k] = h.places[k + 1];
+        memmove(h.places, h.places + 1, sizeof h.places - sizeof h.places[0]);
         h.back--;
     }
     h.places[h.back++] = topLine(s);
@@ -135,14 +119,17 @@ void rememberPlace(ViewerState& s) {
 void hypertextKey(ViewerState& s) {
     const uint8_t key = s.lastKey;
     if (!hasHypertext(s)) return;
+    const bool chosen = h.selected && h.selectedAt == s.linesDrawn;
     if (extendedKey) {
-        if (key == scan::Tab) selectNext(s, false); // Shift-Tab
+        if (key == scan::Tab) selectNext(s, -1, chosen); // Shift-Tab
         else if (key == kAltLeft || key == kAltRight) goBack(s, key == kAltRight);
-        return;
+    } else if (key == keyChar::Tab) {
+        selectNext(s, 1, chosen);
+    } else if (key == keyChar::Enter) {
+        if (chosen) followLink(s, h.selected);
+    } else if (key == keyChar::Backspace) {
+        goBack(s, false);
+    } else if (key == 'G') {
+        askLine(s);
     }
-    if (key == keyChar::Tab) selectNext(s, true);
-    else if (key == keyChar::Enter) {
-        if (h.selected && h.selectedAt == s.linesDrawn) followLink(s, h.selected);
-    } else if (key == keyChar::Backspace) goBack(s, false);
-    else if (key == 'G') askLine(s);
 }

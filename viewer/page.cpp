@@ -18,7 +18,8 @@ void skipLinkMark(ViewerState& s) {
 }
 
 void writeOne(ViewerState& s, uint8_t row, uint8_t ch) {
-    writeAt(uint8_t(s.column), row, curAttr, PString::of(ch));
+    const bool lit = s.pos - s.litFrom < s.litTo - s.litFrom;
+    writeAt(uint8_t(s.column), row, lit ? kSelectedAttr : curAttr, PString::of(ch));
 }
 
 } // namespace
