@@ -51,6 +51,7 @@ struct ViewerState {
     bool largeText = false;
     uint8_t indexShift = 0;
     TextPosition textEnd = 0;
-    uint32_t linesDrawn = 0; // text rows drawn so far: what is on screen changed
-    TextPosition litFrom = 0, litTo = 0; // drawn in the highlight: a link's words Tab chose
+    // The LinkMark Tab chose, whose words litFrom..litTo are drawn in the
+    // highlight; any row drawn afterwards ends the choice.
+    TextPosition selected = 0, litFrom = 0, litTo = 0;
 };

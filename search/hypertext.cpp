@@ -10,6 +10,7 @@
 #include "document/line_index.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "search/contents.h"
 #include "search/links.h"
 #include "viewer/input_field.h"
 #include "viewer/page.h"
@@ -44,14 +45,12 @@ TextPosition findMark(const ViewerState& s, TextPosition p, int step) {
 }
 
 bool hasHypertext(const ViewerState& s) {
-    if (!h.known) h.known = findMark(s, s.bodyStart, 1) ? 1 : 2;
+    if (!h.known) h.known = findMark(s, s.bodyStart, 1) || contentsList(s) ? 1 : 2;
     return h.known == 1;
 }
 
 // Shows the page that holds `mark` (the one shown, or the next ones a page
-// step each way) and draws the link's words in the highlight: the words in
-// the style pair after its number, or without one the rest of its line up
-// to a Tab, a style code or another link.
+// step each way) and draws the link's words in the highlight.
 void select(ViewerState& s, TextPosition mark) {
     const LineNumber r = textRows(), line = lineHolding(s, mark);
     LineNumber top = topLine(s);
@@ -62,21 +61,15 @@ void select(ViewerState& s, TextPosition mark) {
         if (top + r - 1 > s.lineCount && s.lineCount >= r) top = s.lineCount - r + 1;
     }
 
-    TextPosition p = mark + 1;
-    while (p < s.lastPos && isDigit(s.text[p])) p++;
-    if (isStyleOn(s.text[p])) p++;
-    s.litFrom = p;
-    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != LinkMark && !isStyleCode(s.text[p])) p++;
-    s.litTo = p;
+    litLinkWords(s, mark);
     showFrom(s, top); // drawn afresh: no other link stays highlighted
     s.litFrom = s.litTo = 0;
-    h.selected = mark;
-    h.selectedAt = s.linesDrawn;
+    s.selected = mark;
 }
 
 // From the link chosen, or from the first or last character on the screen.
 void selectNext(ViewerState& s, int step, bool chosen) {
-    TextPosition from = h.selected + TextPosition(step);
+    TextPosition from = s.selected + TextPosition(step);
     if (!chosen) {
         LineNumber line = topLine(s);
         if (step < 0) {
@@ -100,12 +93,22 @@ void goBack(ViewerState& s, bool forward) {
 void askLine(ViewerState& s) {
     writeAt(1, screenRows, makeAttr(14, 1), PString("Go to line: "));
     uint16_t status = 0; // the find's fieldStatus stays the find's
-    PString typed = inputField(13, screenRows, PString(), kGoToDigits, status);
+    static const PString none{};
+    PString typed = inputField(13, screenRows, none, kGoToDigits, status);
     showKeyBar(s);
     if (status && typed.length) goToLine(s, typed);
 }
 
 } // namespace
+
+void litLinkWords(ViewerState& s, TextPosition mark) {
+    TextPosition p = mark + 1;
+    while (p < s.lastPos && isDigit(s.text[p])) p++;
+    if (isStyleOn(s.text[p])) p++;
+    s.litFrom = p;
+    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != LinkMark && !isStyleCode(s.text[p])) p++;
+    s.litTo = p;
+}
 
 void rememberPlace(ViewerState& s) {
     if (h.back == kPlacesKept) {
@@ -119,17 +122,19 @@ void rememberPlace(ViewerState& s) {
 void hypertextKey(ViewerState& s) {
     const uint8_t key = s.lastKey;
     if (!hasHypertext(s)) return;
-    const bool chosen = h.selected && h.selectedAt == s.linesDrawn;
+    const bool chosen = s.selected;
     if (extendedKey) {
         if (key == scan::Tab) selectNext(s, -1, chosen); // Shift-Tab
         else if (key == kAltLeft || key == kAltRight) goBack(s, key == kAltRight);
     } else if (key == keyChar::Tab) {
         selectNext(s, 1, chosen);
     } else if (key == keyChar::Enter) {
-        if (chosen) followLink(s, h.selected);
+        if (chosen) followLink(s, s.selected);
     } else if (key == keyChar::Backspace) {
         goBack(s, false);
     } else if (key == 'G') {
         askLine(s);
+    } else if (key == 'C') {
+        showContents(s);
     }
 }

@@ -16,11 +16,13 @@ struct HypertextVars {
     uint8_t back = 0;     // places before the page shown
     uint8_t kept = 0;     // places in use, forward ones included
     uint8_t known = 0;    // 0 not yet looked at, 1 links or anchors, 2 neither
-    TextPosition selected = 0; // the LinkMark Tab chose
-    uint32_t selectedAt = 0;   // linesDrawn then: any row drawn since ends the choice
 };
 extern HypertextVars hypertextVars;
 
+// Marks the words of the link at `mark` for the highlight (litFrom, litTo):
+// the words in the style pair after its number, or without one the rest of
+// its line up to a style code or another link.
+void litLinkWords(ViewerState& s, TextPosition mark);
 // The top line of the page shown goes into the history: a jump leaves it.
 void rememberPlace(ViewerState& s);
 // The key just read (lastKey, extendedKey) when it is one of those above

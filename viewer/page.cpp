@@ -26,7 +26,7 @@ void writeOne(ViewerState& s, uint8_t row, uint8_t ch) {
 
 void drawLine(ViewerState& s, uint8_t row) {
     s.column = 1;
-    s.linesDrawn++;
+    s.selected = 0;
     if (row == 2) curAttr = textAttr;
     if (s.lineNo + 1 > s.lineCount && s.lastKey != scan::Up) {
         writeAt(1, row, curAttr, repeatChar(' ', 80));
