@@ -52,6 +52,14 @@ DocumentText readSource(const std::string& bytes, const std::string& file, const
     // even when some characters were refused.
     checkText(t, file, ds);
     checkLinks(t, file, ds);
+    if (!t.contents.empty() && (needsLargeRecord(t.bytes) || t.bytes.size() + t.contents.size() > kTextSize)) {
+        ds.push_back(Diagnostic{file, 1, 1, true,
+                                needsLargeRecord(t.bytes)
+                                    ? "a document of the large record carries no contents list: C shows none"
+                                    : "the contents list of the anchors (" + decimal((long long)t.contents.size()) +
+                                          " bytes) does not fit after the text: C shows none"});
+        t.contents.clear();
+    }
     std::stable_sort(ds.begin(), ds.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
@@ -94,7 +102,7 @@ std::string pageName(const std::string& path) {
 } // namespace
 
 bool makeEdition(std::string& image, RecordForm form, const std::string& text, const uint8_t colours[3],
-                 std::string& why) {
+                 std::string& why, const std::string& contents) {
     // A text the standard record cannot hold gets the large record: in a
     // page's record block, or appended to a program with a stub in its slot.
     const bool large = needsLargeRecord(text);
@@ -106,7 +114,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
             return false;
         }
         image.replace(block->first, block->second - block->first,
-                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours)));
+                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours, contents)));
         return true;
     }
     std::optional<size_t> offset = findRecord(image, why);
@@ -114,7 +122,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
         why = "the template viewer " + why;
         return false;
     }
-    const DocumentImage record = large ? largeStub(image.size(), largeBytes.size(), colours) : fillRecord(text, colours);
+    const DocumentImage record = large ? largeStub(image.size(), largeBytes.size(), colours) : fillRecord(text, colours, contents);
     std::memcpy(image.data() + *offset, &record, sizeof record);
     image += largeBytes;
     return true;
@@ -135,7 +143,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     std::string image(templateImage), why;
     // --colours wins over the source's own {colours} line.
     const uint8_t* colours = o.coloursGiven || !text.coloursGiven ? o.colours : text.colours;
-    if (!makeEdition(image, o.form, text.bytes, colours, why)) return refuse("ravelin", why);
+    if (!makeEdition(image, o.form, text.bytes, colours, why, text.contents)) return refuse("ravelin", why);
     const bool page = o.form == RecordForm::Page;
     if (page) {
         fillPageText(image, text.bytes, pageName(o.program));
@@ -174,7 +182,7 @@ int infoOfBytes(const std::string& bytes, const std::string& path, const SourceO
         return refuse(path, why);
     case EditionLookup::Found:
         if (!hasErrors(ds)) {
-            DocumentText text{edition.text, placesInText(edition.text)};
+            DocumentText text{edition.text, placesInText(edition.text), false, {}, edition.contents};
             checkText(text, path, ds);
             checkLinks(text, path, ds);
         }
@@ -221,7 +229,7 @@ int sourceCommand(const std::string& edition, const std::string& output) {
     }
     report(ds);
     if (hasErrors(ds)) return 1;
-    std::string source = writeReadableSource(record.text, record.colours);
+    std::string source = writeReadableSource(record.text, record.colours, record.contents);
     if (output.empty()) {
         writeOut(source);
         return 0;

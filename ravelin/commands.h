@@ -32,7 +32,7 @@ struct BuildOptions {
 // text becomes an edition's record, for build and view alike. False, with
 // `why` set, when the template holds no record to replace.
 bool makeEdition(std::string& image, RecordForm form, const std::string& text, const uint8_t colours[3],
-                 std::string& why);
+                 std::string& why, const std::string& contents = "");
 
 // Writes the program (or page) from the template's bytes. A page also
 // carries its first screen, drawn by `nativeTemplate` (the template of this

@@ -44,6 +44,8 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
 DocumentText readRawSource(const std::string& source, const std::string& file, Diagnostics& out);
 
 // The readable source of a text that ends in a LineEnd and one blank, with
-// a {colours} line when `colours` are given and are not the defaults:
-// reading it back gives the same bytes and colours.
-std::string writeReadableSource(const std::string& text, const uint8_t colours[3] = nullptr);
+// a {colours} line when `colours` are given and are not the defaults, and
+// the anchors of a contents list (ravelin/contents_list.h) with the links to
+// their lines by name: reading it back gives the same bytes, colours and list.
+std::string writeReadableSource(const std::string& text, const uint8_t colours[3] = nullptr,
+                                const std::string& contents = "");

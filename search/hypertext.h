@@ -1,7 +1,7 @@
 // The keys a document with links or anchors adds, each one a key that has
 // no effect otherwise: Tab and Shift-Tab select the links on the screen,
 // Enter follows the selected one, Backspace and Alt-Left go back after a
-// jump and Alt-Right forward again, G goes to a line, C opens the contents.
+// jump and Alt-Right forward again, G goes to a line.
 // A document with neither links nor anchors never reaches them.
 #pragma once
 

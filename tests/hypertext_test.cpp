@@ -1,8 +1,9 @@
-// The keys a document with links adds: Tab and Shift-Tab over the links on
-// the screen (paging on where none is left), Enter, the history of jumps
-// (Backspace, Alt-Left, Alt-Right), G for a line; the same screens as
-// before for those keys in a document without links; and the readable
-// form's {link NAME}words{/link}.
+// The keys a document with links or anchors adds: Tab and Shift-Tab over
+// the links on the screen (paging on where none is left), Enter, the
+// history of jumps (Backspace, Alt-Left, Alt-Right), G for a line; the same
+// screens as before for those keys in a document without either; the
+// readable form's {link NAME}words{/link}, and the anchors the record keeps
+// for the source to give back.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "program/key_loop.h"
+#include <cstring>
+
 #include "ravelin/commands.h"
+#include "ravelin/record.h"
 #include "ravelin/source_form.h"
 #include "tests/machine/test_machine.h"
 
@@ -38,7 +42,7 @@ std::string fixtureSource() {
     return source;
 }
 
-std::string recordText(const std::string& source) {
+std::string textOf(const std::string& source) {
     Diagnostics ds;
     DocumentText t = readSource(source, "fixture", SourceOptions{}, ds);
     for (const Diagnostic& d : ds) EXPECT_TRUE(d.warning) << formatDiagnostic(d);
@@ -98,7 +102,7 @@ std::vector<uint16_t> times(int n, uint16_t key) { return std::vector<uint16_t>(
 
 TEST(Hypertext, TabShiftTabEnterAndTheWayBack) {
     using namespace keys;
-    std::string text = recordText(fixtureSource());
+    std::string text = textOf(fixtureSource());
     text.replace(text.find("\x0f" "7\x03"), 2, "\x0f" "0"); // no line: the build refuses it, a record may hold it
     const uint16_t Tab = TabKey;
     struct Case {
@@ -156,7 +160,7 @@ TEST(Hypertext, TabShiftTabEnterAndTheWayBack) {
 }
 
 TEST(Hypertext, TheHistoryKeepsTheLast64Jumps) {
-    const std::string text = recordText(fixtureSource());
+    const std::string text = textOf(fixtureSource());
     // 70 jumps by G: to lines 2, 3, ... 71.
     std::vector<uint16_t> k;
     for (int n = 2; n <= 71; n++) {
@@ -204,7 +208,8 @@ TEST(Hypertext, LinkWordsInTheReadableForm) {
          "\x0f" "1\x03" "1998\x04\r ", ""},
         {"{/link} with none open", "x{/link}\n", "", "1:2: error: {/link} ends the words"},
         {"a style among the words", "{anchor a}{link a}a {b}b{/b}{/link}\n", "", "{b} among a link's words"},
-        {"a link among the words", "{anchor a}{link a}a {link a}b{/link}\n", "", "a link among another link's words"},
+        {"a second link before {/link}: the first has no words", "{anchor a}1{link a} and {link a}b{/link}\n",
+         "1\x0f" "1 and \x0f" "1\x03" "b\x04\r ", ""},
         {"no words", "{anchor a}{link a}{/link}\n", "", "holds no words"},
     };
     for (const Case& c : cases) {
@@ -225,4 +230,74 @@ TEST(Hypertext, LinkWordsInTheReadableForm) {
             EXPECT_TRUE(hasErrors(ds));
         }
     }
+}
+
+namespace {
+
+DocumentImage recordWithContents(const std::string& source) {
+    Diagnostics ds;
+    DocumentText t = readSource(source, "fixture", SourceOptions{}, ds);
+    for (const Diagnostic& d : ds) EXPECT_TRUE(d.warning) << formatDiagnostic(d);
+    EXPECT_FALSE(t.contents.empty());
+    return fillRecord(t.bytes, kDefaultColours, t.contents);
+}
+
+std::string anchorsOnly(int anchors) {
+    std::string source = "p\tAnchors\n";
+    for (int n = 1; n <= 100; n++)
+        source += (n % 3 == 0 && n / 3 <= anchors ? "{anchor a" + std::to_string(n) + "}Part " : "Line ") +
+                  std::to_string(n) + "\n";
+    return source;
+}
+
+void runRecord(Viewed& r, const DocumentImage& record, const std::vector<uint16_t>& keys) {
+    r.m.config.rows = 25;
+    for (uint16_t k : keys) r.m.type(k);
+    ASSERT_TRUE(r.m.run(record).waiting());
+    r.top = int(viewerState.lineNo) - 23 + 1;
+    r.selected = selectedText(r.m);
+    r.bells = r.m.bells();
+}
+
+} // namespace
+
+TEST(Hypertext, ADocumentWithAnchorsAloneHasTheAddedKeys) {
+    using namespace keys;
+    // 30 anchors, on lines 3, 6, ... 90; no link in the text.
+    const DocumentImage record = recordWithContents(anchorsOnly(30));
+    Viewed line50, tab;
+    runRecord(line50, record, typed("G50") + std::vector<uint16_t>{Enter});
+    EXPECT_EQ(line50.top, 50);
+    runRecord(tab, record, {TabKey, Enter});
+    EXPECT_EQ(tab.top, 1);
+    EXPECT_EQ(tab.selected, "");
+}
+
+TEST(Hypertext, TheRecordKeepsTheAnchorsSoThatSourceGivesThemBack) {
+    const std::string source = fixtureSource();
+    const DocumentImage record = recordWithContents(source);
+    Diagnostics faults;
+    checkRecord(record, "r", faults);
+    EXPECT_TRUE(faults.empty());
+
+    const std::string text = recordText(record), contents = recordContents(record);
+    const std::string written = writeReadableSource(text, kDefaultColours, contents);
+    for (const char* part : {"{anchor top}Start: see {link one}part one{/link} and {link two}part two{/link}",
+                             "{anchor one}Line 120", "{anchor two}Line 150", "Line 2 {link top}up{/link}",
+                             "Line 160 {link}7{u}nowhere{/u}"})
+        EXPECT_NE(written.find(part), std::string::npos) << part;
+    Diagnostics ds;
+    DocumentText again = readSource(written, "again", SourceOptions{}, ds);
+    EXPECT_EQ(again.bytes, text);
+    EXPECT_EQ(again.contents, contents);
+    const DocumentImage rebuilt = fillRecord(again.bytes, kDefaultColours, again.contents);
+    EXPECT_EQ(std::memcmp(&rebuilt, &record, sizeof record), 0);
+
+    // A list that is not one ravelin writes is refused by the check.
+    DocumentImage damaged = record;
+    damaged.text[textLengthOf(record) + 2] = 'x';
+    Diagnostics damagedFaults;
+    checkRecord(damaged, "r", damagedFaults);
+    ASSERT_EQ(damagedFaults.size(), 1u);
+    EXPECT_NE(damagedFaults[0].message.find("contents list"), std::string::npos);
 }
