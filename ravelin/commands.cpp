@@ -55,9 +55,11 @@ DocumentText readSource(const std::string& bytes, const std::string& file, const
     if (!t.contents.empty() && (needsLargeRecord(t.bytes) || t.bytes.size() + t.contents.size() > kTextSize)) {
         ds.push_back(Diagnostic{file, 1, 1, true,
                                 needsLargeRecord(t.bytes)
-                                    ? "a document of the large record carries no contents list: C shows none"
-                                    : "the contents list of the anchors (" + decimal((long long)t.contents.size()) +
-                                          " bytes) does not fit after the text: C shows none"});
+                                    ? "a document of the large record keeps no list of its anchors: ravelin "
+                                      "source gives its links back by number"
+                                    : "the list of the anchors (" + decimal((long long)t.contents.size()) +
+                                          " bytes) does not fit after the text: ravelin source gives the links "
+                                          "back by number"});
         t.contents.clear();
     }
     std::stable_sort(ds.begin(), ds.end(), [](const Diagnostic& a, const Diagnostic& b) {

@@ -1,6 +1,18 @@
-// The contents list a record carries after its text's final blank, for the
-// viewer's contents window (search/contents.h gives its form) and for the
-// anchors' names that `ravelin source` writes back.
+// The list of the named anchors a record carries after its text's final
+// blank, where no reader of the record looks (drawing, find, print and the
+// index all stop at the final LineEnd, so an older viewer shows the same
+// document): the anchors' lines with their first words, for a contents
+// window, and their names, which `ravelin source` writes back.
+//
+//     LinkMark                                        the list begins
+//     LinkMark N UnderlineOn words UnderlineOff LineEnd  for each anchor, in
+//                                                     document order: a link
+//                                                     to its line N and that
+//                                                     line's first words
+//     LineEnd                                         the entries end
+//     NAME LineEnd                                    the names, in that order
+//
+// then the record's blanks. A large record carries no list.
 #pragma once
 
 #include <string>

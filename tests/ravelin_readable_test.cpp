@@ -63,7 +63,7 @@ TEST(ReadableForm, CasesOfAnchorsLinksHeadersAndCharacters) {
         {"six digits: the first five count", "x{link}000012\n", "",
          {"1:2: warning: only the first 5 digits of a link count: it leads to line 1"}},
         {"six digits in a large text", "1{link end}\n" + manyLines + "{anchor end}end\n", "",
-         {"1:1: warning: a document of the large record carries no contents list"}},
+         {"1:1: warning: a document of the large record keeps no list of its anchors"}},
         {"seven digits in a large text", "x{link}1000002\n" + manyLines + "end\n", "",
          {"1:2: warning: only the first 6 digits of a link count: it leads to line 100000"}},
         {"a digit after a named link", "{anchor a}x{link a}2 apples\n", "",
