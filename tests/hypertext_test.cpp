@@ -1,9 +1,7 @@
-// The keys a document with links or anchors adds: Tab and Shift-Tab over
-// the links on the screen (paging on where none is left), Enter, the
-// history of jumps (Backspace, Alt-Left, Alt-Right), G for a line; the same
-// screens as before for those keys in a document without either; the
-// readable form's {link NAME}words{/link}, and the anchors the record keeps
-// for the source to give back.
+// The keys a document with links adds: Tab and Shift-Tab over the links on
+// the screen (paging on where none is left), Enter, the history of jumps
+// (Backspace, Alt-Left, Alt-Right), G for a line; and the same screens as
+// before for those keys in a document without links or anchors.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,8 +9,6 @@
 #include <vector>
 
 #include "program/key_loop.h"
-#include <cstring>
-
 #include "ravelin/commands.h"
 #include "ravelin/record.h"
 #include "ravelin/source_form.h"
@@ -23,30 +19,26 @@ namespace {
 constexpr uint8_t kSelected = 0x70;
 constexpr uint16_t ShiftTab = 0x0F00, AltLeft = 0x9B00, AltRight = 0x9D00;
 
-// The fixture, in the readable form: links in running text, more than nine
-// of them in lines 1 to 99, one below line 99, targets far below line 99.
-std::string fixtureSource() {
+// The fixture, as the record holds it: links in running text, their words
+// between UnderlineOn and UnderlineOff after the number, more than nine of
+// them in lines 1 to 99, one below line 99, targets far below line 99, and
+// one whose target is no line. (hypertext_source_test.cpp builds the same
+// text from the readable form.)
+std::string fixtureText() {
     std::map<int, std::string> lines = {
-        {1, "{anchor top}Start: see {link one}part one{/link} and {link two}part two{/link} here."},
-        {40, "Line 40 leads {link two}deep{/link} down."},
-        {120, "{anchor one}Line 120, part one; back to the {link top}start{/link}."},
-        {150, "{anchor two}Line 150, part two"},
-        {160, "Line 160 {link}7{u}nowhere{/u}"}, // made a link to line 0 below
+        {1, "Start: see \x0f" "120\x03part one\x04 and \x0f" "150\x03part two\x04 here."},
+        {40, "Line 40 leads \x0f" "150\x03" "deep\x04 down."},
+        {120, "Line 120, part one; back to the \x0f" "1\x03start\x04."},
+        {150, "Line 150, part two"},
+        {160, "Line 160 \x0f" "0\x03nowhere\x04"},
     };
-    for (int k = 2; k <= 9; k++) lines[k] = "Line " + std::to_string(k) + " {link top}up{/link}";
-    std::string source = "p\tHypertext\n";
+    for (int k = 2; k <= 9; k++) lines[k] = "Line " + std::to_string(k) + " \x0f" "1\x03up\x04";
+    std::string text = "p\tHypertext\r";
     for (int n = 1; n <= 200; n++) {
         auto it = lines.find(n);
-        source += (it == lines.end() ? "Line " + std::to_string(n) : it->second) + "\n";
+        text += (it == lines.end() ? "Line " + std::to_string(n) : it->second) + "\r";
     }
-    return source;
-}
-
-std::string textOf(const std::string& source) {
-    Diagnostics ds;
-    DocumentText t = readSource(source, "fixture", SourceOptions{}, ds);
-    for (const Diagnostic& d : ds) EXPECT_TRUE(d.warning) << formatDiagnostic(d);
-    return t.bytes;
+    return text + " ";
 }
 
 std::string screenImage(const TestMachine& m) {
@@ -102,8 +94,7 @@ std::vector<uint16_t> times(int n, uint16_t key) { return std::vector<uint16_t>(
 
 TEST(Hypertext, TabShiftTabEnterAndTheWayBack) {
     using namespace keys;
-    std::string text = textOf(fixtureSource());
-    text.replace(text.find("\x0f" "7\x03"), 2, "\x0f" "0"); // no line: the build refuses it, a record may hold it
+    const std::string text = fixtureText();
     const uint16_t Tab = TabKey;
     struct Case {
         const char* what;
@@ -160,7 +151,7 @@ TEST(Hypertext, TabShiftTabEnterAndTheWayBack) {
 }
 
 TEST(Hypertext, TheHistoryKeepsTheLast64Jumps) {
-    const std::string text = textOf(fixtureSource());
+    const std::string text = fixtureText();
     // 70 jumps by G: to lines 2, 3, ... 71.
     std::vector<uint16_t> k;
     for (int n = 2; n <= 71; n++) {
@@ -194,110 +185,3 @@ TEST(Hypertext, ADocumentWithoutLinksShowsWhatItShowedForEveryAddedKey) {
     }
 }
 
-TEST(Hypertext, LinkWordsInTheReadableForm) {
-    struct Case {
-        const char* what;
-        std::string source;
-        std::string text;  // as the record holds it, when accepted
-        std::string fault; // part of the one refusal, when refused
-    } cases[] = {
-        {"words after the number between UnderlineOn and UnderlineOff",
-         "{anchor a}See {link a}the top{/link} now\n", "See \x0f" "1\x03the top\x04 now\r ", ""},
-        {"a link without words keeps its meaning", "{anchor a}1{link a}  Menu\n", "1\x0f" "1  Menu\r ", ""},
-        {"words that begin with a digit stay apart from the number", "{anchor a}{link a}1998{/link}\n",
-         "\x0f" "1\x03" "1998\x04\r ", ""},
-        {"{/link} with none open", "x{/link}\n", "", "1:2: error: {/link} ends the words"},
-        {"a style among the words", "{anchor a}{link a}a {b}b{/b}{/link}\n", "", "{b} among a link's words"},
-        {"a second link before {/link}: the first has no words", "{anchor a}1{link a} and {link a}b{/link}\n",
-         "1\x0f" "1 and \x0f" "1\x03" "b\x04\r ", ""},
-        {"no words", "{anchor a}{link a}{/link}\n", "", "holds no words"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Diagnostics ds;
-        DocumentText t = readSource(c.source, "d", SourceOptions{}, ds);
-        std::string faults;
-        for (const Diagnostic& d : ds) faults += formatDiagnostic(d) + "\n";
-        if (c.fault.empty()) {
-            EXPECT_EQ(faults, "");
-            EXPECT_EQ(t.bytes, c.text);
-            // The source ravelin gives back builds the same record.
-            Diagnostics again;
-            EXPECT_EQ(readSource(writeReadableSource(t.bytes), "d", SourceOptions{}, again).bytes, t.bytes);
-            EXPECT_TRUE(again.empty());
-        } else {
-            EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
-            EXPECT_TRUE(hasErrors(ds));
-        }
-    }
-}
-
-namespace {
-
-DocumentImage recordWithContents(const std::string& source) {
-    Diagnostics ds;
-    DocumentText t = readSource(source, "fixture", SourceOptions{}, ds);
-    for (const Diagnostic& d : ds) EXPECT_TRUE(d.warning) << formatDiagnostic(d);
-    EXPECT_FALSE(t.contents.empty());
-    return fillRecord(t.bytes, kDefaultColours, t.contents);
-}
-
-std::string anchorsOnly(int anchors) {
-    std::string source = "p\tAnchors\n";
-    for (int n = 1; n <= 100; n++)
-        source += (n % 3 == 0 && n / 3 <= anchors ? "{anchor a" + std::to_string(n) + "}Part " : "Line ") +
-                  std::to_string(n) + "\n";
-    return source;
-}
-
-void runRecord(Viewed& r, const DocumentImage& record, const std::vector<uint16_t>& keys) {
-    r.m.config.rows = 25;
-    for (uint16_t k : keys) r.m.type(k);
-    ASSERT_TRUE(r.m.run(record).waiting());
-    r.top = int(viewerState.lineNo) - 23 + 1;
-    r.selected = selectedText(r.m);
-    r.bells = r.m.bells();
-}
-
-} // namespace
-
-TEST(Hypertext, ADocumentWithAnchorsAloneHasTheAddedKeys) {
-    using namespace keys;
-    // 30 anchors, on lines 3, 6, ... 90; no link in the text.
-    const DocumentImage record = recordWithContents(anchorsOnly(30));
-    Viewed line50, tab;
-    runRecord(line50, record, typed("G50") + std::vector<uint16_t>{Enter});
-    EXPECT_EQ(line50.top, 50);
-    runRecord(tab, record, {TabKey, Enter});
-    EXPECT_EQ(tab.top, 1);
-    EXPECT_EQ(tab.selected, "");
-}
-
-TEST(Hypertext, TheRecordKeepsTheAnchorsSoThatSourceGivesThemBack) {
-    const std::string source = fixtureSource();
-    const DocumentImage record = recordWithContents(source);
-    Diagnostics faults;
-    checkRecord(record, "r", faults);
-    EXPECT_TRUE(faults.empty());
-
-    const std::string text = recordText(record), contents = recordContents(record);
-    const std::string written = writeReadableSource(text, kDefaultColours, contents);
-    for (const char* part : {"{anchor top}Start: see {link one}part one{/link} and {link two}part two{/link}",
-                             "{anchor one}Line 120", "{anchor two}Line 150", "Line 2 {link top}up{/link}",
-                             "Line 160 {link}7{u}nowhere{/u}"})
-        EXPECT_NE(written.find(part), std::string::npos) << part;
-    Diagnostics ds;
-    DocumentText again = readSource(written, "again", SourceOptions{}, ds);
-    EXPECT_EQ(again.bytes, text);
-    EXPECT_EQ(again.contents, contents);
-    const DocumentImage rebuilt = fillRecord(again.bytes, kDefaultColours, again.contents);
-    EXPECT_EQ(std::memcmp(&rebuilt, &record, sizeof record), 0);
-
-    // A list that is not one ravelin writes is refused by the check.
-    DocumentImage damaged = record;
-    damaged.text[textLengthOf(record) + 2] = 'x';
-    Diagnostics damagedFaults;
-    checkRecord(damaged, "r", damagedFaults);
-    ASSERT_EQ(damagedFaults.size(), 1u);
-    EXPECT_NE(damagedFaults[0].message.find("contents list"), std::string::npos);
-}
