@@ -215,6 +215,27 @@ const cases = [
     await page.click("#keys button[data-alt='48']");
     await near("Welcome.");
   }, "tour"],
+  ["the links' keys: Tab and Enter, Backspace, Alt-Right and Alt-Left within the document, G for a line",
+   async (page) => {
+    await page.goto(pageUrl("tour"));
+    await waitFor(page, "A Tour of the Link Keys", 0);
+    await statusShows(page, 23);
+    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
+                                                text, { timeout: 5000 });
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    await near("Moving through a document");
+    await page.keyboard.press("Backspace");
+    await near("Welcome.");
+    await page.keyboard.press("Alt+ArrowRight");
+    await near("Moving through a document");
+    await page.keyboard.press("Alt+ArrowLeft");
+    await near("Welcome.");
+    expect(page.url() === pageUrl("tour"), "the browser stayed on the page: " + page.url());
+    await page.keyboard.type("g44");
+    await page.keyboard.press("Enter");
+    await near("Alt and a digit");
+  }, "tour"],
   ["the colour argument from the address: a scheme, and a bad one's message", async (page) => {
     await page.goto(pageUrl("sample", "99"));
     await page.waitForFunction(() => Ravelin.exitCode === 0);
