@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,6 +106,17 @@ std::string anchorsOnly(int anchors) {
     return source;
 }
 
+std::string screenOf(const TestMachine& m) {
+    std::string image;
+    for (int row = 1; row <= 25; row++)
+        for (int column = 1; column <= 80; column++) {
+            Cell c = m.cell(column, row);
+            image += char(c.ch);
+            image += char(c.attr);
+        }
+    return image;
+}
+
 void runRecord(Viewed& r, const DocumentImage& record, const std::vector<uint16_t>& keys) {
     r.m.config.rows = 25;
     for (uint16_t k : keys) r.m.type(k);
@@ -128,6 +141,32 @@ TEST(Hypertext, ADocumentWithAnchorsAloneHasTheAddedKeys) {
     runRecord(tab, record, {TabKey, Enter});
     EXPECT_EQ(tab.top, 1);
     EXPECT_FALSE(tab.highlighted);
+}
+
+TEST(Hypertext, TheNineDocumentsShowWhatTheyShowedForEveryAddedKey) {
+    using namespace keys;
+    for (const char* name : {"banklist", "instruct", "instant", "philosophy", "reportreq", "helpkeys", "intro",
+                             "tactics", "agencies"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(DOCUMENTS_DIR) + "/" + name + ".txt", std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Diagnostics ds;
+        DocumentText t = readSource(source, name, SourceOptions{}, ds);
+        ASSERT_FALSE(hasErrors(ds));
+        EXPECT_TRUE(t.contents.empty());
+        const DocumentImage record = fillRecord(t.bytes, kDefaultColours, t.contents);
+        Viewed before;
+        runRecord(before, record, {PgDn});
+        for (uint16_t key : {TabKey, uint16_t(0x0F00), Enter, Backspace, uint16_t(0x9B00), uint16_t(0x9D00),
+                             ascii('G'), ascii('C')}) {
+            SCOPED_TRACE(key);
+            Viewed after;
+            runRecord(after, record, {PgDn, key});
+            EXPECT_TRUE(screenOf(after.m) == screenOf(before.m));
+            EXPECT_EQ(after.m.bells(), 0u);
+            EXPECT_FALSE(after.m.cursorVisible());
+        }
+    }
 }
 
 TEST(Hypertext, TheRecordKeepsTheAnchorsSoThatSourceGivesThemBack) {
