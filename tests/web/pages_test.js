@@ -236,6 +236,32 @@ const cases = [
     await page.keyboard.press("Enter");
     await near("Alt and a digit");
   }, "tour"],
+  ["a place in the address: #line-N and #NAME open the page there, beside a colour argument or alone",
+   async (page, tmp) => {
+    let source = "{header f}Places\n";
+    for (let n = 1; n <= 200; n++)
+      source += (n === 150 ? "{anchor far}Line 150, far down" : n === 2 ? "See {link far}the far part{/link}." :
+                 "Line " + n) + "\n";
+    fs.writeFileSync(path.join(tmp, "places.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "places.txt"), "-o", path.join(tmp, "places.html")]);
+    const at = (fragment) => "file://" + path.join(tmp, "places.html") + "#" + fragment;
+    const top = async (text) => {
+      await page.waitForFunction((t) => Ravelin.screenText()[1].startsWith(t), text, { timeout: 5000 });
+    };
+    await page.goto(at("far"));
+    await top("Line 150, far down");
+    await page.goto("about:blank");
+    await page.goto(at("line-40"));
+    await top("Line 40 ");
+    await page.goto("about:blank");
+    await page.goto(at("11&far"));
+    await top("Line 150, far down");
+    await page.goto("about:blank");
+    await page.goto(at("nowhere"));  // no such anchor: the document from its start
+    await statusShows(page, 23);
+    expect((await screen(page))[2].startsWith("See the far part."), "the first page");
+  }, null],
   ["the colour argument from the address: a scheme, and a bad one's message", async (page) => {
     await page.goto(pageUrl("sample", "99"));
     await page.waitForFunction(() => Ravelin.exitCode === 0);
