@@ -231,10 +231,36 @@ const cases = [
     await near("Moving through a document");
     await page.keyboard.press("Alt+ArrowLeft");
     await near("Welcome.");
-    expect(page.url() === pageUrl("tour"), "the browser stayed on the page: " + page.url());
+    expect(page.url().startsWith(pageUrl("tour")), "the browser stayed on the page: " + page.url());
     await page.keyboard.type("g44");
     await page.keyboard.press("Enter");
     await near("Alt and a digit");
+  }, "tour"],
+  ["the browser's history follows the jumps: the place in the address, Back and Forward within the document",
+   async (page) => {
+    await page.goto(pageUrl("tour"));
+    await waitFor(page, "A Tour of the Link Keys", 0);
+    await statusShows(page, 23);
+    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
+                                                text, { timeout: 5000 });
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    await near("Moving through a document");
+    await page.waitForFunction(() => location.hash === "#line-18", null, { timeout: 5000 });
+    await page.keyboard.press("Alt+3");
+    await near("Alt and a digit");
+    await page.waitForFunction(() => location.hash === "#line-44", null, { timeout: 5000 });
+    await page.goBack();
+    await near("Moving through a document");
+    await page.goBack();
+    await near("Welcome.");
+    expect(page.url() === pageUrl("tour"), "back at the page's own address: " + page.url());
+    await page.goForward();
+    await near("Moving through a document");
+    expect(page.url() === pageUrl("tour") + "#line-18", "forward: " + page.url());
+    await page.keyboard.press("End"); // paging is no jump: the address stays
+    await waitFor(page, " End ", 24);
+    expect(page.url() === pageUrl("tour") + "#line-18", "after End: " + page.url());
   }, "tour"],
   ["a place in the address: #line-N and #NAME open the page there, beside a colour argument or alone",
    async (page, tmp) => {
