@@ -262,6 +262,40 @@ const cases = [
     await waitFor(page, " End ", 24);
     expect(page.url() === pageUrl("tour") + "#line-18", "after End: " + page.url());
   }, "tour"],
+  ["a click on a menu line or on a link's words follows the link; elsewhere it does nothing", async (page, tmp) => {
+    const clickOn = async (text) => {
+      const point = await page.evaluate((t) => {
+        const rows = Ravelin.screenText(), r = rows.findIndex((row) => row.includes(t));
+        const box = document.querySelectorAll("#screen .row")[r].getBoundingClientRect();
+        return { x: box.left + (rows[r].indexOf(t) + 2.5) * box.width / 80, y: (box.top + box.bottom) / 2 };
+      }, text);
+      await page.mouse.click(point.x, point.y);
+    };
+    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
+                                                text, { timeout: 5000 });
+    await page.goto(pageUrl("tour"));
+    await statusShows(page, 23);
+    await clickOn("Alt and a digit");
+    await near("Alt and a digit");
+    await page.keyboard.press("Home");
+    await statusShows(page, 23);
+    await clickOn("Each part ends"); // no link on that line
+    await page.waitForTimeout(300);
+    expect((await screen(page))[24].includes("  23 "), "the page stayed");
+
+    let source = "{header f}Words\n{anchor top}Top line\nSee {link far}the far part{/link} or not.\n";
+    for (let n = 3; n <= 99; n++) source += (n === 80 ? "{anchor far}Line 80, far down" : "Line " + n) + "\n";
+    fs.writeFileSync(path.join(tmp, "words.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "words.txt"), "-o", path.join(tmp, "words.html")]);
+    await page.goto("file://" + path.join(tmp, "words.html"));
+    await statusShows(page, 23);
+    await clickOn("or not"); // beside the words: nothing
+    await page.waitForTimeout(300);
+    expect((await screen(page))[24].includes("  23 "), "beside the words the page stayed");
+    await clickOn("far part");
+    await near("Line 80, far down");
+  }, null],
   ["a place in the address: #line-N and #NAME open the page there, beside a colour argument or alone",
    async (page, tmp) => {
     let source = "{header f}Places\n";
