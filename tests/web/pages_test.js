@@ -296,6 +296,22 @@ const cases = [
     await clickOn("far part");
     await near("Line 80, far down");
   }, null],
+  ["web addresses are links to a new tab: http, https and mailto only", async (page, tmp) => {
+    const source = "{header f}Addresses\nSee https://example.org/docs/a?b=1&c=2, or write to mailto:desk@example.org.\n" +
+                   "Plain http://example.net, never javascript:alert(1) nor ftp://example.com/f\n";
+    fs.writeFileSync(path.join(tmp, "web.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "web.txt"), "-o", path.join(tmp, "web.html")]);
+    await page.goto("file://" + path.join(tmp, "web.html"));
+    await statusShows(page, 23);
+    const links = await page.evaluate(() => Array.from(document.querySelectorAll("#screen a"),
+      (a) => [a.getAttribute("href"), a.textContent, a.target, a.rel].join(" ")));
+    const want = ["https://example.org/docs/a?b=1&c=2 https://example.org/docs/a?b=1&c=2 _blank noopener noreferrer",
+                  "mailto:desk@example.org mailto:desk@example.org _blank noopener noreferrer",
+                  "http://example.net http://example.net _blank noopener noreferrer"];
+    expect(JSON.stringify(links) === JSON.stringify(want), "links: " + JSON.stringify(links));
+    expect((await screen(page))[1].startsWith("See https://example.org/docs/a?b=1&c=2, or"), "the text as it was");
+  }, null],
   ["a place in the address: #line-N and #NAME open the page there, beside a colour argument or alone",
    async (page, tmp) => {
     let source = "{header f}Places\n";
