@@ -296,6 +296,29 @@ const cases = [
     await clickOn("far part");
     await near("Line 80, far down");
   }, null],
+  ["the Contents button: the anchors' first words, each going to its line; none without anchors", async (page, tmp) => {
+    let source = "{header f}Parts\n{anchor top}The top\n";
+    for (let n = 2; n <= 120; n++)
+      source += (n === 60 ? "{anchor middle}{b}Middle{/b} part" : n === 110 ? "{anchor last}\tLast part" : "Line " + n) + "\n";
+    fs.writeFileSync(path.join(tmp, "parts.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "parts.txt"), "-o", path.join(tmp, "parts.html")]);
+    await page.goto("file://" + path.join(tmp, "parts.html"));
+    await statusShows(page, 23);
+    await page.click("#contents-key");
+    const entries = await page.evaluate(() => Array.from(document.querySelectorAll("#contents button"), (b) => b.textContent));
+    expect(JSON.stringify(entries) === JSON.stringify(["The top", "Middle part", "Last part"]), "entries: " + entries);
+    await page.click("#contents button:nth-child(2)");
+    await page.waitForFunction(() => Ravelin.screenText()[1].startsWith("Middle part"), null, { timeout: 5000 });
+    expect(await page.isHidden("#contents"), "the list closes");
+    await page.click("#contents-key");
+    await page.keyboard.press("Escape");
+    expect(await page.isHidden("#contents"), "Esc closes the list");
+    await statusShows(page, 60 + 22); // and reaches no further: the document is as it was
+    await page.goto(pageUrl("tour"));
+    await statusShows(page, 23);
+    expect(await page.isHidden("#contents-key"), "no Contents button without anchors");
+  }, null],
   ["web addresses are links to a new tab: http, https and mailto only", async (page, tmp) => {
     const source = "{header f}Addresses\nSee https://example.org/docs/a?b=1&c=2, or write to mailto:desk@example.org.\n" +
                    "Plain http://example.net, never javascript:alert(1) nor ftp://example.com/f\n";
