@@ -43,10 +43,10 @@ TextPosition findMark(const ViewerState& s, TextPosition p, int step) {
     return 0;
 }
 
-// The contents list of the anchors that ravelin writes after the text's
-// final blank (ravelin/contents_list.h), where no reader of the record looks:
-// drawing, find, print and the index all stop at the final LineEnd. It
-// begins with two LinkMarks.
+// The list of the anchors that ravelin writes after the text's final blank
+// (ravelin/contents_list.h), where no reader of the record looks: drawing,
+// find, print and the index all stop at the final LineEnd. It begins with
+// two LinkMarks.
 bool hasAnchorList(const ViewerState& s) {
     const TextPosition p = s.lastPos + 2; // past the final LineEnd and blank
     return !s.largeText && p < s.textEnd && s.text[p] == LinkMark && s.text[p + 1] == LinkMark;
