@@ -33,17 +33,16 @@ function(ravelin_small_program target)
   endif()
 endfunction()
 
-# The per-frame and per-byte work (the renderer, the screen writes, the line
-# drawing, the line index and the find's scan) is optimized for speed as
-# well as size (-Os, about 2 KB more); the rest for size alone (-Oz). The
-# terminal host and the key decoder stay at -Oz: the one makes a few calls a
-# frame, none a cell, the other reads the few bytes of a key, and -Os costs
-# 1.7 KB and 0.2 KB there, more than the 80 KiB a program may take allows.
-# The folder that compiles one of these files names it, beside its target:
-# platform/ (renderer.cpp), screen/
-# (screen.cpp), viewer/ (page.cpp), search/ (find.cpp) and document/
-# (line_index.cpp). On arm64 the size comes first (its program is to be no
-# larger than the x86-64 one): -Oz throughout.
+# The work over every cell of a frame (the renderer and the screen writes)
+# is optimized for speed as well as size (-Os); the rest for size alone
+# (-Oz). The line drawing, the line index, the find's scan and the key
+# decoder were at -Os too; at -Oz they take 736 bytes less, the room the
+# links' keys needed, for no change measured from outside (README,
+# Benchmarks). The terminal host stays at -Oz: it makes a few calls a frame,
+# none a cell, and -Os there costs more than a program's room allows. The folder that compiles one of
+# these files names it, beside its target: platform/ (renderer.cpp) and
+# screen/ (screen.cpp). On arm64 the size comes first (its program is to be
+# no larger than the x86-64 one): -Oz throughout.
 function(ravelin_per_frame_sources)
   if(RAVELIN_SMALL_INNER AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Os)

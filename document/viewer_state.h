@@ -51,4 +51,7 @@ struct ViewerState {
     bool largeText = false;
     uint8_t indexShift = 0;
     TextPosition textEnd = 0;
+    // The LinkMark Tab chose, whose words litFrom..litTo are drawn in the
+    // highlight; any row drawn afterwards ends the choice.
+    TextPosition selected = 0, litFrom = 0, litTo = 0;
 };

@@ -11,6 +11,7 @@
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "search/find.h"
+#include "search/hypertext.h"
 #include "search/links.h"
 #include "viewer/help.h"
 #include "viewer/input_field.h"
@@ -128,7 +129,7 @@ void extendedKeyAction(ViewerState& s) {
     case scan::PgUp: pageBack(s); break;
     case scan::Home: case scan::CtrlPgUp: firstPage(s); break;
     case kCtrlPgDnUpper: case scan::End: lastPage(s); break;
-    default: break;
+    default: hypertextKey(s); break;
     }
 }
 
@@ -149,6 +150,8 @@ void plainKeyAction(ViewerState& s) {
             printCommand(s);
             showKeyBar(s);
         }
+    } else {
+        hypertextKey(s);
     }
 }
 

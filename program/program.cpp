@@ -7,6 +7,7 @@
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "search/find.h"
+#include "search/hypertext.h"
 #include "viewer/input_field.h"
 #include "viewer/read_key.h"
 #include "program/key_loop.h"
@@ -23,6 +24,7 @@ void freshImage() {
     findVars = FindVars{};
     inputFieldVars = InputFieldVars{};
     printVars = PrintVars{};
+    hypertextVars = HypertextVars{};
 }
 
 } // namespace

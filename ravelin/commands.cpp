@@ -100,6 +100,16 @@ DocumentText readSource(const std::string& bytes, const std::string& file, const
     // even when some characters were refused.
     checkText(t, file, ds);
     checkLinks(t, file, ds, o.strict);
+    if (!t.contents.empty() && (needsLargeRecord(t.bytes) || t.bytes.size() + t.contents.size() > kTextSize)) {
+        ds.push_back(Diagnostic{file, 1, 1, true,
+                                needsLargeRecord(t.bytes)
+                                    ? "a document of the large record keeps no list of its anchors: ravelin "
+                                      "source gives its links back by number"
+                                    : "the list of the anchors (" + decimal((long long)t.contents.size()) +
+                                          " bytes) does not fit after the text: ravelin source gives the links "
+                                          "back by number"});
+        t.contents.clear();
+    }
     std::stable_sort(ds.begin(), ds.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
@@ -201,7 +211,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     std::string image(templateImage), why;
     // --colours wins over the source's own {colours} line.
     const uint8_t* colours = o.coloursGiven || !text.coloursGiven ? o.colours : text.colours;
-    if (!makeEdition(image, o.form, text.bytes, colours, why)) return refuse("ravelin", why);
+    if (!makeEdition(image, o.form, text.bytes, colours, why, text.contents)) return refuse("ravelin", why);
     const bool page = o.form == RecordForm::Page;
     if (page) {
         fillPageText(image, text.bytes, pageName(o.program));
@@ -233,7 +243,7 @@ namespace {
 // sound: those a source of it has, so that `info` and `source` agree.
 void checkEditionText(const EditionRecord& edition, const std::string& path, bool strict, Diagnostics& ds) {
     if (hasErrors(ds)) return;
-    DocumentText text{edition.text, placesInText(edition.text)};
+    DocumentText text{edition.text, placesInText(edition.text), false, {}, edition.contents};
     checkText(text, path, ds);
     checkLinks(text, path, ds, strict);
 }
@@ -316,7 +326,7 @@ int sourceOfBytes(const std::string& bytes, const std::string& edition, std::str
     const CarriedLookup lookup = recordForm ? CarriedLookup::None : findCarriedSource(bytes, record.end, carried, why);
     if (lookup == CarriedLookup::Damaged)
         return refuse(edition, why + "; --record gives the readable form of its record");
-    source = lookup == CarriedLookup::Found ? std::move(carried.bytes) : writeReadableSource(record.text, record.colours);
+    source = lookup == CarriedLookup::Found ? std::move(carried.bytes) : writeReadableSource(record.text, record.colours, record.contents);
     return 0;
 }
 

@@ -56,6 +56,9 @@ struct DocumentText {
     // the defaults.
     bool coloursGiven = false;
     uint8_t colours[3] = {kDefaultColours[0], kDefaultColours[1], kDefaultColours[2]};
+    // The contents list of the named anchors (ravelin/contents_list.h), which
+    // the record carries after the text; empty when there are none.
+    std::string contents;
 };
 
 // The places of a text that is its own source: lines split at LineEnd,

@@ -72,6 +72,7 @@ EditionLookup readEditionRecord(const std::string& bytes, const std::string& fil
     }
     checkRecord(*image, file, faults);
     record.text = recordText(*image);
+    record.contents = recordContents(*image);
     record.colours[0] = image->barColour;
     record.colours[1] = image->textColour;
     record.colours[2] = image->styleColour;

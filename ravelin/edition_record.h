@@ -11,6 +11,7 @@
 struct EditionRecord {
     const char* kind = "program"; // "program" or "page"
     std::string text;             // the record's text in use
+    std::string contents;         // the contents list after it (ravelin/contents_list.h), or ""
     uint8_t colours[3] = {0, 0, 0}; // bar, text, style
     // A large record (document/large_record.h): its figures as it holds them.
     bool large = false;

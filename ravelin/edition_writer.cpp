@@ -8,7 +8,7 @@
 #include "ravelin/record_block.h"
 
 bool makeEdition(std::string& image, RecordForm form, const std::string& text, const uint8_t colours[3],
-                 std::string& why) {
+                 std::string& why, const std::string& contents) {
     // A text the standard record cannot hold gets the large record: in a
     // page's record block, or appended to a program with a stub in its slot.
     const bool large = needsLargeRecord(text);
@@ -20,7 +20,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
             return false;
         }
         image.replace(block->first, block->second - block->first,
-                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours)));
+                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours, contents)));
         return true;
     }
     std::optional<size_t> offset = findRecord(image, why);
@@ -28,7 +28,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
         why = "the template viewer " + why;
         return false;
     }
-    const DocumentImage record = large ? largeStub(image.size(), largeBytes.size(), colours) : fillRecord(text, colours);
+    const DocumentImage record = large ? largeStub(image.size(), largeBytes.size(), colours) : fillRecord(text, colours, contents);
     std::memcpy(image.data() + *offset, &record, sizeof record);
     image += largeBytes;
     return true;

@@ -23,7 +23,8 @@ int viewCommand(const std::string& source, const SourceOptions& options, const s
     if (hasErrors(ds)) return 1;
 
     std::string image(templateImage), why;
-    if (!makeEdition(image, RecordForm::Binary, text.bytes, text.colours, why)) return refuse("ravelin", why);
+    if (!makeEdition(image, RecordForm::Binary, text.bytes, text.colours, why, text.contents))
+        return refuse("ravelin", why);
 
     // The program runs from memory: an anonymous file, never on a disk.
     std::string name = source.substr(source.rfind('/') + 1);

@@ -5,6 +5,7 @@
 
 #include "document/control_codes.h"
 #include "document/viewer_state.h"
+#include "ravelin/contents_list.h"
 #include "ravelin/document_text.h"
 #include "ravelin/text_out.h"
 
@@ -16,9 +17,19 @@ constexpr size_t kMarkerOffset = 2; // from the first byte of the record
 
 } // namespace
 
-DocumentImage fillRecord(const std::string& text, const uint8_t colours[3]) {
-    return makeDocumentImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), colours[0], colours[1],
-                             colours[2]);
+DocumentImage fillRecord(const std::string& text, const uint8_t colours[3], const std::string& contents) {
+    DocumentImage r = makeDocumentImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), colours[0],
+                                        colours[1], colours[2]);
+    if (text.size() + contents.size() <= kTextSize) std::memcpy(r.text + text.size(), contents.data(), contents.size());
+    return r;
+}
+
+std::string recordContents(const DocumentImage& record) {
+    const size_t length = textLengthOf(record);
+    if (length < 2 || length >= kTextSize || record.text[length] != LinkMark) return "";
+    size_t end = kTextSize;
+    while (end > length && record.text[end - 1] == ' ') end--;
+    return std::string(reinterpret_cast<const char*>(record.text) + length, end - length);
 }
 
 std::string recordText(const DocumentImage& record) {
@@ -144,7 +155,11 @@ void checkRecord(const DocumentImage& record, const std::string& file, Diagnosti
         refuse(1, 1, "the record holds " + decimal((long long)lines) + " body lines, and the standard record " +
                          decimal(kMaxLines) + ": the viewer shows the first " + decimal(kMaxLines) +
                          ", and a source of it builds the large record");
-    for (size_t i = length; i < kTextSize; i++) {
+    std::vector<NamedLine> anchors;
+    const std::string contents = recordContents(record);
+    if (!contents.empty() && !readContentsList(contents, anchors))
+        refuse(places.back().line, places.back().column, "the contents list after the record's text is damaged");
+    for (size_t i = length + contents.size(); i < kTextSize; i++) {
         if (record.text[i] != ' ') {
             refuse(places.back().line, places.back().column,
                    "the record holds bytes other than blanks after its text (at position " +

@@ -12,7 +12,11 @@
 
 // A record holding `text` (at most 10000 bytes), blanks after it, and the
 // colours bar, text, style.
-DocumentImage fillRecord(const std::string& text, const uint8_t colours[3]);
+// `contents`, a contents list (ravelin/contents_list.h), goes after the
+// text's final blank when the two fit.
+DocumentImage fillRecord(const std::string& text, const uint8_t colours[3], const std::string& contents = "");
+// The contents list after the text of a record, or "" when it has none.
+std::string recordContents(const DocumentImage& record);
 
 // The record's text: its first textLength bytes (at most 10000).
 std::string recordText(const DocumentImage& record);

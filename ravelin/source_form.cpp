@@ -1,6 +1,7 @@
 #include "ravelin/source_form.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 #include "document/control_codes.h"
 #include "platform/cp437.h"
 #include "ravelin/colour_bytes.h"
+#include "ravelin/contents_list.h"
 #include "ravelin/text_out.h"
 #include "ravelin/typography.h"
 
@@ -23,6 +25,8 @@ constexpr Token tokens[] = {
     {"i", ItalicOn},     {"/i", ItalicOff},    {"link", LinkMark},
 };
 constexpr char kTokenOpen = '{';
+// A link's words stand after its number between these: underlined in print.
+constexpr uint8_t LinkWordsOn = UnderlineOn, LinkWordsOff = UnderlineOff;
 constexpr char kTokenClose = '}';
 
 bool isRecordControl(uint8_t code) {
@@ -224,6 +228,8 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
     std::vector<Anchor> anchors;
     std::set<std::string> anchorNames;
     std::vector<NamedLink> namedLinks;
+    // Inside {link NAME}words{/link}: where the words began, else npos.
+    size_t linkWords = std::string::npos;
     struct Replaced {
         char32_t ch;
         const char* form;
@@ -259,6 +265,10 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
     while (i < source.size()) {
         char ch = source[i];
         if (ch == '\n' || (ch == '\r' && i + 1 < source.size() && source[i + 1] == '\n')) {
+            if (linkWords != std::string::npos) {
+                refuse("a link's words end with {/link} on their own line");
+                linkWords = std::string::npos;
+            }
             put(LineEnd);
             sawLineEnd = true;
             i += ch == '\r' ? 2 : 1;
@@ -292,7 +302,17 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                         if (name == tok.name) found = &tok;
             }
             const int width = close == std::string::npos ? 1 : int(close - i + 1);
-            if (found) {
+            if (found && linkWords != std::string::npos) {
+                refuse(std::string(1, kTokenOpen) + found->name + "} among a link's words: they take the link's "
+                       "style alone, and end with {/link}");
+            } else if (name == "/link") {
+                if (linkWords == std::string::npos)
+                    refuse("{/link} ends the words of a {link NAME} on its line, and there is none open");
+                else if (linkWords == t.bytes.size())
+                    refuse("{link NAME}{/link} holds no words: write the words between them, or no {/link}");
+                put(LinkWordsOff);
+                linkWords = std::string::npos;
+            } else if (found) {
                 if (!t.bytes.empty() && isHeaderFlag(uint8_t(t.bytes[0])) &&
                     t.bytes.find(char(LineEnd)) == std::string::npos)
                     out.push_back(Diagnostic{file, p.line, p.column, true,
@@ -304,9 +324,20 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                 if (!isName(argument)) {
                     refuse("{link " + argument + "}: an anchor's name is a letter, then letters, digits, - _ or ."
                            " (at most 40); a link to line N is {link}N");
+                } else if (linkWords != std::string::npos) {
+                    refuse("a link among another link's words: end those with {/link} first");
                 } else {
                     namedLinks.push_back(NamedLink{argument, t.bytes.size(), p});
                     put(LinkMark);
+                    // Words up to a {/link} on this line carry the link: held
+                    // after its number in the style pair the record has for them.
+                    const size_t lineEnd = source.find('\n', close);
+                    const size_t wordsEnd = source.find("{/link}", close);
+                    const size_t nextLink = source.find("{link", close);
+                    if (wordsEnd != std::string::npos && wordsEnd < lineEnd && wordsEnd < nextLink) {
+                        put(LinkWordsOn);
+                        linkWords = t.bytes.size();
+                    }
                 }
             } else if (keyword == "anchor" && !argument.empty()) {
                 bool twice = isName(argument) && !anchorNames.insert(argument).second;
@@ -347,7 +378,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             } else if (keyword == "header") {
                 refuse("{header F}: F is the header flag, # (no printing), f (printer or file) or p (printer only)");
             } else {
-                refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} "
+                refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} {/link} "
                        "{anchor NAME} {header F} {colours B,T,S}, and \"{{\" writes a \"{\"; a text with no tokens "
                        "builds with --from plain");
                 i++;
@@ -401,6 +432,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
         i += n;
         p.column++;
     }
+    if (linkWords != std::string::npos) refuse("a link's words end with {/link} on their own line");
     finish(t, sawLineEnd, p, file, out);
 
     if (notUtf8) {
@@ -416,14 +448,18 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                                      decimal(r.count) + (r.count == 1 ? " time" : " times") +
                                      ", the first here (--strict refuses it)"});
     }
+    std::vector<NamedLine> named;
     {
         std::vector<size_t> anchorAt;
         for (const Anchor& a : anchors) anchorAt.push_back(a.at);
         std::vector<int> lines = bodyLinesAt(t.bytes, anchorAt);
-        for (size_t k = 0; k < anchors.size(); k++)
+        for (size_t k = 0; k < anchors.size(); k++) {
             if (lines[k] < 1) refuseAt(anchors[k].place, "an anchor in the header line: no link leads to the title");
+            else named.push_back(NamedLine{anchors[k].name, lines[k]});
+        }
     }
     if (!namedLinks.empty()) resolveLinks(t, anchors, namedLinks, file, out);
+    t.contents = contentsListOf(t.bytes, named);
 
     const std::string& b = t.bytes;
     if (!explicitHeader && b.size() > 1 && isHeaderFlag(uint8_t(b[0])) && uint8_t(b[1]) != Tab &&
@@ -469,21 +505,25 @@ DocumentText readRawSource(const std::string& source, const std::string& file, D
     return t;
 }
 
-std::string writeReadableSource(const std::string& text, const uint8_t colours[3]) {
+std::string writeReadableSource(const std::string& text, const uint8_t colours[3], const std::string& contents) {
     std::string s;
     s.reserve(text.size() + text.size() / 4); // room for some glyphs of two or three bytes
     if (colours && !std::equal(colours, colours + 3, kDefaultColours))
         s += "{colours " + formatColours(colours) + "}\n";
+    std::vector<NamedLine> anchors;
+    if (!contents.empty() && !readContentsList(contents, anchors)) anchors.clear();
+    std::map<int, std::string> nameOf; // the first anchor of a line names the links to it
+    for (const NamedLine& a : anchors) nameOf.emplace(a.line, a.name);
     size_t end = text.empty() ? 0 : text.size() - 1; // the trailing blank is implied
     size_t i = 0;
+    int line = !text.empty() && isHeaderFlag(uint8_t(text[0])) ? 0 : 1;
     // A header line whose title starts with no Tab is written so that it
     // reads as meant, with no warning of a header by accident.
     if (end > 1 && isHeaderFlag(uint8_t(text[0])) && uint8_t(text[1]) != Tab && uint8_t(text[1]) != LineEnd) {
         s += std::string("{header ") + text[0] + "}";
         i = 1;
     }
-    for (; i < end; i++) {
-        uint8_t ch = uint8_t(text[i]);
+    auto putChar = [&](uint8_t ch) {
         if (ch >= 0x20 && ch < 0x7F && ch != uint8_t(kTokenOpen)) {
             s += char(ch); // printable ASCII is its own glyph
         } else if (ch == LineEnd) {
@@ -498,6 +538,39 @@ std::string writeReadableSource(const std::string& text, const uint8_t colours[3
         } else {
             appendUtf8(s, cp437::glyph(ch));
         }
+    };
+    bool lineStarts = line == 1;
+    for (; i < end; i++) {
+        if (lineStarts && !anchors.empty()) {
+            for (const NamedLine& a : anchors)
+                if (a.line == line) s += "{anchor " + a.name + "}";
+        }
+        uint8_t ch = uint8_t(text[i]);
+        lineStarts = ch == LineEnd;
+        if (lineStarts) line++;
+        if (ch == LinkMark && !nameOf.empty()) {
+            size_t j = i + 1;
+            while (j < end && isDigit(uint8_t(text[j]))) j++;
+            const std::string digits = text.substr(i + 1, j - i - 1);
+            auto named = digits.empty() || digits.size() > 9 ? nameOf.end() : nameOf.find(int(std::strtol(digits.c_str(), nullptr, 10)));
+            if (named != nameOf.end() && decimal(named->first) == digits) {
+                s += "{link " + named->second + "}";
+                // Its words: UnderlineOn, characters of this line, UnderlineOff.
+                size_t k = j + 1;
+                while (j < end && uint8_t(text[j]) == LinkWordsOn && k < end && uint8_t(text[k]) != LineEnd &&
+                       uint8_t(text[k]) != LinkMark && !isStyleCode(uint8_t(text[k])))
+                    k++;
+                if (j < end && uint8_t(text[j]) == LinkWordsOn && k > j + 1 && k < end &&
+                    uint8_t(text[k]) == LinkWordsOff) {
+                    for (size_t w = j + 1; w < k; w++) putChar(uint8_t(text[w]));
+                    s += "{/link}";
+                    j = k + 1;
+                }
+                i = j - 1;
+                continue;
+            }
+        }
+        putChar(ch);
     }
     return s;
 }

@@ -12,6 +12,8 @@
 //
 //     {anchor NAME}    marks the line it stands on
 //     {link NAME}      a LinkMark and the number of the line {anchor NAME} marks
+//     {link NAME}words{/link}  the same, then the words that carry the link
+//                      between UnderlineOn and UnderlineOff, on one line
 //     {header F}       at the very start: the header flag F (# f p); the rest
 //                      of the line is the title
 //     {colours B,T,S}  alone on the first line: the record's three colours
@@ -42,6 +44,8 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
 DocumentText readRawSource(const std::string& source, const std::string& file, Diagnostics& out);
 
 // The readable source of a text that ends in a LineEnd and one blank, with
-// a {colours} line when `colours` are given and are not the defaults:
-// reading it back gives the same bytes and colours.
-std::string writeReadableSource(const std::string& text, const uint8_t colours[3] = nullptr);
+// a {colours} line when `colours` are given and are not the defaults, and
+// the anchors of a contents list (ravelin/contents_list.h) with the links to
+// their lines by name: reading it back gives the same bytes, colours and list.
+std::string writeReadableSource(const std::string& text, const uint8_t colours[3] = nullptr,
+                                const std::string& contents = "");

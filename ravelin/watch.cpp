@@ -41,7 +41,11 @@ bool viewImage(const std::string& source, const SourceOptions& options, std::str
     image.assign(templateImage);
     std::string why;
     std::optional<size_t> slot;
-    if (makeEdition(image, RecordForm::Binary, text.bytes, text.colours, why)) slot = findRecord(image, why);
+    // The anchors' list goes along where it leaves the record's last two
+    // bytes to the mark below.
+    const bool listFits = text.bytes.size() + text.contents.size() + 2 <= kTextSize;
+    if (makeEdition(image, RecordForm::Binary, text.bytes, text.colours, why, listFits ? text.contents : ""))
+        slot = findRecord(image, why);
     if (!slot) {
         ds.push_back(Diagnostic{"ravelin", 1, 1, false, why});
         return false;

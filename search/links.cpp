@@ -8,6 +8,7 @@
 #include "document/pstring.h"
 #include "screen/console.h"
 #include "screen/screen.h"
+#include "search/hypertext.h"
 #include "viewer/page.h"
 #include "viewer/status_line.h"
 
@@ -37,14 +38,23 @@ void followLink(ViewerState& s, TextPosition markerPos) {
         if (number.length < counted) number.append(s.text[p]);
         p++;
     }
-    uint32_t target = 0;
-    for (unsigned k = 1; k <= number.length; k++) target = target * 10 + uint32_t(number.at(k) - '0');
+    goToLine(s, number);
+}
 
-    if (number.length == 0 || target == 0 || target > s.lineCount) {
+void goToLine(ViewerState& s, const PString& number) {
+    uint32_t target = 0;
+    bool digits = number.length > 0;
+    for (unsigned k = 1; k <= number.length; k++) {
+        if (!isDigit(number.at(k))) digits = false;
+        target = target * 10 + uint32_t(number.at(k) - '0');
+    }
+
+    if (!digits || target == 0 || target > s.lineCount) {
         writeChar(kBell);
         showMessage(s, PString("Invalid line number"));
         return;
     }
+    rememberPlace(s);
     // The target goes on the top text row; near the end of the document the
     // rows below the last line stay blank rather than the page moving back.
     s.linesOnPage = target;
@@ -87,6 +97,7 @@ void mainMenuPick(ViewerState& s, uint8_t n) {
         if (n <= linkCount) followLink(s, s.linkPos[n]);
         return;
     }
+    rememberPlace(s);
     // i: the first line that starts at or after the main menu's first link
     // marker, that is the line after the main menu (or the main menu itself
     // when the marker is its first character). lineStart[lineCount + 1] lies

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "document/pstring.h"
 #include "document/viewer_state.h"
 
 // True when the document has recorded links (the help window asks too).
@@ -12,6 +13,10 @@ bool linksPresent();
 // Follows the link whose LinkMark stands at markerPos: its target line
 // becomes the top text row, or the bell and "Invalid line number".
 void followLink(ViewerState& s, TextPosition markerPos);
+// Puts the line whose decimal number is `number` on the top text row and
+// remembers the page left; the bell and "Invalid line number" when it is
+// empty, holds any other character, or is no line of the document.
+void goToLine(ViewerState& s, const PString& number);
 // Digit key '1'..'9': follows the link right after that digit on the page.
 void menuPick(ViewerState& s, uint8_t digit);
 // Alt-n: n = 1..9 follows the n-th recorded link, n = 0 shows the main menu.

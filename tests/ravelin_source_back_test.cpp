@@ -54,8 +54,9 @@ std::vector<Source> sources() {
     all.push_back({"a header by accident, raw", "first line\rand a body\r", true, ""});
     all.push_back({"links to no line, raw", "p\tT\r\x0f" "99 past\r1\x0f" "0 zero\r\x0f\r", true, ""});
     all.push_back({"colours of its own", "p\tT\nx\n", false, "--colours 1,0x2F,200"});
-    all.push_back({"named anchors come back as numbers",
-                   "p\tT\n\t1{link b}  Part b\n{anchor a}a\n{anchor b}b {b}2{/b}{link a}\n", false, ""});
+    all.push_back({"named anchors and a link's words",
+                   "p\tT\n\t1{link b}  Part b\n{anchor a}a, {link b}to b{/link}\n{anchor b}b {b}2{/b}{link a}\n", false,
+                   ""});
     all.push_back({"a title and nothing else", "#\tOnly a title\n", false, ""});
     all.push_back({"no header, a blank first line", "\n{{x} ☺ ═\n", false, ""});
     all.push_back({"a BOM, CR LF, typography, names and anchors",
@@ -122,6 +123,17 @@ TEST(SourceBack, EveryEditionsSourceBuildsTheSameEditionAgain) {
             EXPECT_TRUE(withoutCarriedSource(built) == built);
         }
     }
+}
+
+TEST(SourceBack, AnchorsComeBackByName) {
+    std::string dir = scratchDirectory();
+    writeFile(dir + "/source", "p\tT\n\t1{link b}  Part b\n{anchor a}a, {link b}to b{/link}\n{anchor b}b\n");
+    ASSERT_EQ(runRavelin("build " + dir + "/source -o " + dir + "/doc").exitCode, 0);
+    CommandRun back = runRavelin("source " + dir + "/doc");
+    EXPECT_EQ(back.out, "p\tT\n\t1{link b}  Part b\n{anchor a}a, {link b}to b{/link}\n{anchor b}b\n");
+    CommandRun info = runRavelin("info " + dir + "/doc");
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("well-formed: yes"), std::string::npos);
 }
 
 TEST(SourceBack, EachProgramOfTheBuildGivesBackItsOwnSource) {

@@ -833,6 +833,11 @@ void largeDocumentRun(const LargeDocument& d, const std::string& fileName) {
         {"a find whose only match is on the last line", "fzebraquill\r", last - 10, true, last + 12},
         {"Alt-2", "\x1b" "2", 99999, false, 99999 + 22},
         {"Home, then the menu digit 1", "\x1b[H1", 50000, false, 50000 + 22},
+        // A document with links: the way back, and G for a line.
+        {"Backspace: back to the page the link left", "\x7f", 1, false, 23},
+        {"Alt-Right: forward again", "\x1b[1;3C", 50000, false, 50000 + 22},
+        {"Alt-Left: back", "\x1b[1;3D", 1, false, 23},
+        {"G and a line number", "G777777\r", 777777, false, 777777 + 22},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

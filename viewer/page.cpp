@@ -18,13 +18,15 @@ void skipLinkMark(ViewerState& s) {
 }
 
 void writeOne(ViewerState& s, uint8_t row, uint8_t ch) {
-    writeAt(uint8_t(s.column), row, curAttr, PString::of(ch));
+    const bool lit = s.pos - s.litFrom < s.litTo - s.litFrom;
+    writeAt(uint8_t(s.column), row, lit ? kSelectedAttr : curAttr, PString::of(ch));
 }
 
 } // namespace
 
 void drawLine(ViewerState& s, uint8_t row) {
     s.column = 1;
+    s.selected = 0;
     if (row == 2) curAttr = textAttr;
     if (s.lineNo + 1 > s.lineCount && s.lastKey != scan::Up) {
         writeAt(1, row, curAttr, repeatChar(' ', 80));

@@ -6,17 +6,11 @@
 #include "screen/screen.h"
 
 void showKeyBar(ViewerState& s) {
-    PString bar = repeatChar(' ', 17);
-    bar.append(PString("<F>ind, <R>epeat, "));
     // A large record's line number takes up to 8 columns (72 to 79): its
-    // bar is shorter and ends at column 70.
-    bar.append(PString(s.largeText ? "F1:Help," : "F1: Help, "));
-    bar.append(0x18);
-    bar.append('/');
-    bar.append(0x19);
-    bar.append(',');
-    bar.append(PString(s.largeText ? "PgUp/Dn,Hm/End,Esc:quit         " : "PgUp/Dn,Hm/End, Esc: quit L:  "));
-    writeAt(1, screenRows, barAttr, bar);
+    // bar is shorter and ends at column 70. 0x18 and 0x19 are the arrows.
+    writeAt(1, screenRows, barAttr,
+            PString(s.largeText ? "                 <F>ind, <R>epeat, F1:Help,\x18/\x19,PgUp/Dn,Hm/End,Esc:quit         "
+                                : "                 <F>ind, <R>epeat, F1: Help, \x18/\x19,PgUp/Dn,Hm/End, Esc: quit L:  "));
     if (printAllowed || fileAllowed) writeAt(9, screenRows, barAttr, PString("<P>rint, "));
 }
 

@@ -215,6 +215,152 @@ const cases = [
     await page.click("#keys button[data-alt='48']");
     await near("Welcome.");
   }, "tour"],
+  ["the links' keys: Tab and Enter, Backspace, Alt-Right and Alt-Left within the document, G for a line",
+   async (page) => {
+    await page.goto(pageUrl("tour"));
+    await waitFor(page, "A Tour of the Link Keys", 0);
+    await statusShows(page, 23);
+    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
+                                                text, { timeout: 5000 });
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    await near("Moving through a document");
+    await page.keyboard.press("Backspace");
+    await near("Welcome.");
+    await page.keyboard.press("Alt+ArrowRight");
+    await near("Moving through a document");
+    await page.keyboard.press("Alt+ArrowLeft");
+    await near("Welcome.");
+    expect(page.url().startsWith(pageUrl("tour")), "the browser stayed on the page: " + page.url());
+    await page.keyboard.type("g44");
+    await page.keyboard.press("Enter");
+    await near("Alt and a digit");
+  }, "tour"],
+  ["the browser's history follows the jumps: the place in the address, Back and Forward within the document",
+   async (page) => {
+    await page.goto(pageUrl("tour"));
+    await waitFor(page, "A Tour of the Link Keys", 0);
+    await statusShows(page, 23);
+    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
+                                                text, { timeout: 5000 });
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    await near("Moving through a document");
+    await page.waitForFunction(() => location.hash === "#line-18", null, { timeout: 5000 });
+    await page.keyboard.press("Alt+3");
+    await near("Alt and a digit");
+    await page.waitForFunction(() => location.hash === "#line-44", null, { timeout: 5000 });
+    await page.goBack();
+    await near("Moving through a document");
+    await page.goBack();
+    await near("Welcome.");
+    expect(page.url() === pageUrl("tour"), "back at the page's own address: " + page.url());
+    await page.goForward();
+    await near("Moving through a document");
+    expect(page.url() === pageUrl("tour") + "#line-18", "forward: " + page.url());
+    await page.keyboard.press("End"); // paging is no jump: the address stays
+    await waitFor(page, " End ", 24);
+    expect(page.url() === pageUrl("tour") + "#line-18", "after End: " + page.url());
+  }, "tour"],
+  ["a click on a menu line or on a link's words follows the link; elsewhere it does nothing", async (page, tmp) => {
+    const clickOn = async (text) => {
+      const point = await page.evaluate((t) => {
+        const rows = Ravelin.screenText(), r = rows.findIndex((row) => row.includes(t));
+        const box = document.querySelectorAll("#screen .row")[r].getBoundingClientRect();
+        return { x: box.left + (rows[r].indexOf(t) + 2.5) * box.width / 80, y: (box.top + box.bottom) / 2 };
+      }, text);
+      await page.mouse.click(point.x, point.y);
+    };
+    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
+                                                text, { timeout: 5000 });
+    await page.goto(pageUrl("tour"));
+    await statusShows(page, 23);
+    await clickOn("Alt and a digit");
+    await near("Alt and a digit");
+    await page.keyboard.press("Home");
+    await statusShows(page, 23);
+    await clickOn("Each part ends"); // no link on that line
+    await page.waitForTimeout(300);
+    expect((await screen(page))[24].includes("  23 "), "the page stayed");
+
+    let source = "{header f}Words\n{anchor top}Top line\nSee {link far}the far part{/link} or not.\n";
+    for (let n = 3; n <= 99; n++) source += (n === 80 ? "{anchor far}Line 80, far down" : "Line " + n) + "\n";
+    fs.writeFileSync(path.join(tmp, "words.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "words.txt"), "-o", path.join(tmp, "words.html")]);
+    await page.goto("file://" + path.join(tmp, "words.html"));
+    await statusShows(page, 23);
+    await clickOn("or not"); // beside the words: nothing
+    await page.waitForTimeout(300);
+    expect((await screen(page))[24].includes("  23 "), "beside the words the page stayed");
+    await clickOn("far part");
+    await near("Line 80, far down");
+  }, null],
+  ["the Contents button: the anchors' first words, each going to its line; none without anchors", async (page, tmp) => {
+    let source = "{header f}Parts\n{anchor top}The top\n";
+    for (let n = 2; n <= 120; n++)
+      source += (n === 60 ? "{anchor middle}{b}Middle{/b} part" : n === 110 ? "{anchor last}\tLast part" : "Line " + n) + "\n";
+    fs.writeFileSync(path.join(tmp, "parts.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "parts.txt"), "-o", path.join(tmp, "parts.html")]);
+    await page.goto("file://" + path.join(tmp, "parts.html"));
+    await statusShows(page, 23);
+    await page.click("#contents-key");
+    const entries = await page.evaluate(() => Array.from(document.querySelectorAll("#contents button"), (b) => b.textContent));
+    expect(JSON.stringify(entries) === JSON.stringify(["The top", "Middle part", "Last part"]), "entries: " + entries);
+    await page.click("#contents button:nth-child(2)");
+    await page.waitForFunction(() => Ravelin.screenText()[1].startsWith("Middle part"), null, { timeout: 5000 });
+    expect(await page.isHidden("#contents"), "the list closes");
+    await page.click("#contents-key");
+    await page.keyboard.press("Escape");
+    expect(await page.isHidden("#contents"), "Esc closes the list");
+    await statusShows(page, 60 + 22); // and reaches no further: the document is as it was
+    await page.goto(pageUrl("tour"));
+    await statusShows(page, 23);
+    expect(await page.isHidden("#contents-key"), "no Contents button without anchors");
+  }, null],
+  ["web addresses are links to a new tab: http, https and mailto only", async (page, tmp) => {
+    const source = "{header f}Addresses\nSee https://example.org/docs/a?b=1&c=2, or write to mailto:desk@example.org.\n" +
+                   "Plain http://example.net, never javascript:alert(1) nor ftp://example.com/f\n";
+    fs.writeFileSync(path.join(tmp, "web.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "web.txt"), "-o", path.join(tmp, "web.html")]);
+    await page.goto("file://" + path.join(tmp, "web.html"));
+    await statusShows(page, 23);
+    const links = await page.evaluate(() => Array.from(document.querySelectorAll("#screen a"),
+      (a) => [a.getAttribute("href"), a.textContent, a.target, a.rel].join(" ")));
+    const want = ["https://example.org/docs/a?b=1&c=2 https://example.org/docs/a?b=1&c=2 _blank noopener noreferrer",
+                  "mailto:desk@example.org mailto:desk@example.org _blank noopener noreferrer",
+                  "http://example.net http://example.net _blank noopener noreferrer"];
+    expect(JSON.stringify(links) === JSON.stringify(want), "links: " + JSON.stringify(links));
+    expect((await screen(page))[1].startsWith("See https://example.org/docs/a?b=1&c=2, or"), "the text as it was");
+  }, null],
+  ["a place in the address: #line-N and #NAME open the page there, beside a colour argument or alone",
+   async (page, tmp) => {
+    let source = "{header f}Places\n";
+    for (let n = 1; n <= 200; n++)
+      source += (n === 150 ? "{anchor far}Line 150, far down" : n === 2 ? "See {link far}the far part{/link}." :
+                 "Line " + n) + "\n";
+    fs.writeFileSync(path.join(tmp, "places.txt"), source);
+    execFileSync(path.join(programDir, "ravelin"),
+                 ["build", "--target", "web", path.join(tmp, "places.txt"), "-o", path.join(tmp, "places.html")]);
+    const at = (fragment) => "file://" + path.join(tmp, "places.html") + "#" + fragment;
+    const top = async (text) => {
+      await page.waitForFunction((t) => Ravelin.screenText()[1].startsWith(t), text, { timeout: 5000 });
+    };
+    await page.goto(at("far"));
+    await top("Line 150, far down");
+    await page.goto("about:blank");
+    await page.goto(at("line-40"));
+    await top("Line 40 ");
+    await page.goto("about:blank");
+    await page.goto(at("11&far"));
+    await top("Line 150, far down");
+    await page.goto("about:blank");
+    await page.goto(at("nowhere"));  // no such anchor: the document from its start
+    await statusShows(page, 23);
+    expect((await screen(page))[2].startsWith("See the far part."), "the first page");
+  }, null],
   ["the colour argument from the address: a scheme, and a bad one's message", async (page) => {
     await page.goto(pageUrl("sample", "99"));
     await page.waitForFunction(() => Ravelin.exitCode === 0);

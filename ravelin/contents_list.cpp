@@ -1,0 +1,77 @@
+#include "ravelin/contents_list.h"
+
+#include "document/control_codes.h"
+#include "ravelin/text_out.h"
+
+namespace {
+
+constexpr size_t kFirstWords = 60; // characters of the anchor's line in its entry
+
+// The characters a reader sees at the start of body line `line`, control
+// codes and link numbers left out, blanks at either end dropped.
+std::string firstWords(const std::string& text, int line) {
+    size_t p = 0, end = text.size() - 1; // the trailing blank is no line's
+    int at = isHeaderFlag(uint8_t(text[0])) ? 0 : 1;
+    while (at < line && p < end) {
+        if (uint8_t(text[p++]) == LineEnd) at++;
+    }
+    std::string words;
+    for (; p < end && uint8_t(text[p]) != LineEnd && words.size() < kFirstWords; p++) {
+        const uint8_t ch = uint8_t(text[p]);
+        if (ch == LinkMark) {
+            while (p + 1 < end && isDigit(uint8_t(text[p + 1]))) p++;
+        } else if (ch == Tab || ch == ' ') {
+            if (!words.empty() && words.back() != ' ') words += ' ';
+        } else if (!isStyleCode(ch)) {
+            words += char(ch);
+        }
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    return words.empty() ? "Line " + decimal(line) : words;
+}
+
+bool isNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+}
+
+} // namespace
+
+std::string contentsListOf(const std::string& text, const std::vector<NamedLine>& anchors) {
+    if (anchors.empty() || text.empty()) return "";
+    std::string list(1, char(LinkMark));
+    for (const NamedLine& a : anchors)
+        list += char(LinkMark) + decimal(a.line) + char(UnderlineOn) + firstWords(text, a.line) + char(UnderlineOff) +
+                char(LineEnd);
+    list += char(LineEnd);
+    for (const NamedLine& a : anchors) list += a.name + char(LineEnd);
+    return list;
+}
+
+bool readContentsList(const std::string& list, std::vector<NamedLine>& anchors) {
+    anchors.clear();
+    size_t p = 0;
+    auto at = [&](size_t i) { return i < list.size() ? uint8_t(list[i]) : uint8_t(0); };
+    if (at(p++) != LinkMark) return false;
+    std::vector<int> lines;
+    while (at(p) == LinkMark) {
+        long long line = 0;
+        size_t digits = ++p;
+        while (isDigit(at(p)) && p - digits < 9) line = line * 10 + (at(p++) - '0');
+        if (p == digits || line < 1 || at(p++) != UnderlineOn) return false;
+        while (p < list.size() && at(p) != LineEnd && at(p) != LinkMark && !isStyleCode(at(p))) p++;
+        if (at(p++) != UnderlineOff || at(p++) != LineEnd) return false;
+        lines.push_back(int(line));
+    }
+    if (lines.empty() || at(p++) != LineEnd) return false;
+    for (int line : lines) {
+        size_t name = p;
+        while (isNameByte(char(at(p)))) p++;
+        if (p == name || at(p) != LineEnd) return false;
+        anchors.push_back(NamedLine{list.substr(name, p - name), line});
+        p++;
+    }
+    for (; p < list.size(); p++)
+        if (list[p] != ' ') return false;
+    return true;
+}

@@ -1,0 +1,146 @@
+// Links reached from the keyboard, and the way back. A selection lasts as
+// long as the page it was made on: any text row drawn since ends it. The
+// history is a browser's: the top lines the jumps left, the page shown,
+// and the pages gone back from, which a new jump forgets.
+#include "search/hypertext.h"
+
+#include <cstring>
+
+#include "document/control_codes.h"
+#include "document/line_index.h"
+#include "platform/pc.h"
+#include "screen/screen.h"
+#include "search/links.h"
+#include "viewer/input_field.h"
+#include "viewer/page.h"
+#include "viewer/read_key.h"
+#include "viewer/status_line.h"
+
+HypertextVars hypertextVars;
+
+namespace {
+
+HypertextVars& h = hypertextVars;
+
+constexpr uint8_t kGoToDigits = 8;
+constexpr uint8_t kAltLeft = 0x9B, kAltRight = 0x9D; // scan codes
+
+LineNumber textRows() { return LineNumber(screenRows - 2); }
+
+LineNumber topLine(const ViewerState& s) { return s.lineNo >= textRows() ? s.lineNo - textRows() + 1 : 1; }
+
+void showFrom(ViewerState& s, LineNumber top) {
+    s.lineNo = top - 1;
+    s.pos = lineStartOf(s, top);
+    drawPage(s);
+}
+
+// The first LinkMark of the body from p on, a step of +1 or -1 at a time;
+// 0 when there is none.
+TextPosition findMark(const ViewerState& s, TextPosition p, int step) {
+    for (; p >= s.bodyStart && p <= s.lastPos; p += TextPosition(step))
+        if (s.text[p] == LinkMark) return p;
+    return 0;
+}
+
+// The list of the anchors that ravelin writes after the text's final blank
+// (ravelin/contents_list.h), where no reader of the record looks: drawing,
+// find, print and the index all stop at the final LineEnd. It begins with
+// two LinkMarks.
+bool hasAnchorList(const ViewerState& s) {
+    const TextPosition p = s.lastPos + 2; // past the final LineEnd and blank
+    return !s.largeText && p < s.textEnd && s.text[p] == LinkMark && s.text[p + 1] == LinkMark;
+}
+
+bool hasHypertext(const ViewerState& s) {
+    if (!h.known) h.known = findMark(s, s.bodyStart, 1) || hasAnchorList(s) ? 1 : 2;
+    return h.known == 1;
+}
+
+// Shows the page that holds `mark` (the one shown, or the next ones a page
+// step each way) and draws the link's words in the highlight.
+void select(ViewerState& s, TextPosition mark) {
+    const LineNumber r = textRows(), line = lineHolding(s, mark);
+    LineNumber top = topLine(s);
+    if (line < top || line > top + r - 1) {
+        while (line < top) top = top > r - 1 ? top - (r - 1) : 1;
+        while (line > top + r - 1) top += r - 1;
+        // Paging on ends at the last full page, as PgDn does.
+        if (top + r - 1 > s.lineCount && s.lineCount >= r) top = s.lineCount - r + 1;
+    }
+
+    litLinkWords(s, mark);
+    showFrom(s, top); // drawn afresh: no other link stays highlighted
+    s.litFrom = s.litTo = 0;
+    s.selected = mark;
+}
+
+// From the link chosen, or from the first or last character on the screen.
+void selectNext(ViewerState& s, int step, bool chosen) {
+    TextPosition from = s.selected + TextPosition(step);
+    if (!chosen) {
+        LineNumber line = topLine(s);
+        if (step < 0) {
+            line += textRows();
+            if (line > s.lineCount + 1) line = s.lineCount + 1;
+        }
+        from = lineStartOf(s, line) - (step < 0);
+    }
+    if (TextPosition mark = findMark(s, from, step)) select(s, mark);
+}
+
+// Backspace and Alt-Left (forward false), Alt-Right (forward true).
+void goBack(ViewerState& s, bool forward) {
+    if (forward ? h.back + 1 >= h.kept : h.back == 0) return;
+    h.places[h.back] = topLine(s);
+    if (h.back == h.kept) h.kept++;
+    forward ? h.back++ : h.back--;
+    showFrom(s, h.places[h.back]);
+}
+
+void askLine(ViewerState& s) {
+    writeAt(1, screenRows, makeAttr(14, 1), PString("Go to line: "));
+    uint16_t status = 0; // the find's fieldStatus stays the find's
+    static const PString none{};
+    PString typed = inputField(13, screenRows, none, kGoToDigits, status);
+    showKeyBar(s);
+    if (status && typed.length) goToLine(s, typed);
+}
+
+} // namespace
+
+void litLinkWords(ViewerState& s, TextPosition mark) {
+    TextPosition p = mark + 1;
+    while (p < s.lastPos && isDigit(s.text[p])) p++;
+    if (isStyleOn(s.text[p])) p++;
+    s.litFrom = p;
+    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != LinkMark && !isStyleCode(s.text[p])) p++;
+    s.litTo = p;
+}
+
+void rememberPlace(ViewerState& s) {
+    if (h.back == kPlacesKept) {
+        memmove(h.places, h.places + 1, sizeof h.places - sizeof h.places[0]);
+        h.back--;
+    }
+    h.places[h.back++] = topLine(s);
+    h.kept = h.back;
+}
+
+void hypertextKey(ViewerState& s) {
+    const uint8_t key = s.lastKey;
+    if (!hasHypertext(s)) return;
+    const bool chosen = s.selected;
+    if (extendedKey) {
+        if (key == scan::Tab) selectNext(s, -1, chosen); // Shift-Tab
+        else if (key == kAltLeft || key == kAltRight) goBack(s, key == kAltRight);
+    } else if (key == keyChar::Tab) {
+        selectNext(s, 1, chosen);
+    } else if (key == keyChar::Enter) {
+        if (chosen) followLink(s, s.selected);
+    } else if (key == keyChar::Backspace) {
+        goBack(s, false);
+    } else if (key == 'G') {
+        askLine(s);
+    }
+}
