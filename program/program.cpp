@@ -7,6 +7,7 @@
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "search/find.h"
+#include "search/history.h"
 #include "search/hypertext.h"
 #include "viewer/input_field.h"
 #include "viewer/read_key.h"
@@ -25,6 +26,7 @@ void freshImage() {
     inputFieldVars = InputFieldVars{};
     printVars = PrintVars{};
     hypertextVars = HypertextVars{};
+    historyVars = HistoryVars{};
 }
 
 } // namespace

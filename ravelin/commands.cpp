@@ -219,7 +219,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     }
     // A source that is not its record's readable form goes along, for
     // `ravelin source` to give back as the author wrote it.
-    if (writeReadableSource(text.bytes, colours) != bytes &&
+    if (writeReadableSource(text.bytes, colours, text.contents) != bytes &&
         !carrySource(image, o.form, bytes, carriedForm(formOf(o.source, o.read.from))))
         return refuse(o.source, "cannot pack the source to carry it: out of memory");
     if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))

@@ -1,7 +1,5 @@
-// Links reached from the keyboard, and the way back. A selection lasts as
-// long as the page it was made on: any text row drawn since ends it. The
-// history is a browser's: the top lines the jumps left, the page shown,
-// and the pages gone back from, which a new jump forgets.
+// Links reached from the keyboard, and the keys of the way back. A selection
+// lasts as long as the page it was made on: any text row drawn since ends it.
 #include "search/hypertext.h"
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "document/line_index.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "search/history.h"
 #include "search/links.h"
 #include "viewer/input_field.h"
 #include "viewer/page.h"
@@ -26,14 +25,6 @@ constexpr uint8_t kGoToDigits = 8;
 constexpr uint8_t kAltLeft = 0x9B, kAltRight = 0x9D; // scan codes
 
 LineNumber textRows() { return LineNumber(screenRows - 2); }
-
-LineNumber topLine(const ViewerState& s) { return s.lineNo >= textRows() ? s.lineNo - textRows() + 1 : 1; }
-
-void showFrom(ViewerState& s, LineNumber top) {
-    s.lineNo = top - 1;
-    s.pos = lineStartOf(s, top);
-    drawPage(s);
-}
 
 // The first LinkMark of the body from p on, a step of +1 or -1 at a time;
 // 0 when there is none.
@@ -61,7 +52,7 @@ bool hasHypertext(const ViewerState& s) {
 // step each way) and draws the link's words in the highlight.
 void select(ViewerState& s, TextPosition mark) {
     const LineNumber r = textRows(), line = lineHolding(s, mark);
-    LineNumber top = topLine(s);
+    LineNumber top = topLineShown(s);
     if (line < top || line > top + r - 1) {
         while (line < top) top = top > r - 1 ? top - (r - 1) : 1;
         while (line > top + r - 1) top += r - 1;
@@ -70,7 +61,7 @@ void select(ViewerState& s, TextPosition mark) {
     }
 
     litLinkWords(s, mark);
-    showFrom(s, top); // drawn afresh: no other link stays highlighted
+    showFromLine(s, top); // drawn afresh: no other link stays highlighted
     s.litFrom = s.litTo = 0;
     s.selected = mark;
 }
@@ -79,7 +70,7 @@ void select(ViewerState& s, TextPosition mark) {
 void selectNext(ViewerState& s, int step, bool chosen) {
     TextPosition from = s.selected + TextPosition(step);
     if (!chosen) {
-        LineNumber line = topLine(s);
+        LineNumber line = topLineShown(s);
         if (step < 0) {
             line += textRows();
             if (line > s.lineCount + 1) line = s.lineCount + 1;
@@ -89,14 +80,6 @@ void selectNext(ViewerState& s, int step, bool chosen) {
     if (TextPosition mark = findMark(s, from, step)) select(s, mark);
 }
 
-// Backspace and Alt-Left (forward false), Alt-Right (forward true).
-void goBack(ViewerState& s, bool forward) {
-    if (forward ? h.back + 1 >= h.kept : h.back == 0) return;
-    h.places[h.back] = topLine(s);
-    if (h.back == h.kept) h.kept++;
-    forward ? h.back++ : h.back--;
-    showFrom(s, h.places[h.back]);
-}
 
 void askLine(ViewerState& s) {
     writeAt(1, screenRows, makeAttr(14, 1), PString("Go to line: "));
@@ -118,14 +101,6 @@ void litLinkWords(ViewerState& s, TextPosition mark) {
     s.litTo = p;
 }
 
-void rememberPlace(ViewerState& s) {
-    if (h.back == kPlacesKept) {
-        memmove(h.places, h.places + 1, sizeof h.places - sizeof h.places[0]);
-        h.back--;
-    }
-    h.places[h.back++] = topLine(s);
-    h.kept = h.back;
-}
 
 void hypertextKey(ViewerState& s) {
     const uint8_t key = s.lastKey;

@@ -9,13 +9,8 @@
 
 #include "document/viewer_state.h"
 
-constexpr uint8_t kPlacesKept = 64; // the jumps Backspace can go back over
-
 struct HypertextVars {
-    LineNumber places[kPlacesKept + 1] = {}; // top lines: back, then the page shown, then forward
-    uint8_t back = 0;     // places before the page shown
-    uint8_t kept = 0;     // places in use, forward ones included
-    uint8_t known = 0;    // 0 not yet looked at, 1 links or anchors, 2 neither
+    uint8_t known = 0; // 0 not yet looked at, 1 links or anchors, 2 neither
 };
 extern HypertextVars hypertextVars;
 
@@ -23,8 +18,6 @@ extern HypertextVars hypertextVars;
 // the words in the style pair after its number, or without one the rest of
 // its line up to a style code or another link.
 void litLinkWords(ViewerState& s, TextPosition mark);
-// The top line of the page shown goes into the history: a jump leaves it.
-void rememberPlace(ViewerState& s);
 // The key just read (lastKey, extendedKey) when it is one of those above
 // and the document has links or anchors; any other key does nothing.
 void hypertextKey(ViewerState& s);

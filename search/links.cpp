@@ -8,7 +8,7 @@
 #include "document/pstring.h"
 #include "screen/console.h"
 #include "screen/screen.h"
-#include "search/hypertext.h"
+#include "search/history.h"
 #include "viewer/page.h"
 #include "viewer/status_line.h"
 

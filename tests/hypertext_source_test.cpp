@@ -72,6 +72,9 @@ TEST(Hypertext, LinkWordsInTheReadableForm) {
         SCOPED_TRACE(c.what);
         Diagnostics ds;
         DocumentText t = readSource(c.source, "d", SourceOptions{}, ds);
+        // These cases have no header line: its warning is not theirs.
+        const auto noHeader = [](const Diagnostic& d) { return d.message.rfind("the document has no header line", 0) == 0; };
+        std::erase_if(ds, noHeader);
         std::string faults;
         for (const Diagnostic& d : ds) faults += formatDiagnostic(d) + "\n";
         if (c.fault.empty()) {
@@ -80,6 +83,7 @@ TEST(Hypertext, LinkWordsInTheReadableForm) {
             // The source ravelin gives back builds the same record.
             Diagnostics again;
             EXPECT_EQ(readSource(writeReadableSource(t.bytes), "d", SourceOptions{}, again).bytes, t.bytes);
+            std::erase_if(again, noHeader);
             EXPECT_TRUE(again.empty());
         } else {
             EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;

@@ -162,7 +162,9 @@ TEST(MarkdownForm, Cases) {
         }
         if (r.errors) continue;
         // Every line fits the screen, and the record is well-formed.
-        DocumentText t{r.text, placesInText(r.text)};
+        DocumentText t;
+        t.bytes = r.text;
+        t.places = placesInText(r.text);
         Diagnostics checks;
         checkText(t, "case.md", checks);
         checkLinks(t, "case.md", checks);
