@@ -120,7 +120,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
     return true;
 }
 
-int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view nativeTemplate) {
+int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view firstScreenProgram) {
     if (sameFile(o.source, o.program) || o.source == o.program)
         return refuse(o.source, "the program " + o.program + " would overwrite its source: name it with -o");
 
@@ -139,7 +139,7 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     const bool page = o.form == RecordForm::Page;
     if (page) {
         fillPageText(image, text.bytes, pageName(o.program));
-        fillPageScreen(image, firstScreenRows(nativeTemplate, text.bytes, colours));
+        fillPageScreen(image, firstScreenRows(firstScreenProgram, text.bytes, colours));
     }
     if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))
         return refuse(o.program, std::string("cannot write the ") + (page ? "page: " : "program: ") + error);

@@ -381,9 +381,10 @@ TEST(RavelinTargets, SmallArm64TemplateIsNoLargerThanTheNativeOne) {
 }
 
 // The sizes the programs are held to: each document program at most
-// 80 KiB and ravelin, which carries the template and reads sources, writes
-// them back, previews them and checks its templates, at most 192 KiB (the
-// small build); a Windows program at most 450 KiB.
+// 80 KiB and ravelin, which carries the template and the first-screen
+// program and reads sources, writes them back, previews them and checks its
+// templates, at most 256 KiB (the small build); a Windows program at most
+// 450 KiB.
 TEST(RavelinTargets, ProgramsKeepTheirSizeLimits) {
     struct Limit {
         std::string file;
@@ -395,7 +396,7 @@ TEST(RavelinTargets, ProgramsKeepTheirSizeLimits) {
     for (const char* name : {"banklist", "instruct", "instant", "philosophy", "reportreq", "helpkeys", "intro",
                              "tactics", "agencies", "sample", "tour"})
         limits.push_back({std::string(PROGRAM_DIR) + "/" + name, 80 * 1024, SMALL_BUILD});
-    limits.push_back({RAVELIN_BINARY, 192 * 1024, SMALL_BUILD});
+    limits.push_back({RAVELIN_BINARY, 256 * 1024, SMALL_BUILD});
     size_t checked = 0;
     for (const Limit& l : limits) {
         if (!l.built) continue;

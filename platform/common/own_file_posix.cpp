@@ -1,30 +1,87 @@
 #include "platform/common/own_file.h"
 
+#include <cstring>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-const uint8_t* mapOwnFile(uint64_t offset, uint64_t length) {
-    // /proc/self/exe opens the file the kernel runs even when it has been
-    // renamed or is a memory file; AT_EXECFN serves where /proc is missing.
-    int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const char* path = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-        if (path) fd = ::open(path, O_RDONLY | O_CLOEXEC);
+// The running image's ELF header, where the loader put it (the linker
+// defines the symbol at the first loaded byte).
+extern "C" const ElfW(Ehdr) __ehdr_start;
+
+namespace {
+
+// Whether `file` (the first `size` bytes of a file, mapped) holds the
+// running image: each of the image's read-only loaded segments, as it lies
+// in memory, is the same bytes at the same place of the file. A file put at
+// the start path after the kernel read it (renamed, replaced, edited)
+// differs.
+bool holdsRunningImage(const uint8_t* file, uint64_t size) {
+    const ElfW(Ehdr)* header = &__ehdr_start;
+    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(reinterpret_cast<const char*>(header) + header->e_phoff);
+    uintptr_t bias = 0;
+    bool headerLoaded = false;
+    for (unsigned i = 0; i < header->e_phnum; i++)
+        if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
+            bias = reinterpret_cast<uintptr_t>(header) - uintptr_t(segments[i].p_vaddr);
+            headerLoaded = true;
+        }
+    for (unsigned i = 0; i < header->e_phnum; i++) {
+        const ElfW(Phdr)& s = segments[i];
+        if (s.p_type != PT_LOAD || (s.p_flags & PF_W)) continue;
+        if (s.p_offset > size || s.p_filesz > size - s.p_offset ||
+            std::memcmp(file + s.p_offset, reinterpret_cast<const void*>(bias + uintptr_t(s.p_vaddr)), s.p_filesz) != 0)
+            return false;
     }
-    if (fd < 0) return nullptr;
+    return headerLoaded;
+}
+
+// The whole file `fd` (`size` bytes), mapped; null when it has no `length`
+// bytes at `offset` or cannot be mapped.
+const uint8_t* mapWhole(int fd, uint64_t offset, uint64_t length, uint64_t& size) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || length == 0 || offset > uint64_t(st.st_size) ||
-        length > uint64_t(st.st_size) - offset || length > SIZE_MAX - 65536) {
-        ::close(fd);
+        length > uint64_t(st.st_size) - offset || uint64_t(st.st_size) > SIZE_MAX / 2)
+        return nullptr;
+    size = uint64_t(st.st_size);
+    void* at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    return at == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(at);
+}
+
+} // namespace
+
+const uint8_t* mapFileRange(int fd, uint64_t offset, uint64_t length, const char*& why) {
+    why = nullptr;
+    uint64_t size;
+    const uint8_t* file = mapWhole(fd, offset, length, size);
+    return file ? file + offset : nullptr;
+}
+
+const uint8_t* mapOwnFileFrom(const char* kernelPath, const char* startPath, uint64_t offset, uint64_t length,
+                              const char*& why) {
+    // The kernel's link opens the file it runs even when it has been renamed
+    // or is a memory file. The start path may name another file by now, so
+    // it serves only when it holds the running image.
+    why = "its own file cannot be opened without /proc";
+    int fd = kernelPath ? ::open(kernelPath, O_RDONLY | O_CLOEXEC) : -1;
+    const bool byStartPath = fd < 0;
+    if (byStartPath && startPath) fd = ::open(startPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    why = nullptr;
+    uint64_t size = 0;
+    const uint8_t* file = mapWhole(fd, offset, length, size);
+    ::close(fd);
+    if (file && byStartPath && !holdsRunningImage(file, size)) {
+        why = "the file it was started from is not the running program";
         return nullptr;
     }
-    const uint64_t page = getauxval(AT_PAGESZ);
-    const uint64_t base = offset - offset % page;
-    void* at = ::mmap(nullptr, size_t(length + (offset - base)), PROT_READ, MAP_PRIVATE, fd, off_t(base));
-    ::close(fd);
-    if (at == MAP_FAILED) return nullptr;
-    return static_cast<const uint8_t*>(at) + (offset - base);
+    return file ? file + offset : nullptr;
+}
+
+const uint8_t* mapOwnFile(uint64_t offset, uint64_t length, const char*& why) {
+    return mapOwnFileFrom("/proc/self/exe", reinterpret_cast<const char*>(getauxval(AT_EXECFN)), offset, length, why);
 }
