@@ -23,21 +23,20 @@ namespace {
 bool holdsRunningImage(const uint8_t* file, uint64_t size) {
     const ElfW(Ehdr)* header = &__ehdr_start;
     const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(reinterpret_cast<const char*>(header) + header->e_phoff);
-    uintptr_t bias = 0;
-    bool headerLoaded = false;
-    for (unsigned i = 0; i < header->e_phnum; i++)
-        if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
-            bias = reinterpret_cast<uintptr_t>(header) - uintptr_t(segments[i].p_vaddr);
-            headerLoaded = true;
-        }
+    // The loaded segments come in address order, the first from the file's
+    // first byte (the ELF header): where it lies gives the load bias.
+    const ElfW(Phdr)* first = nullptr;
     for (unsigned i = 0; i < header->e_phnum; i++) {
         const ElfW(Phdr)& s = segments[i];
-        if (s.p_type != PT_LOAD || (s.p_flags & PF_W)) continue;
-        if (s.p_offset > size || s.p_filesz > size - s.p_offset ||
-            std::memcmp(file + s.p_offset, reinterpret_cast<const void*>(bias + uintptr_t(s.p_vaddr)), s.p_filesz) != 0)
+        if (s.p_type != PT_LOAD) continue;
+        if (!first) first = &s;
+        if (first->p_offset != 0) return false;
+        const char* inMemory = reinterpret_cast<const char*>(header) + (s.p_vaddr - first->p_vaddr);
+        if (!(s.p_flags & PF_W) &&
+            (s.p_offset > size || s.p_filesz > size - s.p_offset || std::memcmp(file + s.p_offset, inMemory, s.p_filesz) != 0))
             return false;
     }
-    return headerLoaded;
+    return first != nullptr;
 }
 
 // The whole file `fd` (`size` bytes), mapped; null when it has no `length`
