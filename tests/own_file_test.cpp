@@ -93,11 +93,18 @@ TEST(OwnFile, WithoutProcALargeProgramAndItsPageShowTheDocument) {
     writeFile(dir + "/long.txt", text);
     ASSERT_EQ(runRavelin("build " + dir + "/long.txt -o " + dir + "/long").exitCode, 0);
     ASSERT_EQ(::symlink((dir + "/long").c_str(), (dir + "/link").c_str()), 0);
+    std::string commands = dir + "/long | tail -n 1; " + dir + "/link | tail -n 1";
+#ifdef WEB_DIR
     const std::string lib = std::string(PROGRAM_DIR) + "/../lib/ravelin";
-    const std::string out =
-        withoutProc(dir + "/long | tail -n 1; " + dir + "/link | tail -n 1; RAVELIN_TEMPLATE_DIR=" + lib + " " +
-                    RAVELIN_BINARY + " build --target web " + dir + "/long.txt -o " + dir + "/long.html; echo built $?");
+    commands += "; RAVELIN_TEMPLATE_DIR=" + lib + " " + RAVELIN_BINARY + " build --target web " + dir + "/long.txt -o " +
+                dir + "/long.html; echo built $?";
+#endif
+    const std::string out = withoutProc(commands);
     if (out.empty()) GTEST_SKIP() << "no mount namespace here (unshare -m needs the privilege)";
+#ifndef WEB_DIR
+    EXPECT_EQ(out, "line 8000\nline 8000\n");
+    GTEST_SKIP() << "the page's part: the web target is not built";
+#endif
     EXPECT_EQ(out, "line 8000\nline 8000\nbuilt 0\n");
     // The page carries the first screen its program drew without /proc.
     const std::string page = readFile(dir + "/long.html");

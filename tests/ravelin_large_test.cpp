@@ -116,7 +116,12 @@ TEST(RavelinLarge, EveryEditionCarriesItAndGivesItsSourceBack) {
         {"windows", "viewer-windows.exe"},
         {"web", "viewer-web.html"},
     };
+    // The targets this build made templates for.
+#ifdef WEB_DIR
     const std::string built = ",linux-x86_64,web," CROSS_TARGETS ",";
+#else
+    const std::string built = ",linux-x86_64," CROSS_TARGETS ",";
+#endif
     for (const Edition& e : editions) {
         SCOPED_TRACE(e.target);
         if (built.find(std::string(",") + e.target + ",") == std::string::npos) continue;
