@@ -121,6 +121,50 @@ TEST(LargeRecord, ADamagedRecordIsToldFromASoundOne) {
     }
 }
 
+// The index's edges: 2^shift * 7000 - 1 lines use all 7000 entries at that
+// shift, 2^shift * 7000 lines need one more (the creator takes the next
+// shift; a record that keeps this one is refused, or the viewer would fill
+// one entry past its table), and an entry may not repeat the one before.
+TEST(LargeRecord, TheIndexIsCheckedAtItsEdges) {
+    auto le32 = [](std::string& r, size_t at, uint32_t v) {
+        for (int k = 0; k < 4; k++) r[at + size_t(k)] = char(v >> (8 * k));
+    };
+    const std::string full = makeLargeRecord(longText(13999, 4));
+    EXPECT_EQ(largeRecordCheck(bytesOf(full), full.size()), LargeFault::None);
+    EXPECT_EQ(largeFigures(bytesOf(full)).indexShift, 1);
+    EXPECT_EQ(largeIndexEntriesUsed(13999, 1), kLargeIndexEntries);
+
+    std::string over = makeLargeRecord(longText(14000, 4));
+    EXPECT_EQ(largeRecordCheck(bytesOf(over), over.size()), LargeFault::None);
+    EXPECT_EQ(largeFigures(bytesOf(over)).indexShift, 2);
+    over[16] = 1;
+    EXPECT_EQ(largeRecordCheck(bytesOf(over), over.size()), LargeFault::IndexDoesNotFit);
+    std::string none = makeLargeRecord(longText(7000, 4));
+    none[16] = 0;
+    EXPECT_EQ(largeRecordCheck(bytesOf(none), none.size()), LargeFault::IndexDoesNotFit);
+
+    for (size_t j : {size_t(1), size_t(2), size_t(3499), kLargeIndexEntries - 1}) {
+        SCOPED_TRACE(j);
+        std::string repeated = full;
+        le32(repeated, 20 + 4 * j, largeIndexEntry(bytesOf(full), j - 1));
+        EXPECT_EQ(largeRecordCheck(bytesOf(repeated), repeated.size()), LargeFault::IndexDamaged);
+    }
+}
+
+// The digits a link reads, one rule for the creator and the viewer: five,
+// or in a large record as many as its line count has.
+TEST(LargeRecord, ALinkReadsFiveDigitsOrAsManyAsTheLargeRecordsLinesHave) {
+    struct Case {
+        bool large;
+        LineNumber lines;
+        unsigned digits;
+    } cases[] = {
+        {false, 6998, 5}, {true, 7000, 5},   {true, 9999, 5},     {true, 10000, 5},      {true, 99999, 5},
+        {true, 100000, 6}, {true, 999999, 6}, {true, 1000000, 7}, {true, 0xFFFFFFFFu, 10},
+    };
+    for (const Case& c : cases) EXPECT_EQ(linkTargetDigits(c.large, c.lines), c.digits) << c.lines;
+}
+
 // A program run on a large record, with the keys typed one per wait.
 struct LargeRun {
     TestMachine m;
