@@ -246,6 +246,26 @@ TEST(LargeRecordRuns, AMillionLinesFromTheFirstToTheLast) {
     EXPECT_EQ(grown.rowText(40, 72, 8), " 1000015");
 }
 
+// A large record's key bar is the standard one while its line number fits
+// the four columns that bar leaves; only a wider number gets the shorter
+// bar (25 rows: 9974 lines end at 9998, 9975 at 10000).
+TEST(LargeRecordRuns, TheKeyBarIsTheStandardOneWhereTheNumberFits) {
+    const std::string standard = " More.. <P>rint, <F>ind, <R>epeat, F1: Help, \x18/\x19,PgUp/Dn,Hm/End, Esc: quit   23 ";
+    const std::string shorter = " More.. <P>rint, <F>ind, <R>epeat, F1:Help,\x18/\x19,PgUp/Dn,Hm/End,Esc:quit       23 ";
+    struct Case {
+        unsigned lines;
+        const std::string& bar;
+        const char* atEnd; // columns 73 to 80 after End
+    } cases[] = {{1249, standard, "it 1249 "},    {7000, standard, "it 7000 "},   {9974, standard, "it 9974 "},
+                 {9975, shorter, "   9975 "},     {100000, shorter, "  100000 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EXPECT_EQ(LargeRun(longText(c.lines, 8), {}).m.rowText(25), c.bar);
+        const std::string end = LargeRun(longText(c.lines, 8), {End}).m.rowText(25);
+        EXPECT_EQ(end.substr(end.size() - std::strlen(c.atEnd)), c.atEnd);
+    }
+}
+
 TEST(LargeRecordRuns, TheLargestTextToItsLastByteFoundAndPrintedWhole) {
     // 32 MiB to the byte: lines of 79 bytes and their LineEnds, the last one
     // shortened to end the text exactly at kLargeTextMax.

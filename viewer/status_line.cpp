@@ -5,17 +5,31 @@
 #include "screen/console.h"
 #include "screen/screen.h"
 
+namespace {
+
+// The columns the line number takes: 4, as the standard bar leaves them
+// (76 to 79), or in a large record as many as its last number needs.
+uint8_t numberWidth(const ViewerState& s) {
+    uint8_t width = 4;
+    if (s.largeText)
+        for (LineNumber n = s.lineCount + screenRows; n >= 10000; n /= 10) width++;
+    return width;
+}
+
+} // namespace
+
 void showKeyBar(ViewerState& s) {
+    // A line number wider than the standard bar leaves (up to 8 columns, 72
+    // to 79) gets a shorter bar, which ends at column 70.
+    const bool shorter = numberWidth(s) > 4;
     PString bar = repeatChar(' ', 17);
     bar.append(PString("<F>ind, <R>epeat, "));
-    // A large record's line number takes up to 8 columns (72 to 79): its
-    // bar is shorter and ends at column 70.
-    bar.append(PString(s.largeText ? "F1:Help," : "F1: Help, "));
+    bar.append(PString(shorter ? "F1:Help," : "F1: Help, "));
     bar.append(0x18);
     bar.append('/');
     bar.append(0x19);
     bar.append(',');
-    bar.append(PString(s.largeText ? "PgUp/Dn,Hm/End,Esc:quit         " : "PgUp/Dn,Hm/End, Esc: quit L:  "));
+    bar.append(PString(shorter ? "PgUp/Dn,Hm/End,Esc:quit         " : "PgUp/Dn,Hm/End, Esc: quit L:  "));
     writeAt(1, screenRows, barAttr, bar);
     if (printAllowed || fileAllowed) writeAt(9, screenRows, barAttr, PString("<P>rint, "));
 }
@@ -24,9 +38,7 @@ void showStatus(ViewerState& s) {
     uint8_t saved = curAttr;
     curAttr = barAttr;
     writeAt(1, screenRows, curAttr, PString(s.lineNo >= s.lineCount ? " End   " : " More.."));
-    uint8_t width = 4;
-    if (s.largeText)
-        for (LineNumber n = s.lineCount + screenRows; n >= 10000; n /= 10) width++;
+    const uint8_t width = numberWidth(s);
     gotoXY(uint8_t(80 - width), screenRows);
     writeNumber(int32_t(s.lineNo), width);
     writeAt(80, screenRows, curAttr, PString(" "));
