@@ -44,7 +44,7 @@ const uint8_t* largeRecordOfStub(const DocumentImage& slot, MapOwnFile map, cons
     largeStubPlace(slot, offset, length);
     const uint8_t* record = map(offset, length, why);
     damaged = !record && !why;
-    if (damaged) why = "it lies beyond the program's end or cannot be read";
+    if (damaged) why = "it is cut short or cannot be read";
     if (!record) return nullptr;
     damaged = true;
     why = largeRecordFault(record, size_t(length));

@@ -187,7 +187,7 @@ TEST(RavelinLarge, ACutOrDamagedLargeRecordIsRefusedByInfoAndByTheProgram) {
         const char* refusal; // what the program says before it starts
     } cases[] = {
         {"cut short", program.substr(0, program.size() - 1), "cut short or damaged: its large record",
-         "it lies beyond the program's end or cannot be read"},
+         "it is cut short or cannot be read"},
         {"its final LineEnd gone", program.substr(0, program.size() - 2) + "x ",
          "error: the large record is damaged: its text does not end in a line end and one blank",
          "its text does not end in a line end and one blank"},
