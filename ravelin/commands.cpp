@@ -139,7 +139,11 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     const bool page = o.form == RecordForm::Page;
     if (page) {
         fillPageText(image, text.bytes, pageName(o.program));
-        fillPageScreen(image, firstScreenRows(firstScreenProgram, text.bytes, colours));
+        const std::string rows = firstScreenRows(firstScreenProgram, text.bytes, colours);
+        if (rows.empty())
+            writeErr("ravelin: warning: " + o.program +
+                     " carries no first screen (its program could not draw one here): the page draws it itself\n");
+        fillPageScreen(image, rows);
     }
     if (!(page ? writePage(image, o.program, error) : writeExecutable(image, o.program, error)))
         return refuse(o.program, std::string("cannot write the ") + (page ? "page: " : "program: ") + error);
