@@ -87,6 +87,9 @@ std::string withoutProc(const std::string& command) {
 }
 
 TEST(OwnFile, WithoutProcALargeProgramAndItsPageShowTheDocument) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' run-time needs /proc";
+#endif
     const std::string dir = scratchDirectory();
     std::string text = "{header f}Long\n";
     for (int k = 1; k <= 8000; k++) text += "line " + std::to_string(k) + "\n";

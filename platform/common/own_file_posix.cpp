@@ -9,11 +9,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The running image's ELF header, where the loader put it (the linker
-// defines the symbol at the first loaded byte).
-extern "C" const ElfW(Ehdr) __ehdr_start;
+// The running image's first byte, where the loader put its ELF header and
+// the program headers after it (the linker defines the symbol there).
+extern "C" const char __ehdr_start[];
 
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAVELIN_ADDRESS_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RAVELIN_ADDRESS_CHECKED 1
+#endif
+
+// The image's bytes as the loader laid them out, compared with a file's:
+// the comparison crosses the image's objects and the gaps between them,
+// which the address checker's bounds do not cover.
+#ifdef RAVELIN_ADDRESS_CHECKED
+__attribute__((no_sanitize("address"))) bool sameBytes(const uint8_t* file, const char* image, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (file[i] != uint8_t(image[i])) return false;
+    return true;
+}
+#else
+bool sameBytes(const uint8_t* file, const char* image, size_t n) { return std::memcmp(file, image, n) == 0; }
+#endif
 
 // Whether `file` (the first `size` bytes of a file, mapped) holds the
 // running image: each of the image's read-only loaded segments, as it lies
@@ -21,8 +43,8 @@ namespace {
 // the start path after the kernel read it (renamed, replaced, edited)
 // differs.
 bool holdsRunningImage(const uint8_t* file, uint64_t size) {
-    const ElfW(Ehdr)* header = &__ehdr_start;
-    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(reinterpret_cast<const char*>(header) + header->e_phoff);
+    const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(__ehdr_start);
+    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(__ehdr_start + header->e_phoff);
     // The loaded segments come in address order, the first from the file's
     // first byte (the ELF header): where it lies gives the load bias.
     const ElfW(Phdr)* first = nullptr;
@@ -31,9 +53,9 @@ bool holdsRunningImage(const uint8_t* file, uint64_t size) {
         if (s.p_type != PT_LOAD) continue;
         if (!first) first = &s;
         if (first->p_offset != 0) return false;
-        const char* inMemory = reinterpret_cast<const char*>(header) + (s.p_vaddr - first->p_vaddr);
+        const char* inMemory = __ehdr_start + (s.p_vaddr - first->p_vaddr);
         if (!(s.p_flags & PF_W) &&
-            (s.p_offset > size || s.p_filesz > size - s.p_offset || std::memcmp(file + s.p_offset, inMemory, s.p_filesz) != 0))
+            (s.p_offset > size || s.p_filesz > size - s.p_offset || !sameBytes(file + s.p_offset, inMemory, s.p_filesz)))
             return false;
     }
     return first != nullptr;
