@@ -118,6 +118,28 @@ TEST(OwnFile, WithoutProcALargeProgramAndItsPageShowTheDocument) {
     std::filesystem::remove_all(dir);
 }
 
+// `ravelin view` of a large source without /proc: the program it runs from
+// memory has no path to its own file, and says so.
+TEST(OwnFile, WithoutProcViewSaysWhyItCannotShowALargeDocument) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' run-time needs /proc";
+#endif
+    if (withoutProc("echo here") != "here\n") GTEST_SKIP() << "no mount namespace here (unshare -m needs the privilege)";
+    const std::string dir = scratchDirectory();
+    std::string text = "{header f}Long\n";
+    for (int k = 1; k <= 8000; k++) text += "line " + std::to_string(k) + "\n";
+    writeFile(dir + "/long.txt", text);
+    PtyRun view({"/bin/sh", "-c",
+                 "exec unshare -m --propagation private sh -c 'mount -t tmpfs none /proc && exec " +
+                     std::string(RAVELIN_BINARY) + " view " + dir + "/long.txt'"},
+                {});
+    EXPECT_TRUE(view.readUntil("long.txt: cannot show its document: its own file cannot be opened without /proc\r\n"))
+        << view.output;
+    const int status = view.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::filesystem::remove_all(dir);
+}
+
 // The terminal given back and the reason said, at a bus error.
 TEST(OwnFile, ABusErrorSaysTheProgramsFileChangedAndGivesTheTerminalBack) {
     PtyRun run({std::string(PROGRAM_DIR) + "/sample"}, {});
