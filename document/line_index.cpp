@@ -103,7 +103,8 @@ TextPosition lineStartOf(const ViewerState& s, LineNumber n) {
     if (n > s.lineCount + 1) return s.lastPos + 1;
     const LineNumber block = (n - 1) >> s.indexShift;
     TextPosition p = s.lineStart[block + 1];
-    for (LineNumber left = (n - 1) - (block << s.indexShift); left > 0; left--) p = nextLineStart(s, p);
+    // Past the text's end every line starts where it ends.
+    for (LineNumber left = (n - 1) - (block << s.indexShift); left > 0 && p <= s.lastPos; left--) p = nextLineStart(s, p);
     return p;
 }
 

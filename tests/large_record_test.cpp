@@ -266,6 +266,24 @@ TEST(LargeRecordRuns, TheKeyBarIsTheStandardOneWhereTheNumberFits) {
     }
 }
 
+// A record whose figures claim four thousand million lines in one block
+// (the index holds one entry, so the check passes) but whose text has
+// three: End, PgUp and Home scan no further than the text's end (they
+// passed over every missing line one by one, a second or more a key), and
+// show the lines there are.
+TEST(LargeRecordRuns, LinesClaimedPastTheTextAreNotScannedFor) {
+    std::string record = makeLargeRecord("f\tFew\rone\rtwo\rthree\r ");
+    const uint32_t claimed = 4000000000u;
+    for (int k = 0; k < 4; k++) record[12 + size_t(k)] = char(claimed >> (8 * k));
+    record[16] = 31;
+    ASSERT_EQ(largeRecordCheck(bytesOf(record), record.size()), LargeFault::None);
+    TestMachine m;
+    for (uint16_t k : {End, PgUp, Home}) m.type(k);
+    ASSERT_TRUE(m.runLarge(record).waiting());
+    EXPECT_EQ(m.rowText(2).substr(0, 4), "one ");
+    EXPECT_EQ(m.rowText(4).substr(0, 6), "three ");
+}
+
 TEST(LargeRecordRuns, TheLargestTextToItsLastByteFoundAndPrintedWhole) {
     // 32 MiB to the byte: lines of 79 bytes and their LineEnds, the last one
     // shortened to end the text exactly at kLargeTextMax.
