@@ -34,7 +34,12 @@ function(ravelin_cross_template target toolchain compiler template built tests)
       -DRAVELIN_TEMPLATE_ONLY=ON
       -DRAVELIN_WERROR=${RAVELIN_WERROR}
       -DBUILD_TESTING=${tests}
-    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dir}/template/${built} ${RAVELIN_LIB_DIR}/${template}
+    # The build step itself puts the template in place, as its byproduct:
+    # a copy in the install step would come after the digests' step had
+    # seen the file unchanged, so their table would stay the old one.
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${dir}
+          COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dir}/template/${built} ${RAVELIN_LIB_DIR}/${template}
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E true
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${RAVELIN_LIB_DIR}/${template}
     USES_TERMINAL_BUILD OFF)
@@ -62,7 +67,9 @@ function(ravelin_small_template target triple template packages)
   set(dir ${CMAKE_BINARY_DIR}/cross/${target}-small)
   ravelin_small_project(template-${target} ${dir} "${musl_args}"
     CMAKE_ARGS -DRAVELIN_TEMPLATE_ONLY=ON -DBUILD_TESTING=OFF
-    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dir}/template/viewer_template ${RAVELIN_LIB_DIR}/${template}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${dir}
+          COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dir}/template/viewer_template ${RAVELIN_LIB_DIR}/${template}
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E true
     BUILD_BYPRODUCTS ${RAVELIN_LIB_DIR}/${template}
     USES_TERMINAL_BUILD OFF)
   install(PROGRAMS ${RAVELIN_LIB_DIR}/${template} DESTINATION lib/ravelin)

@@ -172,19 +172,24 @@ if(small_missing)
     "Configure with -DRAVELIN_SMALL=OFF for the large programs linked against the host's C library.")
 endif()
 
-# The small build of this machine's template, in BUILD/small/template
-# (ravelin itself is built by the host's compiler: it links md4c).
+# The small build of this machine's template and of the first-screen
+# program ravelin carries, in BUILD/small/template (ravelin itself is built
+# by the host's compiler: it links md4c).
 include(ExternalProject)
 set(small_dir ${CMAKE_BINARY_DIR}/small)
 set(RAVELIN_SMALL_TEMPLATE ${small_dir}/template/viewer_template)
+set(RAVELIN_SMALL_FIRST_SCREEN ${small_dir}/template/first_screen_template)
 ravelin_small_project(ravelin_small ${small_dir} "${small_musl_args}"
   CMAKE_ARGS -DBUILD_TESTING=OFF
   INSTALL_COMMAND ${CMAKE_COMMAND} -E true
-  BUILD_BYPRODUCTS ${RAVELIN_SMALL_TEMPLATE})
+  BUILD_BYPRODUCTS ${RAVELIN_SMALL_TEMPLATE} ${RAVELIN_SMALL_FIRST_SCREEN})
 
 # ravelin/CMakeLists.txt calls this in place of building the template.
 function(ravelin_small_imports)
   add_executable(viewer_template IMPORTED GLOBAL)
   set_target_properties(viewer_template PROPERTIES IMPORTED_LOCATION ${RAVELIN_SMALL_TEMPLATE})
   add_dependencies(viewer_template ravelin_small)
+  add_executable(first_screen_template IMPORTED GLOBAL)
+  set_target_properties(first_screen_template PROPERTIES IMPORTED_LOCATION ${RAVELIN_SMALL_FIRST_SCREEN})
+  add_dependencies(first_screen_template ravelin_small)
 endfunction()

@@ -25,7 +25,7 @@ LargeFault largeRecordCheck(const uint8_t* record, size_t size) {
     if (f.textLength > size - kLargeHeadSize) return LargeFault::CutShort;
     const uint8_t* text = largeText(record);
     if (text[f.textLength - 2] != LineEnd) return LargeFault::NoFinalLineEnd;
-    if (f.indexShift > 31 || (uint64_t(f.lineCount) >> f.indexShift) + 1 > kLargeIndexEntries)
+    if (f.indexShift > 31 || largeIndexEntriesUsed(f.lineCount, f.indexShift) > kLargeIndexEntries)
         return LargeFault::IndexDoesNotFit;
 
     TextPosition bodyStart = 1;
@@ -34,7 +34,7 @@ LargeFault largeRecordCheck(const uint8_t* record, size_t size) {
         while (text[end] != LineEnd) end++;
         bodyStart = end + 2;
     }
-    const size_t used = (size_t(f.lineCount) >> f.indexShift) + 1;
+    const size_t used = size_t(largeIndexEntriesUsed(f.lineCount, f.indexShift));
     TextPosition previous = bodyStart;
     if (largeIndexEntry(record, 0) != bodyStart) return LargeFault::IndexNotAtBody;
     for (size_t j = 1; j < used; j++) {
@@ -84,7 +84,7 @@ void writeLargeHead(const uint8_t* text, TextPosition length, const uint8_t colo
     LineNumber lineCount = 0;
     for (size_t p = afterLineEnd(text, body, end); p != 0; p = afterLineEnd(text, p, end)) lineCount++;
     uint8_t shift = 0;
-    while ((uint64_t(lineCount) >> shift) + 1 > kLargeIndexEntries) shift++;
+    while (largeIndexEntriesUsed(lineCount, shift) > kLargeIndexEntries) shift++;
 
     std::memset(head, 0, kLargeHeadSize);
     std::memcpy(head, kLargeMarker, sizeof kLargeMarker);

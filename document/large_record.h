@@ -44,6 +44,23 @@ inline uint32_t readLe32(const uint8_t* p) {
 }
 inline uint64_t readLe64(const uint8_t* p) { return readLe32(p) | uint64_t(readLe32(p + 4)) << 32; }
 
+// The entries of the index a large record of `lineCount` body lines uses
+// at `shift`: one per block of 2^shift lines and one for the line after the
+// last. They fit when they are at most kLargeIndexEntries; the creator
+// takes the least shift for which they do, the viewer copies that many.
+constexpr uint64_t largeIndexEntriesUsed(LineNumber lineCount, uint8_t shift) {
+    return (uint64_t(lineCount) >> shift) + 1;
+}
+
+// The digits of a link that count: the first five, or in a large record as
+// many as its line count has, so that every line can be reached.
+constexpr unsigned kLinkTargetDigits = 5;
+constexpr unsigned linkTargetDigits(bool large, LineNumber lineCount) {
+    unsigned digits = 1;
+    for (LineNumber n = large ? lineCount : 0; n >= 10; n /= 10) digits++;
+    return digits > kLinkTargetDigits ? digits : kLinkTargetDigits;
+}
+
 struct LargeRecordFigures {
     TextPosition textLength;
     LineNumber lineCount;

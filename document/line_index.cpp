@@ -84,7 +84,7 @@ void buildLargeLineIndex(ViewerState& s, const uint8_t* record) {
     }
     s.pos = s.bodyStart;
     s.lineCount = f.lineCount;
-    const size_t used = (size_t(f.lineCount) >> f.indexShift) + 1;
+    const size_t used = size_t(largeIndexEntriesUsed(f.lineCount, f.indexShift));
     for (size_t j = 0; j < used; j++) s.lineStart[j + 1] = largeIndexEntry(record, j);
 
     // The links Alt-1..Alt-9 reach: the first nine markers of lines 1 to 99,
@@ -103,7 +103,8 @@ TextPosition lineStartOf(const ViewerState& s, LineNumber n) {
     if (n > s.lineCount + 1) return s.lastPos + 1;
     const LineNumber block = (n - 1) >> s.indexShift;
     TextPosition p = s.lineStart[block + 1];
-    for (LineNumber left = (n - 1) - (block << s.indexShift); left > 0; left--) p = nextLineStart(s, p);
+    // Past the text's end every line starts where it ends.
+    for (LineNumber left = (n - 1) - (block << s.indexShift); left > 0 && p <= s.lastPos; left--) p = nextLineStart(s, p);
     return p;
 }
 
@@ -118,7 +119,7 @@ LineNumber lineHolding(const ViewerState& s, TextPosition p) {
         return low;
     }
     // The last block that starts at or before p, then its lines one by one.
-    LineNumber low = 1, high = (s.lineCount >> s.indexShift) + 1;
+    LineNumber low = 1, high = LineNumber(largeIndexEntriesUsed(s.lineCount, s.indexShift));
     while (low < high) {
         LineNumber mid = low + (high - low + 1) / 2;
         if (s.lineStart[mid] <= p) low = mid;

@@ -9,6 +9,8 @@
 #include "document/large_record.h"
 #include "fuzz/viewer_fuzz.h"
 
+constexpr size_t kKeysAtMost = 48;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     fuzzing::CheckingMachine m = fuzzing::freshMachine();
@@ -34,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (damage & 4) take(16, 1);  // indexShift
     if (damage & 8) take(20, 16); // the first four index entries
     if (largeRecordCheck(record, built.size()) == LargeFault::None) {
-        fuzzing::typeKeys(m, data, size);
+        // A short key script: each key redraws and checks the whole screen,
+        // and the record's text, not the keys' number, is what this target
+        // is after.
+        fuzzing::typeKeys(m, data, size < kKeysAtMost ? size : kKeysAtMost);
         fuzzing::runAndCheck(m, record);
     }
     delete[] record;

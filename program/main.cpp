@@ -1,8 +1,6 @@
 // A document program: the system's main procedure with the record this
-// image carries, run on the terminal front end (or, for ravelin writing
-// the document's page, on the first screen's). The one place where the
-// system and the front ends meet.
-#include <cstdlib>
+// image carries, run on the terminal front end. The one place where the
+// system and the terminal meet.
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,7 +9,6 @@
 #include "document/document_image.h"
 #include "document/plain_text.h"
 #include "platform/common/own_file.h"
-#include "platform/snapshot/first_screen.h"
 #include "platform/terminal/terminal.h"
 #include "program/key_loop.h"
 #include "program/program.h"
@@ -42,10 +39,11 @@ void say(const char* s) {
 
 int main(int argc, char** argv) {
     const char* why = nullptr;
-    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
+    bool damaged = false;
+    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why, damaged);
     if (why) {
         say(argc > 0 ? argv[0] : "viewer");
-        say(": the document this program carries is damaged: ");
+        say(largeRecordRefusal(damaged));
         say(why);
         say("\n");
         return 1;
@@ -59,9 +57,6 @@ int main(int argc, char** argv) {
         void* page = ::mmap(nullptr, sizeof(LineNumber), PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0);
         if (page != MAP_FAILED) keptTopLine = static_cast<LineNumber*>(page);
     }
-    // ravelin asks for the first screen of the document's page.
-    const char* firstScreen = std::getenv(kFirstScreenVariable);
-    if (firstScreen && *firstScreen) writeFirstScreen(showDocument);
     return runOnTerminal(argc, argv, showDocument,
                          DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns, documentTitle});
 }

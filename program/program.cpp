@@ -40,17 +40,21 @@ void runDocument(const DocumentImage* record, const uint8_t* large) {
     viewerMain();
 }
 
-const uint8_t* largeRecordOfStub(const DocumentImage& slot, const uint8_t* (*map)(uint64_t offset, uint64_t length),
-                                 const char*& why) {
+const uint8_t* largeRecordOfStub(const DocumentImage& slot, MapOwnFile map, const char*& why, bool& damaged) {
     why = nullptr;
+    damaged = false;
     if (!isLargeStub(slot)) return nullptr;
     uint64_t offset, length;
     largeStubPlace(slot, offset, length);
-    const uint8_t* record = map(offset, length);
-    if (!record) {
-        why = "it lies beyond the program's end, or the program's file cannot be read";
-        return nullptr;
-    }
+    const uint8_t* record = map(offset, length, why);
+    damaged = !record && !why;
+    if (damaged) why = "it is cut short or cannot be read";
+    if (!record) return nullptr;
+    damaged = true;
     why = largeRecordFault(record, size_t(length));
     return why ? nullptr : record;
+}
+
+const char* largeRecordRefusal(bool damaged) {
+    return damaged ? ": the document this program carries is damaged: " : ": cannot show its document: ";
 }

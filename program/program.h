@@ -24,6 +24,10 @@ inline size_t carriedTextLength(const DocumentImage& record, const uint8_t* larg
 // The large record a program's stub (document/large_record.h) points to,
 // read through `map` (the program's own file). Null when `slot` is a
 // standard record; null with `why` set when the large record is missing or
-// damaged, as "the document this program carries is damaged: " would go on.
-const uint8_t* largeRecordOfStub(const DocumentImage& slot, const uint8_t* (*map)(uint64_t offset, uint64_t length),
-                                 const char*& why);
+// damaged, as "the document this program carries is damaged: " would go on,
+// or when `map` cannot reach it, as "cannot show its document: " would go
+// on (`damaged` false).
+using MapOwnFile = const uint8_t* (*)(uint64_t offset, uint64_t length, const char*& why);
+const uint8_t* largeRecordOfStub(const DocumentImage& slot, MapOwnFile map, const char*& why, bool& damaged);
+// What the program says then on standard error: "NAME: " and the rest.
+const char* largeRecordRefusal(bool damaged);

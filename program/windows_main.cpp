@@ -27,10 +27,10 @@ void documentRuns(TextRun run, void* context) { plainTextRuns(documentText(), do
 
 int main(int argc, char** argv) {
     const char* why = nullptr;
-    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why);
+    bool damaged = false;
+    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why, damaged);
     if (why) {
-        std::fprintf(stderr, "%s: the document this program carries is damaged: %s\n", argc > 0 ? argv[0] : "viewer",
-                     why);
+        std::fprintf(stderr, "%s%s%s\n", argc > 0 ? argv[0] : "viewer", largeRecordRefusal(damaged), why);
         return 1;
     }
     return runOnConsole(argc, argv, showDocument,

@@ -195,7 +195,7 @@ std::string programOfAnotherTarget(const BuildOptions& o) {
 
 } // namespace
 
-int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view nativeTemplate) {
+int buildCommand(const BuildOptions& o, std::string_view templateImage, std::string_view firstScreenProgram) {
     std::string bytes, error;
     if (!readSourceFile(o.source, bytes)) return 1;
     if (sameFile(o.source, o.program) || o.source == o.program)
@@ -215,7 +215,11 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     const bool page = o.form == RecordForm::Page;
     if (page) {
         fillPageText(image, text.bytes, pageName(o.program));
-        fillPageScreen(image, firstScreenRows(nativeTemplate, text.bytes, colours));
+        const std::string rows = firstScreenRows(firstScreenProgram, text.bytes, colours);
+        if (rows.empty())
+            writeErr("ravelin: warning: " + o.program +
+                     " carries no first screen (its program could not draw one here): the page draws it itself\n");
+        fillPageScreen(image, rows);
     }
     // A source that is not its record's readable form goes along, for
     // `ravelin source` to give back as the author wrote it.

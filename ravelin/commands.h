@@ -39,9 +39,9 @@ struct BuildOptions {
 };
 
 // Writes the program (or page) from the template's bytes. A page also
-// carries its first screen, drawn by `nativeTemplate` (the template of this
-// machine) when it is given and runs here.
-int buildCommand(const BuildOptions& options, std::string_view templateImage, std::string_view nativeTemplate = {});
+// carries its first screen, drawn by `firstScreenProgram` (ravelin's
+// first-screen program) when it is given and runs here.
+int buildCommand(const BuildOptions& options, std::string_view templateImage, std::string_view firstScreenProgram = {});
 int infoCommand(const std::string& path, const SourceOptions& options);
 // `info` on a file's bytes, read already; `path` names it in the output.
 int infoOfBytes(const std::string& bytes, const std::string& path, const SourceOptions& options);

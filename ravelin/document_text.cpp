@@ -4,6 +4,7 @@
 
 #include "document/control_codes.h"
 #include "document/document_image.h"
+#include "document/large_record.h"
 #include "document/viewer_state.h"
 #include "ravelin/document_limits.h"
 #include "ravelin/text_out.h"
@@ -156,10 +157,8 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
 
 size_t countedDigits(const std::string& text, size_t lineCount) {
     // The record a text gets: the large one past either limit of the standard.
-    if (text.size() <= kTextSize && lineCount <= kMaxLines) return kTargetDigits;
-    size_t digits = 1;
-    for (size_t n = lineCount; n >= 10; n /= 10) digits++;
-    return digits > kTargetDigits ? digits : kTargetDigits;
+    const bool large = text.size() > kTextSize || lineCount > kMaxLines;
+    return linkTargetDigits(large, LineNumber(lineCount < 0xFFFFFFFFu ? lineCount : 0xFFFFFFFFu));
 }
 
 unsigned long linkTarget(const std::string& text, size_t marker, size_t counted, size_t& digits) {

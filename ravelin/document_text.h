@@ -79,10 +79,8 @@ void checkText(const DocumentText& text, const std::string& file, Diagnostics& o
 // stays dead).
 void checkLinks(const DocumentText& text, const std::string& file, Diagnostics& out, bool strict = false);
 
-// The digits of a link that count: the viewer reads the first five, or in
-// a large record as many as its line count has, so that every line can be
-// reached.
-constexpr size_t kTargetDigits = 5;
+// The digits of a link that count in the record `text` gets
+// (document/large_record.h's linkTargetDigits, as the viewer reads them).
 size_t countedDigits(const std::string& text, size_t lineCount);
 // The target of the link whose LinkMark is text[marker], of its first
 // `counted` digits: 0 when it has no digits; `digits` is the length of the

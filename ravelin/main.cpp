@@ -210,7 +210,7 @@ int build(const std::vector<std::string>& args) {
         return 1;
     }
     o.form = target->form;
-    return buildCommand(o, image, templateImage());
+    return buildCommand(o, image, firstScreenImage());
 }
 
 

@@ -15,16 +15,15 @@
 #include "ravelin/record_block.h"
 #include "ravelin/text_out.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr size_t kRows = 25;
 constexpr size_t kScreenBytes = sizeof(FirstScreenFacts) + kRows * 80 * 2;
 
-// Runs `program` (a whole program image) from memory with the variable that
-// makes it write its first screen; its output, or "" when it does not end
-// well within ten seconds with a whole screen.
+// Runs `program` (the first-screen program with its record) from memory,
+// with no environment: nothing of the reader's reaches it. Its own image is
+// its standard input, where it maps a large record from. Its output, or ""
+// when it does not end well within ten seconds with a whole screen.
 std::string runForFirstScreen(const std::string& program) {
     int image = ::memfd_create("first-screen", MFD_CLOEXEC);
     if (image < 0) return "";
@@ -33,22 +32,17 @@ std::string runForFirstScreen(const std::string& program) {
         ::close(image);
         return "";
     }
-    std::string variable = std::string(kFirstScreenVariable) + "=1";
-    std::vector<char*> env;
-    for (char** e = environ; *e; e++)
-        if (std::strncmp(*e, variable.c_str(), std::strlen(kFirstScreenVariable) + 1) != 0) env.push_back(*e);
-    env.push_back(variable.data());
-    env.push_back(nullptr);
+    char* env[] = {nullptr};
     char name[] = "first-screen";
     char* argv[] = {name, nullptr};
     pid_t pid = ::fork();
     if (pid == 0) {
         int none = ::open("/dev/null", O_RDWR);
-        if (none < 0 || ::dup2(none, STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0 ||
+        if (none < 0 || ::dup2(image, STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0 ||
             ::dup2(none, STDERR_FILENO) < 0)
             ::_exit(127);
         ::alarm(10); // kept across the exec: a program that never waits is ended
-        ::fexecve(image, argv, env.data());
+        ::fexecve(image, argv, env);
         ::_exit(127);
     }
     ::close(out[1]);
@@ -91,8 +85,8 @@ std::string rowBackground(const std::vector<BackgroundRun>& runs) {
 
 } // namespace
 
-std::string firstScreenRows(std::string_view nativeTemplate, const std::string& text, const uint8_t colours[3]) {
-    std::string program(nativeTemplate), why;
+std::string firstScreenRows(std::string_view firstScreenProgram, const std::string& text, const uint8_t colours[3]) {
+    std::string program(firstScreenProgram), why;
     if (program.empty() || !makeEdition(program, RecordForm::Binary, text, colours, why)) return "";
     const std::string screen = runForFirstScreen(program);
     FirstScreenFacts facts;

@@ -4,11 +4,30 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "ravelin/edition_writer.h"
 #include "ravelin/text_out.h"
 
 extern char** environ;
+
+namespace {
+
+// The environment the document runs with: ravelin's, less ravelin's own
+// variables (the templates' place, and the first-screen variable of older
+// programs), which are no concern of the document's.
+std::vector<char*> documentEnvironment() {
+    std::vector<char*> env;
+    for (char** e = environ; *e; e++) {
+        std::string_view v(*e);
+        if (v.starts_with("RAVELIN_TEMPLATE_DIR=") || v.starts_with("RAVELIN_FIRST_SCREEN=")) continue;
+        env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    return env;
+}
+
+} // namespace
 
 int viewCommand(const std::string& source, const SourceOptions& options, const std::string& colour,
                 std::string_view templateImage) {
@@ -42,7 +61,7 @@ int viewCommand(const std::string& source, const SourceOptions& options, const s
         return refuse(source, std::string("cannot make the program in memory: ") + std::strerror(saved));
     }
     char* argv[3] = {name.data(), colour.empty() ? nullptr : const_cast<char*>(colour.c_str()), nullptr};
-    ::fexecve(fd, argv, environ);
+    ::fexecve(fd, argv, documentEnvironment().data());
     int saved = errno;
     ::close(fd);
     return refuse(source, std::string("cannot run the document: ") + std::strerror(saved));

@@ -4,6 +4,7 @@
 #include "search/links.h"
 
 #include "document/control_codes.h"
+#include "document/large_record.h"
 #include "document/line_index.h"
 #include "document/pstring.h"
 #include "screen/console.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr uint8_t kBell = 7;
-constexpr uint8_t kTargetDigits = 5; // digits of a target that count
 
 uint16_t textRows() { return uint16_t(screenRows - 2); }
 
@@ -24,14 +24,8 @@ uint16_t textRows() { return uint16_t(screenRows - 2); }
 bool linksPresent() { return linkCount > 0; }
 
 void followLink(ViewerState& s, TextPosition markerPos) {
-    // The whole run of digits is passed over; only its first five count, or
-    // in a large record as many as its line count has.
-    uint8_t counted = kTargetDigits;
-    if (s.largeText) {
-        uint8_t lineDigits = 1;
-        for (LineNumber n = s.lineCount; n >= 10; n /= 10) lineDigits++;
-        if (lineDigits > counted) counted = lineDigits;
-    }
+    // The whole run of digits is passed over; only those that count are read.
+    const unsigned counted = linkTargetDigits(s.largeText, s.lineCount);
     PString number;
     TextPosition p = markerPos + 1;
     while (p <= s.lastPos && isDigit(s.text[p])) {

@@ -33,8 +33,9 @@ import tempfile
 RANK = {"document": 0, "screen": 1, "viewer": 2, "search": 3, "print": 3, "program": 4}
 SYSTEM_SERVICES = "platform/pc.h"
 # A program's main, one per front end: the terminal's, the page's, the
-# Windows console's.
-MEETING_POINTS = {"program/main.cpp", "program/web_main.cpp", "program/windows_main.cpp"}
+# Windows console's, and the first screen's (ravelin's first-screen program).
+MEETING_POINTS = {"program/main.cpp", "program/web_main.cpp", "program/windows_main.cpp",
+                  "program/first_screen_main.cpp"}
 # The test machine is a front end too: only what wires it to the system
 # (document_runs.cpp) may include the system's code.
 TEST_MACHINE = "tests/machine/test_machine"

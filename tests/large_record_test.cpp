@@ -121,6 +121,50 @@ TEST(LargeRecord, ADamagedRecordIsToldFromASoundOne) {
     }
 }
 
+// The index's edges: 2^shift * 7000 - 1 lines use all 7000 entries at that
+// shift, 2^shift * 7000 lines need one more (the creator takes the next
+// shift; a record that keeps this one is refused, or the viewer would fill
+// one entry past its table), and an entry may not repeat the one before.
+TEST(LargeRecord, TheIndexIsCheckedAtItsEdges) {
+    auto le32 = [](std::string& r, size_t at, uint32_t v) {
+        for (int k = 0; k < 4; k++) r[at + size_t(k)] = char(v >> (8 * k));
+    };
+    const std::string full = makeLargeRecord(longText(13999, 4));
+    EXPECT_EQ(largeRecordCheck(bytesOf(full), full.size()), LargeFault::None);
+    EXPECT_EQ(largeFigures(bytesOf(full)).indexShift, 1);
+    EXPECT_EQ(largeIndexEntriesUsed(13999, 1), kLargeIndexEntries);
+
+    std::string over = makeLargeRecord(longText(14000, 4));
+    EXPECT_EQ(largeRecordCheck(bytesOf(over), over.size()), LargeFault::None);
+    EXPECT_EQ(largeFigures(bytesOf(over)).indexShift, 2);
+    over[16] = 1;
+    EXPECT_EQ(largeRecordCheck(bytesOf(over), over.size()), LargeFault::IndexDoesNotFit);
+    std::string none = makeLargeRecord(longText(7000, 4));
+    none[16] = 0;
+    EXPECT_EQ(largeRecordCheck(bytesOf(none), none.size()), LargeFault::IndexDoesNotFit);
+
+    for (size_t j : {size_t(1), size_t(2), size_t(3499), kLargeIndexEntries - 1}) {
+        SCOPED_TRACE(j);
+        std::string repeated = full;
+        le32(repeated, 20 + 4 * j, largeIndexEntry(bytesOf(full), j - 1));
+        EXPECT_EQ(largeRecordCheck(bytesOf(repeated), repeated.size()), LargeFault::IndexDamaged);
+    }
+}
+
+// The digits a link reads, one rule for the creator and the viewer: five,
+// or in a large record as many as its line count has.
+TEST(LargeRecord, ALinkReadsFiveDigitsOrAsManyAsTheLargeRecordsLinesHave) {
+    struct Case {
+        bool large;
+        LineNumber lines;
+        unsigned digits;
+    } cases[] = {
+        {false, 6998, 5}, {true, 7000, 5},   {true, 9999, 5},     {true, 10000, 5},      {true, 99999, 5},
+        {true, 100000, 6}, {true, 999999, 6}, {true, 1000000, 7}, {true, 0xFFFFFFFFu, 10},
+    };
+    for (const Case& c : cases) EXPECT_EQ(linkTargetDigits(c.large, c.lines), c.digits) << c.lines;
+}
+
 // A program run on a large record, with the keys typed one per wait.
 struct LargeRun {
     TestMachine m;
@@ -200,6 +244,44 @@ TEST(LargeRecordRuns, AMillionLinesFromTheFirstToTheLast) {
     EXPECT_EQ(grown.rowText(24).substr(0, 18), last);
     EXPECT_EQ(grown.rowText(25), std::string(80, ' '));
     EXPECT_EQ(grown.rowText(40, 72, 8), " 1000015");
+}
+
+// A large record's key bar is the standard one while its line number fits
+// the four columns that bar leaves; only a wider number gets the shorter
+// bar (25 rows: 9974 lines end at 9998, 9975 at 10000).
+TEST(LargeRecordRuns, TheKeyBarIsTheStandardOneWhereTheNumberFits) {
+    const std::string standard = " More.. <P>rint, <F>ind, <R>epeat, F1: Help, \x18/\x19,PgUp/Dn,Hm/End, Esc: quit   23 ";
+    const std::string shorter = " More.. <P>rint, <F>ind, <R>epeat, F1:Help,\x18/\x19,PgUp/Dn,Hm/End,Esc:quit       23 ";
+    struct Case {
+        unsigned lines;
+        const std::string& bar;
+        const char* atEnd; // columns 73 to 80 after End
+    } cases[] = {{1249, standard, "it 1249 "},    {7000, standard, "it 7000 "},   {9974, standard, "it 9974 "},
+                 {9975, shorter, "   9975 "},     {100000, shorter, "  100000 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EXPECT_EQ(LargeRun(longText(c.lines, 8), {}).m.rowText(25), c.bar);
+        const std::string end = LargeRun(longText(c.lines, 8), {End}).m.rowText(25);
+        EXPECT_EQ(end.substr(end.size() - std::strlen(c.atEnd)), c.atEnd);
+    }
+}
+
+// A record whose figures claim four thousand million lines in one block
+// (the index holds one entry, so the check passes) but whose text has
+// three: End, PgUp and Home scan no further than the text's end (they
+// passed over every missing line one by one, a second or more a key), and
+// show the lines there are.
+TEST(LargeRecordRuns, LinesClaimedPastTheTextAreNotScannedFor) {
+    std::string record = makeLargeRecord("f\tFew\rone\rtwo\rthree\r ");
+    const uint32_t claimed = 4000000000u;
+    for (int k = 0; k < 4; k++) record[12 + size_t(k)] = char(claimed >> (8 * k));
+    record[16] = 31;
+    ASSERT_EQ(largeRecordCheck(bytesOf(record), record.size()), LargeFault::None);
+    TestMachine m;
+    for (uint16_t k : {End, PgUp, Home}) m.type(k);
+    ASSERT_TRUE(m.runLarge(record).waiting());
+    EXPECT_EQ(m.rowText(2).substr(0, 4), "one ");
+    EXPECT_EQ(m.rowText(4).substr(0, 6), "three ");
 }
 
 TEST(LargeRecordRuns, TheLargestTextToItsLastByteFoundAndPrintedWhole) {

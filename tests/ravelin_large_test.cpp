@@ -118,7 +118,12 @@ TEST(RavelinLarge, EveryEditionCarriesItAndGivesItsSourceBack) {
         {"windows", "viewer-windows.exe"},
         {"web", "viewer-web.html"},
     };
+    // The targets this build made templates for.
+#ifdef WEB_DIR
     const std::string built = ",linux-x86_64,web," CROSS_TARGETS ",";
+#else
+    const std::string built = ",linux-x86_64," CROSS_TARGETS ",";
+#endif
     for (const Edition& e : editions) {
         SCOPED_TRACE(e.target);
         if (built.find(std::string(",") + e.target + ",") == std::string::npos) continue;
@@ -184,7 +189,7 @@ TEST(RavelinLarge, ACutOrDamagedLargeRecordIsRefusedByInfoAndByTheProgram) {
         const char* refusal; // what the program says before it starts
     } cases[] = {
         {"cut short", program.substr(0, program.size() - 1), "cut short or damaged: its large record",
-         "it lies beyond the program's end, or the program's file cannot be read"},
+         "it is cut short or cannot be read"},
         {"its final LineEnd gone", program.substr(0, program.size() - 2) + "x ",
          "error: the large record is damaged: its text does not end in a line end and one blank",
          "its text does not end in a line end and one blank"},

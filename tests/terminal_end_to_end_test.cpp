@@ -930,12 +930,18 @@ TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
                                 std::pair{Out::Esc, true}}) {
         SCOPED_TRACE(testing::Message() << int(out) << (suspend ? " after a suspend" : ""));
         ProgramRun run(80, 25, nullptr, nullptr, nullptr, nullptr, "XTERM_VERSION=XTerm(379)");
-        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        // Each step waits for what it looks for, however loaded the machine.
+        auto readUntil = [&run](const std::string& text, size_t from = 0) {
+            for (int second = 0; second < 30; second++)
+                if (run.readUntil(text, from)) return true;
+            return false;
+        };
+        ASSERT_TRUE(readUntil(kFirstScreen));
         EXPECT_EQ(run.shown().title, "Sample document of the viewer");
         run.type("\x1bOB"); // a second frame: the terminal's modes are asked with it
-        ASSERT_TRUE(run.readUntil("\x1b[?1007$p"));
+        ASSERT_TRUE(readUntil("\x1b[?1007$p"));
         run.type("\x1b[?1007;2$y"); // alternate scroll: known, and off
-        ASSERT_TRUE(run.readUntil("\x1b[?1007h"));
+        ASSERT_TRUE(readUntil("\x1b[?1007h"));
         if (suspend) {
             // Ctrl-Z gives both back; here the stop itself is void (the
             // program leads a session of its own), so it resumes at once
@@ -943,16 +949,18 @@ TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
             size_t mark = run.output.size();
             run.type("\x1a");
             const std::string again = "\x1b[?1049;2004h"; // the screen set up again
-            ASSERT_TRUE(run.readUntil(again, mark));
-            run.settle();
+            ASSERT_TRUE(readUntil(again, mark));
+            // ... and its title pushed and set again, then the page drawn.
+            ASSERT_TRUE(readUntil("\x1b]2;Sample document of the viewer\x07", mark + again.size()));
+            ASSERT_TRUE(readUntil(kFirstScreen, mark + again.size()));
             TermModel stopped = run.shown(0, mark);
             EXPECT_TRUE(privateMode(run.output.substr(mark, run.output.find(again, mark) - mark), 1007, 'l'));
             EXPECT_EQ(stopped.titles.size(), 1u); // popped once, pushed again
             EXPECT_EQ(stopped.title, "Sample document of the viewer");
             run.type("\x1bOB");
-            ASSERT_TRUE(run.readUntil("\x1b[?1007$p", mark));
+            ASSERT_TRUE(readUntil("\x1b[?1007$p", mark));
             run.type("\x1b[?1007;2$y");
-            ASSERT_TRUE(run.readUntil("\x1b[?1007h", mark));
+            ASSERT_TRUE(readUntil("\x1b[?1007h", mark));
         }
         switch (out) {
         case Out::Esc: run.type("\x1b"); break;
@@ -960,7 +968,9 @@ TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
         case Out::Term: kill(run.pid, SIGTERM); break;
         case Out::Segv: kill(run.pid, SIGSEGV); break;
         }
-        run.finish();
+        int status = -1;
+        for (int tries = 0; tries < 10 && status == -1; tries++) status = run.finish();
+        ASSERT_NE(status, -1) << "the program did not end";
         TermModel after = run.shown();
         EXPECT_EQ(after.title, "the shell's title");
         EXPECT_TRUE(after.titles.empty());
@@ -1267,22 +1277,31 @@ TEST(TerminalEndToEnd, NoAnswerIsLeftForTheShell) {
         ProgramRun run(80, 25);
         int shell = open(ptsname(run.master), O_RDWR | O_NOCTTY);
         ASSERT_GE(shell, 0);
-        LateAnswers terminal{run, 40, 0, {}};
-        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        // The terminal answers each question as soon as it reads it: the
+        // answers are on their way while the program ends, whatever the load.
+        LateAnswers terminal{run, 0, 0, {}};
+        auto readUntil = [&run](const std::string& text) {
+            for (int second = 0; second < 30; second++)
+                if (run.readUntil(text)) return true;
+            return false;
+        };
+        ASSERT_TRUE(readUntil(kFirstScreen));
         if (end != End::EscAtOnce) {
             run.type("\x1b[6~"); // PgDn: the second frame, which asks
-            ASSERT_TRUE(run.readUntil("$p"));
+            ASSERT_TRUE(readUntil("\x1b[c"));
             terminal.look();
         }
         if (end == End::SignalWhileAnswersCome) kill(run.pid, SIGTERM);
         else run.type(end == End::CtrlCWhileAnswersCome ? "\x03" : "\x1b");
         int status = -1;
-        for (int i = 0; i < 300 && run.pid > 0; i++) {
+        for (int i = 0; i < 3000 && run.pid > 0; i++) {
             terminal.runFor(10);
             if (waitpid(run.pid, &status, WNOHANG) == run.pid) run.pid = -1;
         }
         ASSERT_EQ(run.pid, -1) << "the program did not end";
-        terminal.runFor(200); // answers still on their way come now
+        // Its last output: no question in it is left without its answer.
+        run.drain(0);
+        terminal.look();
         EXPECT_TRUE(terminal.due.empty());
         termios t{};
         tcgetattr(shell, &t);

@@ -100,6 +100,10 @@ TEST(TextOut, CodesAtEveryOffset) {
         EXPECT_EQ(converted("f\r" + a + "\x0f" "12" + std::string(9, 'b') + "\x06\x82\x05" + c + "\t~\x7F\r "),
                   "\n" + a + std::string(9, 'b') + "é" + c + "        ~⌂\n")
             << k;
+        // The edges of the printable run: 0x1F is a glyph, 0x20 a blank.
+        EXPECT_EQ(converted("f\r" + a + "\x1f" + c + " " + a + "\x1f\x1f" + std::string(8, ' ') + "\r "),
+                  "\n" + a + "▼" + c + " " + a + "▼▼" + std::string(8, ' ') + "\n")
+            << k;
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-const uint8_t* mapOwnFile(uint64_t offset, uint64_t length) {
+const uint8_t* mapOwnFile(uint64_t offset, uint64_t length, const char*& why) {
+    why = nullptr;
     wchar_t path[32768];
     DWORD n = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
     if (n == 0 || n >= sizeof path / sizeof path[0]) return nullptr;

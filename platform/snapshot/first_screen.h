@@ -1,15 +1,13 @@
 // A document's first screen, drawn ahead of its page: a front end with no
 // display, which runs the program on the machine a page sets up (VGA colour,
 // 25 rows, no command line) up to its first wait for a key, writes what the
-// screen shows then to standard output, and ends. ravelin runs a document's
-// program so when it writes the document's page, and the page shows that
-// screen from its first frame, while its own program starts.
+// screen shows then to standard output, and ends. Only the first-screen
+// program that ravelin carries (program/first_screen_main.cpp) is built on
+// it; ravelin runs that program when it writes a document's page, and the
+// page shows that screen from its first frame, while its own program starts.
 #pragma once
 
 #include <cstdint>
-
-// A program started with this variable set (not empty) does so.
-constexpr const char* kFirstScreenVariable = "RAVELIN_FIRST_SCREEN";
 
 // What it writes: these facts, then each row's 80 cells (character,
 // attribute). A program that ends before it waits writes nothing and ends

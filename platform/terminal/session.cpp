@@ -148,9 +148,13 @@ void reportSignal(int sig) {
 }
 
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals: give the terminal
-// back, then let the signal do what it does by default.
+// back, then let the signal do what it does by default. The one file the
+// program maps is its own (a large record), so a SIGBUS is a read of it
+// past its end: the file was cut or replaced while the program ran.
 void fatalSignal(int sig) {
     restore(sig == SIGHUP);
+    static const char changed[] = "the program's file was changed while it ran\n";
+    if (sig == SIGBUS) writeRaw(STDERR_FILENO, changed, sizeof changed - 1);
     signal(sig, SIG_DFL);
     raise(sig);
 }

@@ -797,6 +797,30 @@ const cases = [
     expect(asked.length === 1 && asked[0] === "/tour.html", "requests: " + asked.join());
     expect(consoleErrors.length === 0, "console errors: " + consoleErrors.join("; "));
   }, null],
+  ["a large document's key bar as drawn: its items clicked where they stand, the live region's status, no Print where printing is forbidden",
+   async (page, tmp) => {
+    // 1249 lines of eight bytes (a large record by its bytes): the standard
+    // bar; 12000 lines: the shorter bar of a five-digit line number.
+    for (const lines of [1249, 12000]) {
+      const body = Array.from({ length: lines }, (_, i) => String(i + 1).padStart(7, "0")).join("\n");
+      fs.writeFileSync(path.join(tmp, "large.txt"), "#\tNo printing here\n" + body + "\n");
+      execFileSync(path.join(programDir, "ravelin"),
+                   ["build", "--target", "web", path.join(tmp, "large.txt"), "-o", path.join(tmp, "large.html")]);
+      await page.goto("file://" + path.join(tmp, "large.html"));
+      let rows = await waitFor(page, "   23 ", 24);
+      const standard = lines < 9975;
+      expect(rows[24].includes(standard ? "F1: Help, " : "F1:Help,"), lines + " lines, the bar: " + rows[24]);
+      await spoken(page, "Line 23, more follows");
+      expect(await page.isHidden("#print-key"), lines + " lines: the Print button shows");
+      // "End" where the bar as drawn has it.
+      const last = await page.locator("#screen .row").nth(24).boundingBox();
+      const column = rows[24].indexOf("Hm/End") + 4;
+      await page.mouse.click(last.x + last.width * ((column + 0.5) / 80), last.y + last.height / 2);
+      rows = await waitFor(page, " " + lines + " ", 24);
+      expect(rows[23].trim() === String(lines).padStart(7, "0"), lines + " lines, End: " + rows[23]);
+      await spoken(page, "Line " + lines + ", the end");
+    }
+  }, null],
   ["Esc ends the document: the page says so and opens it again", async (page) => {
     await statusShows(page, 23);
     await page.keyboard.press("Escape");

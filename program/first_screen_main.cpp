@@ -1,0 +1,35 @@
+// The first-screen program: the system's main procedure with the record
+// this image carries, run on the first screen's front end up to its first
+// wait for a key (platform/snapshot/first_screen.h). Only ravelin carries
+// this program and runs it, to draw a page's first screen ahead; no
+// document program holds this front end. It reads no environment and no
+// command line. ravelin gives it its own image as standard input, where a
+// large record is mapped from (no /proc needed).
+#include <unistd.h>
+
+#include "document/document_image.h"
+#include "platform/common/own_file.h"
+#include "platform/snapshot/first_screen.h"
+#include "program/program.h"
+
+extern const DocumentImage documentImage;
+
+namespace {
+
+const uint8_t* largeDocument = nullptr;
+
+const uint8_t* mapStandardInput(uint64_t offset, uint64_t length, const char*& why) {
+    return mapFileRange(STDIN_FILENO, offset, length, why);
+}
+
+void showDocument() { runDocument(&documentImage, largeDocument); }
+
+} // namespace
+
+int main() {
+    const char* why = nullptr;
+    bool damaged = false;
+    largeDocument = largeRecordOfStub(documentImage, mapStandardInput, why, damaged);
+    if (why) return 1;
+    writeFirstScreen(showDocument);
+}
