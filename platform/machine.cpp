@@ -54,7 +54,6 @@ void pcReset(const PcConfig& config, PcHost* host) {
     pc.emptyKeyChecks = 0;
     pc.breakFlag = false;
     pc.newRows = 0;
-    pc.clockMs = 0;
     dosCloseAll(); // what a run before this one left open
     pc.inOutResult = 0;
     pc.dosOpens = pc.dosWrites = pc.diskBytes = 0;
@@ -88,6 +87,16 @@ uint8_t pcBiosDataByte(uint16_t offset) {
 void pcPressBreak() {
     pc.breakFlag = true;
     pcPushKey(0x0000);
+}
+
+bool pcInputWaiting() { return pc.keyCount != 0 || pc.breakFlag; }
+
+bool pcBreakPending() { return pc.breakFlag; }
+
+const DosHandle* pcDosHandle(uint16_t handle) {
+    if (handle < kFirstDosHandle || handle >= kFirstDosHandle + kDosHandles) return nullptr;
+    const DosHandle& h = pc.handles[handle - kFirstDosHandle];
+    return h.fd < 0 ? nullptr : &h;
 }
 
 bool pcTakeBreak() {

@@ -1,6 +1,6 @@
 // The stand-in PC's machine: one state record for the video BIOS, the
 // equipment word, the adapter ports, video memory, the keyboard queue, the
-// clock, the Ctrl-Break flag, the command line, the DOS handles and the
+// Ctrl-Break flag, the command line, the DOS handles and the
 // program exit; the configuration a front end picks; and the front end
 // itself, the host the machine calls for what it cannot do alone. Front ends
 // and tests include this; the system's code sees only platform/pc.h.
@@ -154,7 +154,6 @@ struct Pc {
     bool breakFlag = false;       // Ctrl-Break was pressed
     uint8_t newRows = 0;          // a size the display changed to, not yet taken; 0 none
 
-    uint64_t clockMs = 0;
     char commandTail[kCommandTailSize];
 
     // DOS file handles 5 and up; the printer's piped command, when one runs.
@@ -171,6 +170,13 @@ extern Pc pc;
 void pcReset(const PcConfig& config, PcHost* host);
 bool pcPushKey(uint16_t keyWord);  // false when the queue is full
 void pcPressBreak();
+// While the program waits, a host asks whether it has input to take: a key
+// queued, or Ctrl-Break pressed and not yet taken (pcBreakPending alone).
+bool pcInputWaiting();
+bool pcBreakPending();
+// An open DOS handle (kFirstDosHandle up), or null: what the page's host
+// looks at to hand a finished job to the reader.
+const DosHandle* pcDosHandle(uint16_t handle);
 // The display now has `rows` rows (24 up, capped at the video memory's): the
 // program takes them at its next pcTakeResize. Until then the BIOS and the
 // screen keep the rows the program laid out.

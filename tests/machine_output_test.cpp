@@ -115,3 +115,31 @@ TEST(MachineOutput, EarlyTextRunsToTheCursorWithoutTrailingBlanks) {
 }
 
 } // namespace
+
+// The input side a host asks while the program waits: a key queued or a
+// Ctrl-Break not yet taken is input; an open handle is seen, a closed or
+// unknown one is not.
+TEST(MachineInput, WhatAHostAsksWhileTheProgramWaits) {
+    ScratchDir dir;
+    TestMachine m;
+    m.config.fileRoot = dir.path().c_str();
+    pcReset(m.config, &m);
+    EXPECT_FALSE(pcInputWaiting());
+    ASSERT_TRUE(pcPushKey(0x011B));
+    EXPECT_TRUE(pcInputWaiting());
+    EXPECT_FALSE(pcBreakPending());
+    pcReset(m.config, &m);
+    pcPressBreak();
+    EXPECT_TRUE(pcBreakPending());
+    EXPECT_TRUE(pcTakeBreak());
+    EXPECT_FALSE(pcBreakPending());
+
+    uint16_t handle = 0;
+    ASSERT_EQ(dosCreate("out.txt", handle), 0);
+    ASSERT_NE(pcDosHandle(handle), nullptr);
+    EXPECT_FALSE(pcDosHandle(handle)->printer);
+    ASSERT_EQ(dosClose(handle), 0);
+    EXPECT_EQ(pcDosHandle(handle), nullptr);
+    EXPECT_EQ(pcDosHandle(0), nullptr);
+    EXPECT_EQ(pcDosHandle(uint16_t(kFirstDosHandle + kDosHandles)), nullptr);
+}

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 // The keys with scan codes below; KeypadEnter, last, has none of its own:
 // the key tables give it as Enter.

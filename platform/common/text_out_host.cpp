@@ -19,7 +19,7 @@ public:
         if (e.kind == PcEventKind::Int10 && e.regs.ah() == 0x01) writeText(); // cursor shape
     }
     void waitForInput() override { writeText(); }
-    void sleep(uint32_t ms) override { pc.clockMs += ms; }
+    void sleep(uint32_t) override {} // its time passes at once
     // Ended before its first wait: the colour argument's message, as text.
     [[noreturn]] void exit(int code) override {
         std::string early = earlyText<std::string>(glyphUtf8, "\n");

@@ -39,7 +39,7 @@ public:
         ::_exit(written ? 0 : 1);
     }
     // A delay costs no time: only the screen after it counts.
-    void sleep(uint32_t ms) override { pc.clockMs += ms; }
+    void sleep(uint32_t) override {} // its time passes at once
     [[noreturn]] void exit(int code) override { ::_exit(code ? code : 1); }
 };
 

@@ -127,7 +127,7 @@ void TerminalHost::present() {
 // out for the new size before the next key.
 void TerminalHost::waitForInput() {
     present();
-    while (pc.keyCount == 0 && !pc.breakFlag && !resized_) pump(-1);
+    while (!pcInputWaiting() && !resized_) pump(-1);
     resized_ = false;
 }
 
@@ -135,7 +135,6 @@ void TerminalHost::sleep(uint32_t ms) {
     present();
     int64_t end = nowMs() + ms;
     for (int64_t left = ms; left > 0; left = end - nowMs()) pump(int(left));
-    pc.clockMs += ms;
 }
 
 // The program looks for a key while it works (the print loop, for Esc):

@@ -62,13 +62,12 @@ class WebHost : public PcHost {
 public:
     void waitForInput() override {
         present();
-        while (pc.keyCount == 0 && !pc.breakFlag) wait(-1);
+        while (!pcInputWaiting()) wait(-1);
     }
 
     void sleep(uint32_t ms) override {
         present();
         wait(int(ms));
-        pc.clockMs += ms;
     }
 
     void pollInput() override {
@@ -88,7 +87,8 @@ public:
 
     void observe(const PcEvent& e) override {
         if (e.kind != PcEventKind::FileWrite) return;
-        const char* path = pageFilePath(pc.handles[e.port - kFirstDosHandle].fd);
+        const DosHandle* h = pcDosHandle(e.port);
+        const char* path = h ? pageFilePath(h->fd) : nullptr;
         if (!path) return;
         for (const std::string& p : written_)
             if (p == path) return;
@@ -130,9 +130,10 @@ private:
     // same name finds it there as the program expects.
     void handOverJobs() {
         bool printerOpen = false, fileOpen = false;
-        for (const DosHandle& h : pc.handles) {
-            if (h.fd < 0) continue;
-            if (h.printer) printerOpen = true;
+        for (uint16_t handle = kFirstDosHandle; handle < kFirstDosHandle + kDosHandles; handle++) {
+            const DosHandle* h = pcDosHandle(handle);
+            if (!h) continue;
+            if (h->printer) printerOpen = true;
             else fileOpen = true;
         }
         size_t size = 0;

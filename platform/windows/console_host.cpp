@@ -158,7 +158,7 @@ void ConsoleHost::takeInput() {
 // come for one press: the PC sees one.
 void ConsoleHost::pressBreak() {
     breakPressed_ = true;
-    if (!pc.breakFlag) pcPressBreak();
+    if (!pcBreakPending()) pcPressBreak();
 }
 
 bool ConsoleHost::pump(DWORD timeoutMs) {
@@ -181,7 +181,7 @@ bool ConsoleHost::pump(DWORD timeoutMs) {
 // page out for it before the next key.
 void ConsoleHost::waitForInput() {
     present();
-    while (pc.keyCount == 0 && !pc.breakFlag && !view_.takeResized())
+    while (!pcInputWaiting() && !view_.takeResized())
         if (!pump(kWindowCheckMs) && fitWindow()) present();
 }
 
@@ -189,7 +189,6 @@ void ConsoleHost::sleep(uint32_t ms) {
     present();
     ULONGLONG end = GetTickCount64() + ms;
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) pump(DWORD(end - now));
-    pc.clockMs += ms;
 }
 
 // What has been typed, without waiting, at most once a millisecond so that

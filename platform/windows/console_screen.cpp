@@ -1,7 +1,7 @@
 #include "platform/windows/console_screen.h"
 
 #include "platform/cp437.h"
-#include "platform/pc.h"
+#include "platform/machine.h"
 
 namespace {
 

@@ -142,7 +142,6 @@ void TestMachine::sleep(uint32_t ms) {
     delays.push_back(ms);
     bottomRowAtDelay.push_back(rowText(pc.rows));
     bottomAttrAtDelay.push_back(cell(1, pc.rows).attr);
-    pc.clockMs += ms;
 }
 
 void TestMachine::exit(int code) { throw ProgramExit{code}; }
