@@ -8,21 +8,10 @@
 #include <unistd.h>
 
 #include "platform/common/page_machine.h"
+#include "platform/common/write_all.h"
 #include "platform/machine.h"
 
 namespace {
-
-bool writeAll(const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 class FirstScreenHost final : public PcHost {
 public:
@@ -35,7 +24,7 @@ public:
                               (s.cursorBlock ? kFirstScreenBlock : 0));
         facts.cursorRow = s.cursorRow;
         facts.cursorColumn = s.cursorColumn;
-        bool written = writeAll(&facts, sizeof facts) && writeAll(s.cells, size_t(s.rows) * kScreenColumns * 2);
+        bool written = writeAll(STDOUT_FILENO, &facts, sizeof facts) && writeAll(STDOUT_FILENO, s.cells, size_t(s.rows) * kScreenColumns * 2);
         ::_exit(written ? 0 : 1);
     }
     // A delay costs no time: only the screen after it counts.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/common/decimal.h"
+#include "platform/common/write_all.h"
 
 namespace session {
 
@@ -33,21 +34,6 @@ char restoreBytes[512];
 size_t restoreLength = 0;
 alignas(16) char altStack[64 * 1024];
 
-void writeRaw(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) { // a non-blocking descriptor another program left
-                usleep(1000);
-                continue;
-            }
-            return;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-}
 
 // Writes what the terminal takes within about `budgetMs`, without blocking
 // (a terminal nobody reads cannot hold the restore); the bytes written.
@@ -154,7 +140,7 @@ void reportSignal(int sig) {
 void fatalSignal(int sig) {
     restore(sig == SIGHUP);
     static const char changed[] = "the program's file was changed while it ran\n";
-    if (sig == SIGBUS) writeRaw(STDERR_FILENO, changed, sizeof changed - 1);
+    if (sig == SIGBUS) ::writeAll(STDERR_FILENO, changed, sizeof changed - 1);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -296,7 +282,7 @@ void writeAll(const char* bytes, size_t n) {
     // The fatal signals stay deliverable: a terminal that stops reading
     // must not keep the program alive. The restore mends a cut frame.
     writing = 1;
-    writeRaw(STDOUT_FILENO, bytes, n);
+    ::writeAll(STDOUT_FILENO, bytes, n);
     writing = 0;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
 #include "platform/common/text_out_host.h"
+#include "platform/common/write_all.h"
 #include "platform/machine.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/terminal_host.h"
@@ -38,16 +39,7 @@ void refuse(const char* name, std::initializer_list<const char*> parts) {
     (void)ignored;
 }
 
-bool writeOut(const char* bytes, size_t n, void*) {
-    while (n > 0) {
-        ssize_t w = write(STDOUT_FILENO, bytes, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        bytes += w;
-        n -= size_t(w);
-    }
-    return true;
-}
+bool writeOut(const char* bytes, size_t n, void*) { return writeAll(STDOUT_FILENO, bytes, n); }
 
 [[noreturn]] void endProcess(int code) { _exit(code); }
 
