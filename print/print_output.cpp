@@ -68,7 +68,7 @@ void sendLineEnd() {
 
 void sendPrinterCode(const PString& sequence) {
     if (!epsonCodes) return;
-    uint8_t bytes[3] = {Esc, 0, 0};
+    uint8_t bytes[3] = {PrinterEscape, 0, 0};
     uint8_t n = 1;
     for (uint8_t i = 0; i < sequence.length && n < 3; i++) bytes[n++] = sequence.chars[i];
     sendBytes(bytes, n);

@@ -24,7 +24,8 @@ inline bool& writeError = printVars.writeError;
 inline bool& screenOnly = printVars.screenOnly;
 inline TextFile& printStream = printVars.printStream;
 
-constexpr uint8_t Esc = 27;
+// The printer codes: the escape that begins a control sequence, and the form feed.
+constexpr uint8_t PrinterEscape = 27;
 constexpr uint8_t FormFeed = 12;
 
 // The printer's control sequence for one style code: the bytes after ESC.

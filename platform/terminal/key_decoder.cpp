@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char kEsc = 0x1B;
 constexpr size_t kMaxSequence = 4096; // an unfinished sequence this long is noise
 const char kPasteEnd[] = "\x1b[201~";
 constexpr size_t kPasteEndLength = sizeof kPasteEnd - 1;
@@ -110,7 +109,7 @@ bool KeyDecoder::next(TermEvent& out, bool expired) {
         Parsed p = paste_ ? parsePasted(pos_) : parseAt(pos_);
         if (p.step == Step::Incomplete) {
             if (!expired) return false;
-            if (!paste_ && buf_.size() - pos_ == 1 && buf_[pos_] == kEsc) {
+            if (!paste_ && buf_.size() - pos_ == 1 && buf_[pos_] == char(keyChar::Esc)) {
                 pos_++;
                 out = keyEvent(keys::Esc);
                 return true;
@@ -139,7 +138,7 @@ void KeyDecoder::endPaste() {
 
 KeyDecoder::Parsed KeyDecoder::parseAt(size_t at) const {
     auto b = uint8_t(buf_[at]);
-    if (b == uint8_t(kEsc)) return parseEscape(at);
+    if (b == keyChar::Esc) return parseEscape(at);
     if (b >= 0x80) {
         // An 8-bit meta digit (Alt-0..Alt-9 as 0xB0..0xB9) that a program in
         // between (GNU screen) passed on UTF-8 encoded: C2 B0..C2 B9. Typed
@@ -158,7 +157,7 @@ KeyDecoder::Parsed KeyDecoder::parseEscape(size_t at) const {
     auto c = uint8_t(buf_[at + 1]);
     if (c == '[') return parseCsi(at);
     if (c == 'O') return parseSs3(at);
-    if (c == uint8_t(kEsc)) return {Step::Event, 1, keyEvent(keys::Esc)}; // Esc, then what follows
+    if (c == keyChar::Esc) return {Step::Event, 1, keyEvent(keys::Esc)}; // Esc, then what follows
     if (c == 9) return {Step::Event, 2, keyEvent(extendedKeyWord(PcKey::BackTab, PcShift::None))}; // Linux
     // Meta sent as an Esc prefix: Alt-Backspace and Alt-Enter are the PC's
     // own Alt forms of those keys.
@@ -347,7 +346,7 @@ KeyDecoder::Parsed KeyDecoder::parseHigh(size_t at) const {
 // are dropped; the paste ends at CSI 201 ~.
 KeyDecoder::Parsed KeyDecoder::parsePasted(size_t at) const {
     auto b = uint8_t(buf_[at]);
-    if (b == uint8_t(kEsc)) {
+    if (b == keyChar::Esc) {
         size_t have = buf_.size() - at;
         size_t n = have < kPasteEndLength ? have : kPasteEndLength;
         if (buf_.compare(at, n, kPasteEnd, n) != 0) return {Step::Skip, 1, {}};

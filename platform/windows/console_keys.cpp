@@ -19,7 +19,8 @@ constexpr ExtendedKey kExtended[] = {
     {0x7A, PcKey::F11}, {0x7B, PcKey::F12},
 };
 
-constexpr uint16_t kBreakKey = 0x03, kBackspace = 0x08, kTab = 0x09, kEnter = 0x0D, kEscape = 0x1B;
+// Windows virtual-key codes, as the console names them (VK_CANCEL, ...).
+constexpr uint16_t kVkCancel = 0x03, kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B;
 
 ConsoleKey key(uint16_t word) { return ConsoleKey{ConsoleKey::Key, word}; }
 
@@ -29,7 +30,7 @@ ConsoleKey consoleKey(uint16_t virtualKey, uint16_t character, uint16_t scanCode
     bool alt = controlState & (kConsoleLeftAlt | kConsoleRightAlt);
     bool ctrl = controlState & (kConsoleLeftCtrl | kConsoleRightCtrl);
     bool shift = controlState & kConsoleShift;
-    if (virtualKey == kBreakKey || (ctrl && !alt && (virtualKey == 'C' || character == 3)))
+    if (virtualKey == kVkCancel || (ctrl && !alt && (virtualKey == 'C' || character == 3)))
         return ConsoleKey{ConsoleKey::Break, 0};
     for (const ExtendedKey& k : kExtended) {
         if (k.virtualKey != virtualKey) continue;
@@ -44,10 +45,10 @@ ConsoleKey consoleKey(uint16_t virtualKey, uint16_t character, uint16_t scanCode
     }
     uint8_t scan = uint8_t(scanCode);
     switch (virtualKey) {
-    case kEscape: return key(keys::Esc);
-    case kEnter: return key(keys::Enter);
-    case kBackspace: return key(keys::Backspace);
-    case kTab: return key(shift ? extendedKeyWord(PcKey::BackTab, PcShift::None) : keys::TabKey);
+    case kVkEscape: return key(keys::Esc);
+    case kVkReturn: return key(keys::Enter);
+    case kVkBack: return key(keys::Backspace);
+    case kVkTab: return key(shift ? extendedKeyWord(PcKey::BackTab, PcShift::None) : keys::TabKey);
     default: break;
     }
     if (character == 0) return ConsoleKey{};
