@@ -15,6 +15,7 @@
 
 #include "document/large_record.h"
 #include "ravelin/commands.h"
+#include "ravelin/edition_writer.h"
 #include "ravelin/record.h"
 #include "ravelin/record_block.h"
 
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DocumentText back = readSource(source, "fuzz", SourceOptions{}, ds);
     if (hasErrors(ds)) __builtin_trap();
     std::string again = templ;
-    if (!makeEdition(again, page ? RecordForm::Page : RecordForm::Binary, back.bytes, back.colours, why))
+    if (!makeEdition(again, page ? RecordForm::Page : RecordForm::Binary, back.bytes, back.colours, why, back.contents))
         __builtin_trap();
     if (again != edition) __builtin_trap();
     return 0;
