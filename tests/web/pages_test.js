@@ -66,6 +66,18 @@ async function waitFor(page, text, row = null, timeout = 5000) {
 // Waits until the program waits for a key again with the status showing `line`.
 const statusShows = (page, line) => waitFor(page, String(line).padStart(4) + " ", 24);
 
+// The accents document as a page in `tmp`, opened.
+async function openAccents(page, tmp) {
+  // The document's own colours: text and highlight alike, so the
+  // monochrome highlight stands in.
+  let source = "f\tAccents\n";
+  for (let i = 1; i <= 40; i++) source += i === 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + i + "\n";
+  fs.writeFileSync(path.join(tmp, "accents.txt"), source);
+  execFileSync(path.join(programDir, "ravelin"),
+               ["build", "--target", "web", path.join(tmp, "accents.txt"), "-o", path.join(tmp, "accents.html")]);
+  await page.goto("file://" + path.join(tmp, "accents.html"));
+}
+
 // Types `text` as a keyboard that has each key would: a key press whose
 // key is the character, ü on a German keyboard as much as m. (playwright's
 // own typing gives a character missing from the US layout as text put in,
@@ -351,14 +363,7 @@ const cases = [
     expect(Buffer.compare(got, want) === 0, "the file: " + got.length + " bytes, " + want.length + " wanted");
   }, null],
   ["find an accented word: m\u00fcller typed finds M\u00dcLLER, highlighted in black on grey", async (page, tmp) => {
-    // The document's own colours: text and highlight alike, so the
-    // monochrome highlight stands in.
-    let source = "f\tAccents\n";
-    for (let i = 1; i <= 40; i++) source += i === 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + i + "\n";
-    fs.writeFileSync(path.join(tmp, "accents.txt"), source);
-    execFileSync(path.join(programDir, "ravelin"),
-                 ["build", "--target", "web", path.join(tmp, "accents.txt"), "-o", path.join(tmp, "accents.html")]);
-    await page.goto("file://" + path.join(tmp, "accents.html"));
+    await openAccents(page, tmp);
     await statusShows(page, 23);
     await page.keyboard.type("f");
     await waitFor(page, "Find:", 24);
@@ -369,6 +374,40 @@ const cases = [
     const marked = await page.evaluate(() => Array.from(document.querySelectorAll("#screen .row")[11].children)
       .filter((e) => e.className === "f0 b7").map((e) => e.textContent).join("|"));
     expect(marked === "M\u00dcLLER", "highlighted: " + marked);
+  }, null],
+  ["a phone's keyboard: Find's input takes text as input events and a composition, and finds M\u00fcller",
+   async (page, tmp) => {
+    await openAccents(page, tmp);
+    await statusShows(page, 23);
+    await page.click("#keys button[data-key='102']");
+    await waitFor(page, "Find:", 24);
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    expect(await focused() === "field", "the focus after Find: " + await focused());
+    // A soft keyboard's text comes as input events alone, with no key press.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.insertText", { text: "M\u00fc" });
+    await waitFor(page, "Find: M\u00fc ", 24);
+    // An input method composes in the input and then commits.
+    await cdp.send("Input.imeSetComposition", { text: "l", selectionStart: 1, selectionEnd: 1 });
+    await cdp.send("Input.imeSetComposition", { text: "lle", selectionStart: 3, selectionEnd: 3 });
+    await cdp.send("Input.insertText", { text: "ller" });
+    let rows = await waitFor(page, "Find: M\u00fcller ", 24);
+    expect(rows[24].slice(6, 34).trim() === "M\u00fcller", "the field: " + rows[24]);
+    const mirror = await page.evaluate(() => [document.getElementById("field").value, document.getElementById("field").selectionStart]);
+    expect(mirror[0] === "M\u00fcller" && mirror[1] === 6, "the input: " + mirror.join());
+    // A caret the reader moves moves the field's cursor.
+    const cursorAt = () => page.evaluate(() => document.getElementById("cursor").style.left);
+    await page.evaluate(() => document.getElementById("field").setSelectionRange(2, 2));
+    await page.waitForFunction(() => document.getElementById("cursor").style.left === "8ch", null, { timeout: 3000 })
+      .catch(async () => { throw new Error("the cursor at " + await cursorAt() + ", not 8ch"); });
+    await page.evaluate(() => document.getElementById("field").setSelectionRange(6, 6));
+    await page.waitForFunction(() => document.getElementById("cursor").style.left === "12ch", null, { timeout: 3000 });
+    await cdp.detach();
+    // The phone's Go is an Enter.
+    await page.keyboard.press("Enter");
+    rows = await waitFor(page, "Herr M\u00dcLLER", 11);
+    expect(rows[1].startsWith("Line 20"), "the match's line on row 12: " + rows[1]);
+    expect(await focused() === "screen" && !(await page.isVisible("#field")), "the focus after Enter: " + await focused());
   }, null],
   ["a damaged record block: the page says the document's record is damaged", async (page, tmp) => {
     const start = '<script type="application/x-ravelin-record" id="ravelin-record">';
