@@ -4,13 +4,14 @@
     web_page.py PAGE.html SCRIPT.js OUT.html
 
 The page's whole-line comments are left out. Its script element holding /*@SCRIPT@*/ gets the script, and the
-element holding @WASM@ the WebAssembly beside it (SCRIPT.wasm) in base64;
+element holding @WASM@ the WebAssembly beside it (SCRIPT.wasm) deflated, in base64;
 its record block is left empty: ravelin writes each document's record there.
 """
 import base64
 import os
 import re
 import sys
+import zlib
 
 
 def without_comments(page):
@@ -27,7 +28,8 @@ def main(page_path, script_path, out_path):
     with open(script_path, encoding="utf-8") as f:
         script = f.read()
     with open(os.path.splitext(script_path)[0] + ".wasm", "rb") as f:
-        wasm = base64.b64encode(f.read()).decode("ascii")
+        # Deflated in zlib's form, which the page inflates: 40 % of its size.
+        wasm = base64.b64encode(zlib.compress(f.read(), 9)).decode("ascii")
     # Inside a script element only "</script" can end it early.
     script = script.replace("</script", "<\\/script")
     for mark in ("/*@SCRIPT@*/", "@RECORD@", "@WASM@"):

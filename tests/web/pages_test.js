@@ -644,12 +644,30 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
-  ["an older browser (no compile as the script runs, no base64 decoder of its own) still shows the document",
+  ["the page's own inflater, for a browser without DecompressionStream: stored, fixed and dynamic blocks", async () => {
+    const zlib = require("zlib");
+    const html = fs.readFileSync(path.join(__dirname, "..", "..", "platform", "web", "page.html"), "utf8");
+    const inflate = new Function(html.slice(html.indexOf("  function inflate(src)"), html.indexOf("  function background(attr")) +
+                                 "return inflate;")();
+    const repeated = Buffer.from("Herr M\u00fcller ".repeat(3000) + "end");
+    const noise = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 2654435761 >>> 13) & 255));
+    for (const [what, data] of [["text", repeated], ["noise", noise], ["nothing", Buffer.alloc(0)]]) {
+      for (const [how, options] of [["stored", { level: 0 }], ["fixed", { strategy: zlib.constants.Z_FIXED }], ["dynamic", { level: 9 }]]) {
+        const got = Buffer.from(inflate(new Uint8Array(zlib.deflateSync(data, options))));
+        expect(got.equals(data), what + ", " + how + ": " + got.length + " bytes, " + data.length + " wanted");
+      }
+    }
+    let cut = null;
+    try { inflate(new Uint8Array(zlib.deflateSync(repeated).subarray(0, 20))); } catch (err) { cut = err.message; }
+    expect(cut === "the WebAssembly is cut short", "a stream cut short: " + cut);
+  }, null],
+  ["an older browser (no compile as the script runs, no base64 decoder or DecompressionStream of its own) still shows the document",
    async (page, tmp, browser) => {
     const context = await browser.newContext();
     await context.addInitScript(() => {
       WebAssembly.Module = function () { throw new RangeError("too large to compile on the main thread"); };
       delete Uint8Array.fromBase64;
+      delete window.DecompressionStream;
     });
     const p = await context.newPage();
     const errors = [];
