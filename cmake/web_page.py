@@ -10,6 +10,8 @@ its record block is left empty: ravelin writes each document's record there.
 import base64
 import os
 import re
+import shutil
+import subprocess
 import sys
 import zlib
 
@@ -20,6 +22,40 @@ def without_comments(page):
     reader of a document: about 5 KB of every page."""
     page = re.sub(r"^[ \t]*//[^\n]*\n", "", page, flags=re.M)
     return re.sub(r"^[ \t]*/\*(?!@)(?:(?!\*/).)*\*/[ \t]*\n", "", page, flags=re.M | re.S)
+
+
+def minified_scripts(page):
+    """The page with its scripts minified by terser (Debian: apt install
+    terser), and its styles' blanks collapsed; without terser the scripts
+    stay as written, which works the same, about 22 KB larger."""
+    page = re.sub(r"(<style>)(.*?)(</style>)", lambda m: m.group(1) + minified_style(m.group(2)) + m.group(3),
+                  page, flags=re.S)
+    terser = shutil.which("terser")
+    if not terser:
+        print("web_page.py: terser not found (Debian: apt install terser): the page's scripts are not minified")
+        return page
+    # Debian's terser finds its modules where Debian's node keeps them.
+    env = dict(os.environ)
+    env["NODE_PATH"] = os.pathsep.join(p for p in (env.get("NODE_PATH"), "/usr/share/nodejs") if p)
+
+    def minify(m):
+        out = subprocess.run([terser, "--compress", "--mangle"], input=m.group(2), capture_output=True,
+                             text=True, env=env, check=False)
+        if out.returncode != 0:
+            sys.exit("web_page.py: terser failed: " + out.stderr.strip())
+        return m.group(1) + out.stdout.strip().replace("</script", "<\\/script") + m.group(3)
+
+    # The classic scripts only: the record, the screen and the WebAssembly
+    # are data.
+    return re.sub(r"(<script>)(.*?)(</script>)", minify, page, flags=re.S)
+
+
+def minified_style(style):
+    """A style sheet less its comments and the blanks around its braces and
+    semicolons, each other run of blanks one blank."""
+    style = re.sub(r"/\*.*?\*/", "", style, flags=re.S)
+    style = re.sub(r"\s+", " ", style)
+    return re.sub(r" ?([{};]) ?", r"\1", style).strip()
 
 
 def main(page_path, script_path, out_path):
@@ -35,7 +71,8 @@ def main(page_path, script_path, out_path):
     for mark in ("/*@SCRIPT@*/", "@RECORD@", "@WASM@"):
         if page.count(mark) != 1:
             sys.exit("%s: expected %s once" % (page_path, mark))
-    page = page.replace("@RECORD@", "").replace("@WASM@", wasm).replace("/*@SCRIPT@*/", script.strip())
+    page = page.replace("/*@SCRIPT@*/", script.strip())
+    page = minified_scripts(page).replace("@RECORD@", "").replace("@WASM@", wasm)
     with open(out_path + ".tmp", "w", encoding="utf-8") as f:
         f.write(page)
     os.replace(out_path + ".tmp", out_path)
