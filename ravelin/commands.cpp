@@ -106,7 +106,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
             return false;
         }
         image.replace(block->first, block->second - block->first,
-                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours)));
+                      large ? encodeLargeRecordBlock(largeBytes) : encodeDeflatedRecordBlock(fillRecord(text, colours)));
         return true;
     }
     std::optional<size_t> offset = findRecord(image, why);

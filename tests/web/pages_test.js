@@ -659,7 +659,7 @@ const cases = [
     }
     let cut = null;
     try { inflate(new Uint8Array(zlib.deflateSync(repeated).subarray(0, 20))); } catch (err) { cut = err.message; }
-    expect(cut === "the WebAssembly is cut short", "a stream cut short: " + cut);
+    expect(cut === "the stream is cut short", "a stream cut short: " + cut);
   }, null],
   ["an older browser (no compile as the script runs, no base64 decoder or DecompressionStream of its own) still shows the document",
    async (page, tmp, browser) => {
