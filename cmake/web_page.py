@@ -14,6 +14,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import zlib
 
 
@@ -57,8 +58,22 @@ def minified_style(style):
 
 
 def deflated(data):
-    """Bytes deflated in zlib's form, in base64, as the page inflates them."""
-    return base64.b64encode(zlib.compress(data, 9)).decode("ascii")
+    """Bytes deflated in zlib's form, in base64, as the page inflates them:
+    by zopfli (Debian: apt install zopfli), about 7 % smaller, else by zlib."""
+    zopfli = shutil.which("zopfli")
+    packed = None
+    if zopfli:
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "data")
+            with open(path, "wb") as f:
+                f.write(data)
+            out = subprocess.run([zopfli, "--zlib", "-c", path], capture_output=True, check=False)
+            if out.returncode == 0:
+                packed = out.stdout
+    if packed is None:
+        print("web_page.py: zopfli not found (Debian: apt install zopfli): deflated by zlib")
+        packed = zlib.compress(data, 9)
+    return base64.b64encode(packed).decode("ascii")
 
 
 def main(page_path, script_path, out_path):
