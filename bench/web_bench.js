@@ -22,6 +22,10 @@
 // or more later than the first frame after them, and the slowest time to
 // the screen drawn (the page's own work).
 //
+// Beside it, Chromium's own first-contentful-paint of both pages, from
+// outside the page's clock: the frame the browser presents, which comes
+// some ms after the animation frame.
+//
 // Needs playwright-core (npm install in tests/web) and chromium on the PATH.
 "use strict";
 const fs = require("fs");
@@ -35,6 +39,17 @@ const runs = +(process.argv[3] || 10);
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const max = (xs) => Math.max(...xs);
 const SOURCES = { banklist: "documents/banklist.txt", sample: "documents/sample.txt", tour: "examples/tour.txt" };
+for (const name of ["agencies", "helpkeys", "instant", "instruct", "intro", "philosophy", "reportreq", "tactics"])
+  SOURCES[name] = "documents/" + name + ".txt";
+// PAGES=a,b picks the pages (banklist, sample and tour unless told);
+// VIEWPORT=WxH the window (1280x800 unless told).
+const PAGES = (process.env.PAGES || "banklist,sample,tour").split(",");
+const [viewWidth, viewHeight] = (process.env.VIEWPORT || "1280x800").split("x").map(Number);
+// Chromium's own first-contentful-paint, in ms after navigation.
+const contentfulPaint = (page) => page.waitForFunction(() => {
+  const e = performance.getEntriesByName("first-contentful-paint")[0];
+  return e && e.startTime;
+});
 
 // The plain page: the document's readable source without its markup, in a
 // <pre>, and the time of the first frame after it.
@@ -62,26 +77,28 @@ function timeCompile() {
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium" });
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ravelin-bench-"));
   const rows = [], parts = [];
-  for (const name of Object.keys(SOURCES)) {
+  for (const name of PAGES) {
     const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp);
     const bytes = fs.readFileSync(file);
-    const first = [], plainFirst = [], keys = [], drawn = [],
+    const first = [], plainFirst = [], paint = [], plainPaint = [], keys = [], drawn = [],
       steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], instantiated: [], ready: [] };
     let late = 0;
     for (let r = 0; r < runs; r++) {
       // The plain page and the document's page by turns, each in a fresh context.
-      let context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      let context = await browser.newContext({ viewport: { width: viewWidth, height: viewHeight } });
       let page = await context.newPage();
       await page.goto("file://" + plain);
       await page.waitForFunction(() => window.firstFrame > 0);
       plainFirst.push(await page.evaluate(() => window.firstFrame));
+      plainPaint.push(await (await contentfulPaint(page)).jsonValue());
       await context.close();
 
-      context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      context = await browser.newContext({ viewport: { width: viewWidth, height: viewHeight } });
       await context.addInitScript(timeCompile);
       page = await context.newPage();
       await page.goto("file://" + file);
       await page.waitForFunction(() => Ravelin.timings.firstFrame >= 0 && Ravelin.timings.ready >= 0);
+      paint.push(await (await contentfulPaint(page)).jsonValue());
       const t = await page.evaluate(() => Object.assign({ compiled: window.compiled }, Ravelin.timings));
       first.push(t.firstFrame);
       for (const step of ["script", "built", "runtime", "decoded", "compiled", "instantiated", "ready"]) steps[step].push(t[step]);
@@ -99,6 +116,8 @@ function timeCompile() {
     const ratio = median(first) / median(plainFirst);
     rows.push([name, (bytes.length / 1024).toFixed(1), (zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(1),
                median(first).toFixed(1) + ", " + max(first).toFixed(1), median(plainFirst).toFixed(1), ratio.toFixed(2),
+               median(paint).toFixed(1) + ", " + max(paint).toFixed(1), median(plainPaint).toFixed(1),
+               (median(paint) / median(plainPaint)).toFixed(2),
                median(keys).toFixed(1) + ", " + max(keys).toFixed(1), late + " of " + keys.length, max(drawn).toFixed(1)]);
     const m = (xs) => median(xs).toFixed(1);
     parts.push([name, m(steps.script), m(steps.built), m(first), m(steps.runtime), m(steps.decoded), m(steps.compiled),
@@ -108,7 +127,9 @@ function timeCompile() {
     const widths = head.map((h, i) => Math.max(h.length, ...body.map((r) => r[i].length)));
     for (const r of [head, ...body]) console.log(r.map((c, i) => (i ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join("  "));
   };
+  console.log(viewWidth + " x " + viewHeight + ", " + runs + " runs");
   table(["page", "KiB", "gzip KiB", "first screen ms (median, max)", "plain <pre> ms", "ratio",
+         "first contentful paint ms (median, max)", "plain <pre> ms", "ratio",
          "key to frame ms (median, max)", "keys a frame late", "key to drawn, max ms"], rows);
   console.log("\nwhere the first screen's time goes (medians, ms after navigation):");
   table(["page", "page script starts", "screen built, fitted", "first frame", "run-time script starts",
