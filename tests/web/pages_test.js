@@ -644,6 +644,19 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
+  ["a phone held upright opens a document whose text is in the page as its text; Back shows the screen; others show the screen",
+   async (page) => {
+    const reading = () => page.evaluate(() => document.body.classList.contains("reading"));
+    await page.goto(pageUrl("tour"));
+    await statusShows(page, 23);
+    const wrapped = await page.evaluate(() => document.getElementById("ravelin-text").getBoundingClientRect().width);
+    expect(await reading() && await page.isVisible("#ravelin-text") && wrapped <= 390, "tour as its text, " + wrapped + " wide");
+    await page.tap("#back");
+    expect(!(await reading()) && await page.isVisible("#screen"), "Back: the screen");
+    await page.goto(pageUrl("sample"));
+    await statusShows(page, 23);
+    expect(!(await reading()) && await page.isVisible("#screen"), "sample: the screen");
+  }, null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
   ["the page's own inflater, for a browser without DecompressionStream: stored, fixed and dynamic blocks", async () => {
     const zlib = require("zlib");
     const html = fs.readFileSync(path.join(__dirname, "..", "..", "platform", "web", "page.html"), "utf8");
