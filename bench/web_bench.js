@@ -22,7 +22,8 @@
 // or more later than the first frame after them, and the slowest time to
 // the screen drawn (the page's own work).
 //
-// Beside it, Chromium's own first-contentful-paint of both pages, from
+// Beside it, Chromium's own first-contentful-paint of both pages (and of
+// pandoc's standalone page of the text, when pandoc is installed), from
 // outside the page's clock: the frame the browser presents, which comes
 // some ms after the animation frame.
 //
@@ -32,6 +33,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
+const { execFileSync } = require("child_process");
 const { chromium } = require(path.join(__dirname, "../tests/web/node_modules/playwright-core"));
 
 const webDir = process.argv[2] || "build/web";
@@ -63,6 +65,20 @@ function plainPage(name, dir) {
   return file;
 }
 
+// pandoc's standalone page of the same text (one preformatted block), or
+// null without pandoc.
+function pandocPage(name, dir) {
+  const text = fs.readFileSync(path.join(__dirname, "..", SOURCES[name]), "utf8").replace(/\{[^}\n]*\}/g, "");
+  const markdown = path.join(dir, name + ".md"), file = path.join(dir, name + "-pandoc.html");
+  fs.writeFileSync(markdown, "~~~~~~~~\n" + text + "\n~~~~~~~~\n");
+  try {
+    execFileSync("pandoc", ["-s", "--metadata", "title=" + name, "-f", "markdown", "-t", "html5", markdown, "-o", file]);
+  } catch (err) {
+    return null;
+  }
+  return file;
+}
+
 // Times the WebAssembly's compile, by the constructor the page's script uses.
 function timeCompile() {
   const Module = WebAssembly.Module;
@@ -78,9 +94,9 @@ function timeCompile() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ravelin-bench-"));
   const rows = [], parts = [];
   for (const name of PAGES) {
-    const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp);
+    const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp), pandoc = pandocPage(name, tmp);
     const bytes = fs.readFileSync(file);
-    const first = [], plainFirst = [], paint = [], plainPaint = [], keys = [], drawn = [],
+    const first = [], plainFirst = [], paint = [], plainPaint = [], pandocPaint = [], keys = [], drawn = [],
       steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], instantiated: [], ready: [] };
     let late = 0;
     for (let r = 0; r < runs; r++) {
@@ -92,6 +108,13 @@ function timeCompile() {
       plainFirst.push(await page.evaluate(() => window.firstFrame));
       plainPaint.push(await (await contentfulPaint(page)).jsonValue());
       await context.close();
+      if (pandoc) {
+        context = await browser.newContext({ viewport: { width: viewWidth, height: viewHeight } });
+        page = await context.newPage();
+        await page.goto("file://" + pandoc);
+        pandocPaint.push(await (await contentfulPaint(page)).jsonValue());
+        await context.close();
+      }
 
       context = await browser.newContext({ viewport: { width: viewWidth, height: viewHeight } });
       await context.addInitScript(timeCompile);
@@ -117,7 +140,7 @@ function timeCompile() {
     rows.push([name, (bytes.length / 1024).toFixed(1), (zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(1),
                median(first).toFixed(1) + ", " + max(first).toFixed(1), median(plainFirst).toFixed(1), ratio.toFixed(2),
                median(paint).toFixed(1) + ", " + max(paint).toFixed(1), median(plainPaint).toFixed(1),
-               (median(paint) / median(plainPaint)).toFixed(2),
+               (median(paint) / median(plainPaint)).toFixed(2), pandoc ? median(pandocPaint).toFixed(1) : "-",
                median(keys).toFixed(1) + ", " + max(keys).toFixed(1), late + " of " + keys.length, max(drawn).toFixed(1)]);
     const m = (xs) => median(xs).toFixed(1);
     parts.push([name, m(steps.script), m(steps.built), m(first), m(steps.runtime), m(steps.decoded), m(steps.compiled),
@@ -129,7 +152,7 @@ function timeCompile() {
   };
   console.log(viewWidth + " x " + viewHeight + ", " + runs + " runs");
   table(["page", "KiB", "gzip KiB", "first screen ms (median, max)", "plain <pre> ms", "ratio",
-         "first contentful paint ms (median, max)", "plain <pre> ms", "ratio",
+         "first contentful paint ms (median, max)", "plain <pre> ms", "ratio", "pandoc's page ms",
          "key to frame ms (median, max)", "keys a frame late", "key to drawn, max ms"], rows);
   console.log("\nwhere the first screen's time goes (medians, ms after navigation):");
   table(["page", "page script starts", "screen built, fitted", "first frame", "run-time script starts",
