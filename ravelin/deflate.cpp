@@ -54,23 +54,68 @@ private:
     int count_ = 0;
 };
 
-// The fixed literal and length codes.
-void literalCode(BitWriter& w, unsigned symbol) {
-    if (symbol < 144) w.code(0x30 + symbol, 8);
-    else if (symbol < 256) w.code(0x190 + symbol - 144, 9);
-    else if (symbol < 280) w.code(symbol - 256, 7);
-    else w.code(0xC0 + symbol - 280, 8);
+// Huffman code lengths of at most `limit` bits for symbols that come
+// `count` times each (0: no code). Where the tree grows deeper than the
+// limit, the counts are halved (each kept at 1 or more) until it does not.
+// A lone symbol gets a code of 1 bit, as a decoder needs one.
+std::vector<uint8_t> codeLengths(std::vector<uint32_t> count, int limit) {
+    const size_t n = count.size();
+    std::vector<uint8_t> lengths(n, 0);
+    for (;;) {
+        // The tree's nodes: leaves first, then the joins, each with its parent.
+        std::vector<uint64_t> weight;
+        std::vector<size_t> parent, live;
+        std::vector<size_t> leafOf;
+        for (size_t i = 0; i < n; i++)
+            if (count[i]) {
+                leafOf.push_back(i);
+                weight.push_back(count[i]);
+                parent.push_back(0);
+                live.push_back(weight.size() - 1);
+            }
+        if (leafOf.empty()) return lengths;
+        if (leafOf.size() == 1) {
+            lengths[leafOf[0]] = 1;
+            return lengths;
+        }
+        while (live.size() > 1) {
+            std::sort(live.begin(), live.end(), [&](size_t a, size_t b) { return weight[a] > weight[b]; });
+            size_t a = live.back();
+            live.pop_back();
+            size_t b = live.back();
+            live.pop_back();
+            weight.push_back(weight[a] + weight[b]);
+            parent.push_back(0);
+            parent[a] = parent[b] = weight.size() - 1;
+            live.push_back(weight.size() - 1);
+        }
+        const size_t root = live[0];
+        int deepest = 0;
+        for (size_t k = 0; k < leafOf.size(); k++) {
+            int depth = 0;
+            for (size_t at = k; at != root; at = parent[at]) depth++;
+            lengths[leafOf[k]] = uint8_t(std::min(depth, 255));
+            deepest = std::max(deepest, depth);
+        }
+        if (deepest <= limit) return lengths;
+        for (uint32_t& c : count)
+            if (c) c = std::max<uint32_t>(1, c / 2);
+    }
 }
 
-void matchCode(BitWriter& w, size_t length, size_t distance) {
-    int l = 28;
-    while (kLengthBase[l] > length) l--;
-    literalCode(w, 257 + unsigned(l));
-    w.bits(uint32_t(length - kLengthBase[l]), kLengthExtra[l]);
-    int d = 29;
-    while (kDistanceBase[d] > distance) d--;
-    w.code(uint32_t(d), 5);
-    w.bits(uint32_t(distance - kDistanceBase[d]), kDistanceExtra[d]);
+// The canonical codes of the lengths, as deflate assigns them.
+std::vector<uint16_t> canonicalCodes(const std::vector<uint8_t>& lengths) {
+    uint16_t count[16] = {}, next[16] = {};
+    for (uint8_t l : lengths) count[l]++;
+    count[0] = 0;
+    for (int len = 1, code = 0; len < 16; len++) {
+        code = (code + count[len - 1]) << 1;
+        next[len] = uint16_t(code);
+    }
+    std::vector<uint16_t> codes(lengths.size(), 0);
+    for (size_t i = 0; i < lengths.size(); i++)
+        if (lengths[i]) codes[i] = next[lengths[i]]++;
+    return codes;
 }
 
 class BitReader {
@@ -217,11 +262,15 @@ bool inflateBlocks(BitReader& r, std::string& out) {
 } // namespace
 
 std::string deflated(std::string_view data) {
-    BitWriter w;
-    w.bits(0x78, 8);
-    w.bits(0x01, 8);
-    w.bits(1, 1); // the last block
-    w.bits(1, 2); // of fixed codes
+    // The matches, as symbols: a literal or length code with its extra bits
+    // and, for a length, its distance code and extra bits.
+    struct Symbol {
+        uint16_t code, extra;
+        uint8_t distanceCode;
+        uint16_t distanceExtra;
+    };
+    std::vector<Symbol> symbols;
+    symbols.reserve(data.size() + 1);
     // The last place each 3-byte string was seen, and before that.
     std::vector<int32_t> head(1 << 15, -1), previous(data.size(), -1);
     auto hash = [&](size_t i) {
@@ -233,32 +282,111 @@ std::string deflated(std::string_view data) {
         previous[i] = head[h];
         head[h] = int32_t(i);
     };
-    for (size_t i = 0; i < data.size();) {
-        size_t bestLength = 0, bestDistance = 0;
-        if (i + kMinMatch <= data.size()) {
-            size_t limit = std::min(kMaxMatch, data.size() - i), chain = 0;
-            for (int32_t at = head[hash(i)]; at >= 0 && i - size_t(at) <= kWindow && chain < kMaxChain;
-                 at = previous[size_t(at)], chain++) {
-                size_t n = 0;
-                while (n < limit && data[size_t(at) + n] == data[i + n]) n++;
-                if (n > bestLength) {
-                    bestLength = n;
-                    bestDistance = i - size_t(at);
-                    if (n == limit) break;
-                }
+    auto longest = [&](size_t i, size_t& length, size_t& distance) {
+        length = distance = 0;
+        if (i + kMinMatch > data.size()) return;
+        size_t limit = std::min(kMaxMatch, data.size() - i), chain = 0;
+        for (int32_t at = head[hash(i)]; at >= 0 && i - size_t(at) <= kWindow && chain < kMaxChain;
+             at = previous[size_t(at)], chain++) {
+            size_t n = 0;
+            while (n < limit && data[size_t(at) + n] == data[i + n]) n++;
+            if (n > length) {
+                length = n;
+                distance = i - size_t(at);
+                if (n == limit) break;
             }
         }
-        if (bestLength >= kMinMatch) {
-            matchCode(w, bestLength, bestDistance);
-            for (size_t k = 0; k < bestLength; k++) insert(i + k);
-            i += bestLength;
-        } else {
-            literalCode(w, uint8_t(data[i]));
-            insert(i);
-            i++;
+    };
+    for (size_t i = 0; i < data.size();) {
+        size_t length, distance;
+        longest(i, length, distance);
+        insert(i);
+        if (length >= kMinMatch && i + 1 < data.size()) {
+            // A longer match one byte on is worth a literal first.
+            size_t nextLength, nextDistance;
+            longest(i + 1, nextLength, nextDistance);
+            if (nextLength > length) length = 0;
         }
+        if (length < kMinMatch) {
+            symbols.push_back({uint8_t(data[i]), 0, 0, 0});
+            i++;
+            continue;
+        }
+        int l = 28;
+        while (kLengthBase[l] > length) l--;
+        int d = 29;
+        while (kDistanceBase[d] > distance) d--;
+        symbols.push_back({uint16_t(257 + l), uint16_t(length - kLengthBase[l]), uint8_t(d),
+                           uint16_t(distance - kDistanceBase[d])});
+        for (size_t k = 1; k < length; k++) insert(i + k);
+        i += length;
     }
-    literalCode(w, 256);
+    symbols.push_back({256, 0, 0, 0});
+
+    // One block of dynamic codes: the lengths of the codes from how often
+    // each symbol comes.
+    std::vector<uint32_t> litCount(286, 0), distCount(30, 0);
+    for (const Symbol& s : symbols) {
+        litCount[s.code]++;
+        if (s.code > 256) distCount[s.distanceCode]++;
+    }
+    std::vector<uint8_t> litLengths = codeLengths(litCount, 15), distLengths = codeLengths(distCount, 15);
+    size_t literals = 286, distances = 30;
+    while (literals > 257 && !litLengths[literals - 1]) literals--;
+    while (distances > 1 && !distLengths[distances - 1]) distances--;
+    // The two codes' lengths in a row, runs written as repeats (16: the last
+    // length 3..6 times, 17: 3..10 zeros, 18: 11..138 zeros).
+    std::vector<uint8_t> all(litLengths.begin(), litLengths.begin() + long(literals));
+    all.insert(all.end(), distLengths.begin(), distLengths.begin() + long(distances));
+    struct Run {
+        uint8_t symbol, extra;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < all.size();) {
+        size_t n = 1;
+        while (i + n < all.size() && all[i + n] == all[i]) n++;
+        if (all[i] == 0 && n >= 3) {
+            n = std::min<size_t>(n, 138);
+            runs.push_back(n >= 11 ? Run{18, uint8_t(n - 11)} : Run{17, uint8_t(n - 3)});
+        } else if (all[i] != 0 && n >= 4) {
+            n = std::min<size_t>(n, 7);
+            runs.push_back({all[i], 0});
+            runs.push_back({16, uint8_t(n - 4)});
+        } else {
+            n = 1;
+            runs.push_back({all[i], 0});
+        }
+        i += n;
+    }
+    std::vector<uint32_t> sizeCount(19, 0);
+    for (const Run& r : runs) sizeCount[r.symbol]++;
+    std::vector<uint8_t> sizeLengths = codeLengths(sizeCount, 7);
+    static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    size_t sizes = 19;
+    while (sizes > 4 && !sizeLengths[kOrder[sizes - 1]]) sizes--;
+
+    std::vector<uint16_t> litCodes = canonicalCodes(litLengths), distCodes = canonicalCodes(distLengths),
+                          sizeCodes = canonicalCodes(sizeLengths);
+    BitWriter w;
+    w.bits(0x78, 8);
+    w.bits(0x01, 8);
+    w.bits(1, 1); // the last block
+    w.bits(2, 2); // of dynamic codes
+    w.bits(uint32_t(literals - 257), 5);
+    w.bits(uint32_t(distances - 1), 5);
+    w.bits(uint32_t(sizes - 4), 4);
+    for (size_t i = 0; i < sizes; i++) w.bits(sizeLengths[kOrder[i]], 3);
+    for (const Run& r : runs) {
+        w.code(sizeCodes[r.symbol], sizeLengths[r.symbol]);
+        if (r.symbol >= 16) w.bits(r.extra, r.symbol == 16 ? 2 : r.symbol == 17 ? 3 : 7);
+    }
+    for (const Symbol& s : symbols) {
+        w.code(litCodes[s.code], litLengths[s.code]);
+        if (s.code <= 256) continue;
+        w.bits(s.extra, kLengthExtra[s.code - 257]);
+        w.code(distCodes[s.distanceCode], distLengths[s.distanceCode]);
+        w.bits(s.distanceExtra, kDistanceExtra[s.distanceCode]);
+    }
     std::string out = w.finish();
     uint32_t check = adler32(data);
     for (int shift = 24; shift >= 0; shift -= 8) out += char((check >> shift) & 0xFF);

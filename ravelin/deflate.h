@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// `data` deflated: matches found over the last 32 KiB, coded with the fixed
-// codes, in zlib's wrapper with its Adler-32 check.
+// `data` deflated: matches found over the last 32 KiB, in one block of
+// codes made for it, in zlib's wrapper with its Adler-32 check.
 std::string deflated(std::string_view data);
 
 // The bytes a zlib stream holds; empty when it is not one, is cut short,

@@ -44,7 +44,7 @@ TEST(Deflate, GivesBackWhatItWasGiven) {
         EXPECT_EQ(*back, c.data) << c.what;
     }
     EXPECT_LT(deflated(text).size(), text.size() / 4);
-    EXPECT_LT(deflated(longRun).size(), 20u);
+    EXPECT_LT(deflated(longRun).size(), 30u);
     EXPECT_LT(deflated(far).size() + 250, deflated(unlike).size());
 }
 

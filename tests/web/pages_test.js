@@ -673,6 +673,14 @@ const cases = [
     let cut = null;
     try { inflate(new Uint8Array(zlib.deflateSync(repeated).subarray(0, 20))); } catch (err) { cut = err.message; }
     expect(cut === "the stream is cut short", "a stream cut short: " + cut);
+    // What ravelin deflates (a page's record and first screen) zlib reads as the page's inflater does.
+    const whole = fs.readFileSync(path.join(webDir, "banklist.html"), "utf8");
+    const record = /id="ravelin-record">crc32:[0-9a-f]{8} \*([^<]*)</.exec(whole)[1];
+    const rows = /id="ravelin-screen">([^<]*)</.exec(whole)[1];
+    for (const [what, text] of [["the record", record], ["the first screen", rows]]) {
+      const stream = Buffer.from(text, "base64"), theirs = zlib.inflateSync(stream);
+      expect(theirs.equals(Buffer.from(inflate(new Uint8Array(stream)))) && theirs.length > 4000, what + ": " + theirs.length);
+    }
   }, null],
   ["an older browser (no compile as the script runs, no base64 decoder or DecompressionStream of its own) still shows the document",
    async (page, tmp, browser) => {
