@@ -401,8 +401,9 @@ std::optional<std::string> inflated(std::string_view stream) {
     BitReader r(stream.substr(2));
     std::string out;
     if (!inflateBlocks(r, out)) return std::nullopt;
+    // Its check, and nothing after it.
     std::string_view rest = r.rest();
-    if (rest.size() < 4) return std::nullopt;
+    if (rest.size() != 4) return std::nullopt;
     uint32_t check = 0;
     for (int i = 0; i < 4; i++) check = (check << 8) | uint8_t(rest[size_t(i)]);
     if (check != adler32(out)) return std::nullopt;

@@ -73,6 +73,7 @@ TEST(Inflate, RefusesAStreamThatIsNotWhole) {
                  {"without its check", good.substr(0, good.size() - 4)},
                  {"a byte changed", changed},
                  {"another check", wrongCheck},
+                 {"a byte after its check", good + "A"},
                  {"not zlib's header", std::string("\x1f\x8b") + good.substr(2)},
                  {"a block of the reserved type", std::string("\x78\x01\x07\x00\x00\x00\x01", 7)},
                  {"a distance before the start", std::string("\x78\x01\x63\x00\x02\x00\x00\x00\x00", 9)}};
