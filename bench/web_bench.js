@@ -22,12 +22,18 @@
 // or more later than the first frame after them, and the slowest time to
 // the screen drawn (the page's own work).
 //
+// Beside it, Chromium's own first-contentful-paint of both pages (and of
+// pandoc's standalone page of the text, when pandoc is installed), from
+// outside the page's clock: the frame the browser presents, which comes
+// some ms after the animation frame.
+//
 // Needs playwright-core (npm install in tests/web) and chromium on the PATH.
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
+const { execFileSync } = require("child_process");
 const { chromium } = require(path.join(__dirname, "../tests/web/node_modules/playwright-core"));
 
 const webDir = process.argv[2] || "build/web";
@@ -35,6 +41,17 @@ const runs = +(process.argv[3] || 10);
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const max = (xs) => Math.max(...xs);
 const SOURCES = { banklist: "documents/banklist.txt", sample: "documents/sample.txt", tour: "examples/tour.txt" };
+for (const name of ["agencies", "helpkeys", "instant", "instruct", "intro", "philosophy", "reportreq", "tactics"])
+  SOURCES[name] = "documents/" + name + ".txt";
+// PAGES=a,b picks the pages (banklist, sample and tour unless told);
+// VIEWPORT=WxH the window (1280x800 unless told).
+const PAGES = (process.env.PAGES || "banklist,sample,tour").split(",");
+const [viewWidth, viewHeight] = (process.env.VIEWPORT || "1280x800").split("x").map(Number);
+// Chromium's own first-contentful-paint, in ms after navigation.
+const contentfulPaint = (page) => page.waitForFunction(() => {
+  const e = performance.getEntriesByName("first-contentful-paint")[0];
+  return e && e.startTime;
+});
 
 // The plain page: the document's readable source without its markup, in a
 // <pre>, and the time of the first frame after it.
@@ -45,6 +62,20 @@ function plainPage(name, dir) {
   fs.writeFileSync(file, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name +
     "</title><link rel=\"icon\" href=\"data:,\"></head><body><pre>" + escaped + "</pre><script>" +
     "requestAnimationFrame(function () { window.firstFrame = performance.now(); });</script></body></html>");
+  return file;
+}
+
+// pandoc's standalone page of the same text (one preformatted block), or
+// null without pandoc.
+function pandocPage(name, dir) {
+  const text = fs.readFileSync(path.join(__dirname, "..", SOURCES[name]), "utf8").replace(/\{[^}\n]*\}/g, "");
+  const markdown = path.join(dir, name + ".md"), file = path.join(dir, name + "-pandoc.html");
+  fs.writeFileSync(markdown, "~~~~~~~~\n" + text + "\n~~~~~~~~\n");
+  try {
+    execFileSync("pandoc", ["-s", "--metadata", "title=" + name, "-f", "markdown", "-t", "html5", markdown, "-o", file]);
+  } catch (err) {
+    return null;
+  }
   return file;
 }
 
@@ -62,26 +93,35 @@ function timeCompile() {
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium" });
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ravelin-bench-"));
   const rows = [], parts = [];
-  for (const name of Object.keys(SOURCES)) {
-    const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp);
+  for (const name of PAGES) {
+    const file = path.resolve(webDir, name + ".html"), plain = plainPage(name, tmp), pandoc = pandocPage(name, tmp);
     const bytes = fs.readFileSync(file);
-    const first = [], plainFirst = [], keys = [], drawn = [],
+    const first = [], plainFirst = [], paint = [], plainPaint = [], pandocPaint = [], keys = [], drawn = [],
       steps = { script: [], built: [], runtime: [], decoded: [], compiled: [], instantiated: [], ready: [] };
     let late = 0;
     for (let r = 0; r < runs; r++) {
       // The plain page and the document's page by turns, each in a fresh context.
-      let context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      let context = await browser.newContext({ viewport: { width: viewWidth, height: viewHeight } });
       let page = await context.newPage();
       await page.goto("file://" + plain);
       await page.waitForFunction(() => window.firstFrame > 0);
       plainFirst.push(await page.evaluate(() => window.firstFrame));
+      plainPaint.push(await (await contentfulPaint(page)).jsonValue());
       await context.close();
+      if (pandoc) {
+        context = await browser.newContext({ viewport: { width: viewWidth, height: viewHeight } });
+        page = await context.newPage();
+        await page.goto("file://" + pandoc);
+        pandocPaint.push(await (await contentfulPaint(page)).jsonValue());
+        await context.close();
+      }
 
-      context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      context = await browser.newContext({ viewport: { width: viewWidth, height: viewHeight } });
       await context.addInitScript(timeCompile);
       page = await context.newPage();
       await page.goto("file://" + file);
       await page.waitForFunction(() => Ravelin.timings.firstFrame >= 0 && Ravelin.timings.ready >= 0);
+      paint.push(await (await contentfulPaint(page)).jsonValue());
       const t = await page.evaluate(() => Object.assign({ compiled: window.compiled }, Ravelin.timings));
       first.push(t.firstFrame);
       for (const step of ["script", "built", "runtime", "decoded", "compiled", "instantiated", "ready"]) steps[step].push(t[step]);
@@ -99,6 +139,8 @@ function timeCompile() {
     const ratio = median(first) / median(plainFirst);
     rows.push([name, (bytes.length / 1024).toFixed(1), (zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(1),
                median(first).toFixed(1) + ", " + max(first).toFixed(1), median(plainFirst).toFixed(1), ratio.toFixed(2),
+               median(paint).toFixed(1) + ", " + max(paint).toFixed(1), median(plainPaint).toFixed(1),
+               (median(paint) / median(plainPaint)).toFixed(2), pandoc ? median(pandocPaint).toFixed(1) : "-",
                median(keys).toFixed(1) + ", " + max(keys).toFixed(1), late + " of " + keys.length, max(drawn).toFixed(1)]);
     const m = (xs) => median(xs).toFixed(1);
     parts.push([name, m(steps.script), m(steps.built), m(first), m(steps.runtime), m(steps.decoded), m(steps.compiled),
@@ -108,7 +150,9 @@ function timeCompile() {
     const widths = head.map((h, i) => Math.max(h.length, ...body.map((r) => r[i].length)));
     for (const r of [head, ...body]) console.log(r.map((c, i) => (i ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join("  "));
   };
+  console.log(viewWidth + " x " + viewHeight + ", " + runs + " runs");
   table(["page", "KiB", "gzip KiB", "first screen ms (median, max)", "plain <pre> ms", "ratio",
+         "first contentful paint ms (median, max)", "plain <pre> ms", "ratio", "pandoc's page ms",
          "key to frame ms (median, max)", "keys a frame late", "key to drawn, max ms"], rows);
   console.log("\nwhere the first screen's time goes (medians, ms after navigation):");
   table(["page", "page script starts", "screen built, fitted", "first frame", "run-time script starts",

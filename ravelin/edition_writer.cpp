@@ -20,7 +20,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
             return false;
         }
         image.replace(block->first, block->second - block->first,
-                      large ? encodeLargeRecordBlock(largeBytes) : encodeRecordBlock(fillRecord(text, colours, contents)));
+                      large ? encodeLargeRecordBlock(largeBytes) : encodeDeflatedRecordBlock(fillRecord(text, colours, contents)));
         return true;
     }
     std::optional<size_t> offset = findRecord(image, why);

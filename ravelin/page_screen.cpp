@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/snapshot/first_screen.h"
+#include "ravelin/deflate.h"
 #include "ravelin/edition_writer.h"
 #include "ravelin/page_text.h"
 #include "ravelin/record_block.h"
@@ -120,7 +121,9 @@ std::string firstScreenRows(std::string_view firstScreenProgram, const std::stri
 }
 
 void fillPageScreen(std::string& page, const std::string& rows) {
-    if (!rows.empty())
-        replaceBetween(page, kPageScreenStart, kPageScreenEnd,
-                       base64Of(reinterpret_cast<const uint8_t*>(rows.data()), rows.size()));
+    if (rows.empty()) return;
+    // Deflated: the markup of 25 rows is mostly the same few tags.
+    const std::string packed = deflated(rows);
+    replaceBetween(page, kPageScreenStart, kPageScreenEnd,
+                   base64Of(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()));
 }

@@ -1,6 +1,7 @@
 #include "ravelin/record_block.h"
 
 #include "document/record_block.h"
+#include "ravelin/deflate.h"
 #include "ravelin/text_out.h"
 
 namespace {
@@ -40,6 +41,33 @@ std::string damagedBlock(RecordBlockFault fault) {
         break;
     }
     return why + "; the document's record is damaged";
+}
+
+constexpr size_t kDigestLength = kRecordDigestTagLength + 9; // "crc32:", 8 digits, a blank
+
+// A deflated block in its plain form (digest, base64 of the bytes), which
+// the reading takes; any other block as it is. Empty, with `why` set, when
+// its deflated bytes are not base64 or do not inflate.
+std::optional<std::string> plainBlock(std::string_view content, std::string& why) {
+    size_t star = content.find_first_not_of(" \t\r\n");
+    if (star == std::string_view::npos || content.compare(star, kRecordDigestTagLength, kRecordDigestTag) != 0)
+        return std::string(content);
+    star += kDigestLength;
+    if (star >= content.size() || content[star] != '*') return std::string(content);
+    // The base64 read as a large record's block reads it: its bytes.
+    std::string stream(content.substr(0, star));
+    stream += content.substr(star + 1);
+    size_t size = 0;
+    RecordBlockFault fault = readLargeRecordBlock(stream.data(), stream.size(), size);
+    std::optional<std::string> bytes;
+    if (fault == RecordBlockFault::None || fault == RecordBlockFault::WrongDigest)
+        bytes = inflated(std::string_view(stream.data(), size));
+    if (!bytes) {
+        why = "holds a record block that is cut or changed: its deflated bytes do not inflate; the document's "
+              "record is damaged";
+        return std::nullopt;
+    }
+    return std::string(content.substr(0, star)) + base64Of(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
 }
 
 } // namespace
@@ -96,13 +124,23 @@ std::string encodeRecordBlock(const DocumentImage& record) {
     return encodeBlock(recordDigest(record), raw, size);
 }
 
+std::string encodeDeflatedRecordBlock(const DocumentImage& record) {
+    uint8_t raw[sizeof(DocumentImage)];
+    size_t size = recordBlockBytes(record, raw);
+    std::string plain = encodeBlock(recordDigest(record), raw, 0);
+    const std::string packed = deflated(std::string_view(reinterpret_cast<const char*>(raw), size));
+    return plain + "*" + base64Of(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+}
+
 std::string encodeLargeRecordBlock(const std::string& record) {
     const uint8_t* raw = reinterpret_cast<const uint8_t*>(record.data());
     return encodeBlock(crc32Of(raw, record.size()), raw, record.size());
 }
 
 std::optional<std::string> decodeBlockBytes(std::string_view content, std::string& why) {
-    std::string raw(content);
+    std::optional<std::string> plain = plainBlock(content, why);
+    if (!plain) return std::nullopt;
+    std::string raw = std::move(*plain);
     size_t size = 0;
     RecordBlockFault fault = readLargeRecordBlock(raw.data(), raw.size(), size);
     raw.resize(size);
@@ -120,8 +158,10 @@ bool isLargeBlock(const std::string& raw) {
 }
 
 std::optional<DocumentImage> decodeRecordBlock(std::string_view content, std::string& why) {
+    std::optional<std::string> plain = plainBlock(content, why);
+    if (!plain) return std::nullopt;
     DocumentImage record;
-    RecordBlockFault fault = readRecordBlock(content.data(), content.size(), record);
+    RecordBlockFault fault = readRecordBlock(plain->data(), plain->size(), record);
     if (fault == RecordBlockFault::None) return record;
     why = damagedBlock(fault);
     return std::nullopt;

@@ -31,11 +31,16 @@ std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, 
 
 // The block's content for a record.
 std::string encodeRecordBlock(const DocumentImage& record);
+// The block's content for a record as a page carries it: the digest, then
+// a "*" and the bytes deflated (ravelin/deflate.h), in base64. The page
+// inflates them into the plain form above before its program checks it.
+std::string encodeDeflatedRecordBlock(const DocumentImage& record);
 // The block's content for a large record: all of its bytes.
 std::string encodeLargeRecordBlock(const std::string& record);
 // `size` bytes as base64, as the blocks hold them.
 std::string base64Of(const uint8_t* raw, size_t size);
 
+// The reading below takes either form of a standard record's block.
 // The bytes a block's content holds after its digest; empty, with `why`
 // set, when it is empty, has no digest, is not base64, or holds a large
 // record that does not match its digest. A large record's bytes begin with

@@ -15,6 +15,7 @@
 #include "ravelin/page_screen.h"
 #include "ravelin/page_text.h"
 #include "ravelin/record.h"
+#include "ravelin/deflate.h"
 #include "ravelin/record_block.h"
 #include "tests/ravelin_test_support.h"
 
@@ -304,8 +305,8 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     // Without a header line the page is named after its file.
     EXPECT_NE(readFile(dir + "/plain.page.html").find("<title>plain.page</title>"), std::string::npos);
 #ifdef WEB_DIR
-    // The first screen, drawn by the document's own program, rides in base64
-    // as the record does: the words of a document without a file are in its
+    // The first screen, drawn by the document's own program, rides deflated
+    // in base64 as the record does: the words of a document without a file are in its
     // page only there.
     size_t at = print.find(kPageScreenStart), end = print.find(kPageScreenEnd, at);
     ASSERT_NE(at, std::string::npos);
@@ -319,6 +320,9 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
         bits = bits << 6 | uint32_t(digit - kBase64Digits);
         if ((count += 6) >= 8) rows += char((bits >> (count -= 8)) & 0xFF);
     }
+    std::optional<std::string> inflatedRows = inflated(rows);
+    ASSERT_TRUE(inflatedRows);
+    rows = *inflatedRows;
     size_t shown = 0;
     for (size_t row = rows.find("<div class=\"row\" style=\""); row != std::string::npos; row = rows.find("<div class=\"row\" style=\"", row + 1))
         shown++;

@@ -66,6 +66,18 @@ async function waitFor(page, text, row = null, timeout = 5000) {
 // Waits until the program waits for a key again with the status showing `line`.
 const statusShows = (page, line) => waitFor(page, String(line).padStart(4) + " ", 24);
 
+// The accents document as a page in `tmp`, opened.
+async function openAccents(page, tmp) {
+  // The document's own colours: text and highlight alike, so the
+  // monochrome highlight stands in.
+  let source = "f\tAccents\n";
+  for (let i = 1; i <= 40; i++) source += i === 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + i + "\n";
+  fs.writeFileSync(path.join(tmp, "accents.txt"), source);
+  execFileSync(path.join(programDir, "ravelin"),
+               ["build", "--target", "web", path.join(tmp, "accents.txt"), "-o", path.join(tmp, "accents.html")]);
+  await page.goto("file://" + path.join(tmp, "accents.html"));
+}
+
 // Types `text` as a keyboard that has each key would: a key press whose
 // key is the character, ü on a German keyboard as much as m. (playwright's
 // own typing gives a character missing from the US layout as text put in,
@@ -497,14 +509,7 @@ const cases = [
     expect(Buffer.compare(got, want) === 0, "the file: " + got.length + " bytes, " + want.length + " wanted");
   }, null],
   ["find an accented word: m\u00fcller typed finds M\u00dcLLER, highlighted in black on grey", async (page, tmp) => {
-    // The document's own colours: text and highlight alike, so the
-    // monochrome highlight stands in.
-    let source = "f\tAccents\n";
-    for (let i = 1; i <= 40; i++) source += i === 30 ? "Herr M\u00dcLLER und Frau \u00d1and\u00fa\n" : "Line " + i + "\n";
-    fs.writeFileSync(path.join(tmp, "accents.txt"), source);
-    execFileSync(path.join(programDir, "ravelin"),
-                 ["build", "--target", "web", path.join(tmp, "accents.txt"), "-o", path.join(tmp, "accents.html")]);
-    await page.goto("file://" + path.join(tmp, "accents.html"));
+    await openAccents(page, tmp);
     await statusShows(page, 23);
     await page.keyboard.type("f");
     await waitFor(page, "Find:", 24);
@@ -515,6 +520,40 @@ const cases = [
     const marked = await page.evaluate(() => Array.from(document.querySelectorAll("#screen .row")[11].children)
       .filter((e) => e.className === "f0 b7").map((e) => e.textContent).join("|"));
     expect(marked === "M\u00dcLLER", "highlighted: " + marked);
+  }, null],
+  ["a phone's keyboard: Find's input takes text as input events and a composition, and finds M\u00fcller",
+   async (page, tmp) => {
+    await openAccents(page, tmp);
+    await statusShows(page, 23);
+    await page.click("#keys button[data-key='102']");
+    await waitFor(page, "Find:", 24);
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    expect(await focused() === "field", "the focus after Find: " + await focused());
+    // A soft keyboard's text comes as input events alone, with no key press.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.insertText", { text: "M\u00fc" });
+    await waitFor(page, "Find: M\u00fc ", 24);
+    // An input method composes in the input and then commits.
+    await cdp.send("Input.imeSetComposition", { text: "l", selectionStart: 1, selectionEnd: 1 });
+    await cdp.send("Input.imeSetComposition", { text: "lle", selectionStart: 3, selectionEnd: 3 });
+    await cdp.send("Input.insertText", { text: "ller" });
+    let rows = await waitFor(page, "Find: M\u00fcller ", 24);
+    expect(rows[24].slice(6, 34).trim() === "M\u00fcller", "the field: " + rows[24]);
+    const mirror = await page.evaluate(() => [document.getElementById("field").value, document.getElementById("field").selectionStart]);
+    expect(mirror[0] === "M\u00fcller" && mirror[1] === 6, "the input: " + mirror.join());
+    // A caret the reader moves moves the field's cursor.
+    const cursorAt = () => page.evaluate(() => document.getElementById("cursor").style.left);
+    await page.evaluate(() => document.getElementById("field").setSelectionRange(2, 2));
+    await page.waitForFunction(() => document.getElementById("cursor").style.left === "8ch", null, { timeout: 3000 })
+      .catch(async () => { throw new Error("the cursor at " + await cursorAt() + ", not 8ch"); });
+    await page.evaluate(() => document.getElementById("field").setSelectionRange(6, 6));
+    await page.waitForFunction(() => document.getElementById("cursor").style.left === "12ch", null, { timeout: 3000 });
+    await cdp.detach();
+    // The phone's Go is an Enter.
+    await page.keyboard.press("Enter");
+    rows = await waitFor(page, "Herr M\u00dcLLER", 11);
+    expect(rows[1].startsWith("Line 20"), "the match's line on row 12: " + rows[1]);
+    expect(await focused() === "screen" && !(await page.isVisible("#field")), "the focus after Enter: " + await focused());
   }, null],
   ["a damaged record block: the page says the document's record is damaged", async (page, tmp) => {
     const start = '<script type="application/x-ravelin-record" id="ravelin-record">';
@@ -751,12 +790,51 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
-  ["an older browser (no compile as the script runs, no base64 decoder of its own) still shows the document",
+  ["a phone held upright opens a document whose text is in the page as its text; Back shows the screen; others show the screen",
+   async (page) => {
+    const reading = () => page.evaluate(() => document.body.classList.contains("reading"));
+    await page.goto(pageUrl("tour"));
+    await statusShows(page, 23);
+    const wrapped = await page.evaluate(() => document.getElementById("ravelin-text").getBoundingClientRect().width);
+    expect(await reading() && await page.isVisible("#ravelin-text") && wrapped <= 390, "tour as its text, " + wrapped + " wide");
+    await page.tap("#back");
+    expect(!(await reading()) && await page.isVisible("#screen"), "Back: the screen");
+    await page.goto(pageUrl("sample"));
+    await statusShows(page, 23);
+    expect(!(await reading()) && await page.isVisible("#screen"), "sample: the screen");
+  }, null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
+  ["the page's own inflater, for a browser without DecompressionStream: stored, fixed and dynamic blocks", async () => {
+    const zlib = require("zlib");
+    const html = fs.readFileSync(path.join(__dirname, "..", "..", "platform", "web", "page.html"), "utf8");
+    const inflate = new Function(html.slice(html.indexOf("  function inflate(src)"), html.indexOf("  function background(attr")) +
+                                 "return inflate;")();
+    const repeated = Buffer.from("Herr M\u00fcller ".repeat(3000) + "end");
+    const noise = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 2654435761 >>> 13) & 255));
+    for (const [what, data] of [["text", repeated], ["noise", noise], ["nothing", Buffer.alloc(0)]]) {
+      for (const [how, options] of [["stored", { level: 0 }], ["fixed", { strategy: zlib.constants.Z_FIXED }], ["dynamic", { level: 9 }]]) {
+        const got = Buffer.from(inflate(new Uint8Array(zlib.deflateSync(data, options))));
+        expect(got.equals(data), what + ", " + how + ": " + got.length + " bytes, " + data.length + " wanted");
+      }
+    }
+    let cut = null;
+    try { inflate(new Uint8Array(zlib.deflateSync(repeated).subarray(0, 20))); } catch (err) { cut = err.message; }
+    expect(cut === "the stream is cut short", "a stream cut short: " + cut);
+    // What ravelin deflates (a page's record and first screen) zlib reads as the page's inflater does.
+    const whole = fs.readFileSync(path.join(webDir, "banklist.html"), "utf8");
+    const record = /id="ravelin-record">crc32:[0-9a-f]{8} \*([^<]*)</.exec(whole)[1];
+    const rows = /id="ravelin-screen">([^<]*)</.exec(whole)[1];
+    for (const [what, text] of [["the record", record], ["the first screen", rows]]) {
+      const stream = Buffer.from(text, "base64"), theirs = zlib.inflateSync(stream);
+      expect(theirs.equals(Buffer.from(inflate(new Uint8Array(stream)))) && theirs.length > 4000, what + ": " + theirs.length);
+    }
+  }, null],
+  ["an older browser (no compile as the script runs, no base64 decoder or DecompressionStream of its own) still shows the document",
    async (page, tmp, browser) => {
     const context = await browser.newContext();
     await context.addInitScript(() => {
       WebAssembly.Module = function () { throw new RangeError("too large to compile on the main thread"); };
       delete Uint8Array.fromBase64;
+      delete window.DecompressionStream;
     });
     const p = await context.newPage();
     const errors = [];
