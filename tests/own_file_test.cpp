@@ -114,7 +114,9 @@ TEST(OwnFile, WithoutProcALargeProgramAndItsPageShowTheDocument) {
     const std::string start = "id=\"ravelin-screen\">";
     const size_t at = page.find(start);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(page.compare(at + start.size(), 4, "PGRp"), 0) << "no rows carried"; // "<div", in base64
+    // Its rows ride deflated: a zlib stream's first byte, 0x78, is "e" in base64.
+    EXPECT_EQ(page.compare(at + start.size(), 1, "e"), 0) << "no rows carried";
+    EXPECT_GT(page.find("</script>", at) - at, start.size() + 100) << "no rows carried";
     std::filesystem::remove_all(dir);
 }
 
