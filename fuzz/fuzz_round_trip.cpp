@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static const std::string kProgram = programTemplate(), kPage = pageTemplate();
     const std::string& templ = page ? kPage : kProgram;
-    std::string edition = templ, why;
+    std::string edition = templ, why, expected;
     if (large) {
         // More lines than the standard record holds, after the input's text.
         std::string record = changedLargeRecord(text + std::string(7000, '\r') + " ", colours, data[1], data[2]);
@@ -88,8 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         record.textLength[0] = data[1];
         record.textLength[1] = data[2];
         if (page) {
+            // ravelin writes a page's record deflated; an older page holds it
+            // plain, and its source builds the deflated one.
             std::optional<std::pair<size_t, size_t>> block = findRecordBlock(edition, why);
-            edition.replace(block->first, 0, encodeRecordBlock(record));
+            expected = edition;
+            expected.replace(block->first, 0, encodeDeflatedRecordBlock(record));
+            edition.replace(block->first, 0, data[0] & 8 ? encodeRecordBlock(record) : encodeDeflatedRecordBlock(record));
         } else {
             std::memcpy(edition.data() + kRecordAt, &record, sizeof record);
         }
@@ -108,6 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string again = templ;
     if (!makeEdition(again, page ? RecordForm::Page : RecordForm::Binary, back.bytes, back.colours, why, back.contents))
         __builtin_trap();
-    if (again != edition) __builtin_trap();
+    if (again != (expected.empty() ? edition : expected)) __builtin_trap();
     return 0;
 }
