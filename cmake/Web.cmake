@@ -22,8 +22,8 @@ if(EMSCRIPTEN)
   # shows it).
   # The memory grows for a large record, which the page copies in
   # (_malloc). The page's files are its own (platform/page_files.cpp), so
-  # the run-time brings no file system (FILESYSTEM=0): its script is 16 KB
-  # in place of 77. The waits for keys and delays suspend the code (ASYNCIFY)
+  # the run-time brings no file system (FILESYSTEM=0), a fifth of its script
+  # without it (docs/benchmarks.md). The waits for keys and delays suspend the code (ASYNCIFY)
   # instead of blocking the page. The page calls main itself once the
   # run-time is set up (INVOKE_RUN=0, onRuntimeInitialized): the run-time's
   # own call follows main's return, at the first wait, with an exit that

@@ -24,7 +24,8 @@ string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${RAVELIN_TARGET}")
 # calls, which -Oz alone does not ask of the link-time build), the tiny code model
 # (an address is one ADR, not ADRP and ADD: the whole program, its zeroed
 # data included, is well within the model's 1 MiB, and the linker refuses
-# it otherwise) and no frame pointer (as on x86-64): 3.2 KB less together.
+# it otherwise) and no frame pointer (as on x86-64): together they keep the
+# arm64 program no larger than the x86-64 one (docs/benchmarks.md).
 set(small_target_flags "")
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   set(small_target_flags "-moutline -mcmodel=tiny -fomit-frame-pointer")

@@ -147,8 +147,8 @@ uint8_t printerStatusByte() {
 namespace {
 
 // fork() without the C library's bookkeeping for threads and fork
-// handlers, which this single-threaded program has none of and which brings
-// 1.5 KB of locks into a program held to 80 KiB. The child only sets two
+// handlers, which this single-threaded program has none of and whose locks
+// would take room a program held to 80 KiB does not have. The child only sets two
 // signals back, opens /dev/null, moves descriptors and runs the command.
 pid_t spawnChild() {
 #ifdef __linux__

@@ -1,6 +1,6 @@
 // The runtime of the small programs, in place of a compiled C++ library
 // and of the C library's allocator: malloc and its kin over the block
-// allocator (runtime/block_allocator.h, 7 KB smaller than musl's), and
+// allocator (runtime/block_allocator.h, far smaller than musl's), and
 // operator new and delete over them. The programs are built without
 // exceptions, so a failed allocation cannot be thrown: it is said on
 // standard error and ends the program (abort, which the terminal front

@@ -116,8 +116,8 @@ void awaitAnswers() {
 }
 
 // The error in words when it is the one a start meets (a limit on open
-// files), else by number. The program carries no strerror: its table of
-// every message would cost 2.5 KB.
+// files), else by number. The program carries no strerror: a table of
+// every message would take much of its room.
 const char* errorName(int err) {
     if (err == EMFILE) return "too many open files (EMFILE)";
     static char number[24];
