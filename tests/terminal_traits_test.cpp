@@ -24,7 +24,7 @@ const char* const kNoSystemDirs[] = {nullptr};
 // A compiled entry: the names, no booleans, `colors` (when >= 0), `rep`,
 // and `smcup` and `rmcup` when given.
 std::string compiledEntry(const std::string& names, int colors, bool rep, bool extended,
-                          const std::string& smcup = "", const std::string& rmcup = "") {
+                          const std::string& smcup = "", const std::string& rmcup = "", int repOffset = 0) {
     std::string b;
     auto put16 = [&](int v) {
         b += char(v & 0xFF);
@@ -34,7 +34,7 @@ std::string compiledEntry(const std::string& names, int colors, bool rep, bool e
     std::string table = rep ? std::string("%p1%c\x1b[%p2%{1}%-%db") + '\0' : std::string();
     int offsets[strings];
     for (int& o : offsets) o = -1;
-    if (rep) offsets[121] = 0;
+    if (rep) offsets[121] = repOffset;
     for (auto [index, value] : {std::pair{28, &smcup}, std::pair{40, &rmcup}}) {
         if (value->empty()) continue;
         offsets[index] = int(table.size());
@@ -346,3 +346,16 @@ TEST(TerminalTraits, AlternateScreenAndTheWheelsControls) {
 }
 
 } // namespace
+
+// `rep` is there only when its offset falls inside the string table: the
+// table's last byte is, its end and past it are not, nor is a cancelled one.
+TEST(TerminalTraits, RepeatOffsetInsideTheStringTable) {
+    const int table = int(std::string("%p1%c\x1b[%p2%{1}%-%db").size()) + 1;
+    for (auto [offset, present] : {std::pair{0, true}, std::pair{table - 1, true}, std::pair{table, false},
+                                   std::pair{table + 1, false}, std::pair{-1, false}}) {
+        const std::string bytes = compiledEntry("reptest", 8, true, false, "", "", offset);
+        TerminfoEntry entry;
+        ASSERT_TRUE(parseTerminfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), entry)) << offset;
+        EXPECT_EQ(entry.repeat, present) << "offset " << offset << " of " << table;
+    }
+}

@@ -105,10 +105,7 @@ bool parseTerminfo(const uint8_t* b, size_t n, TerminfoEntry& out) {
                                     : short16(p);
         e.colors = v >= 0 ? int(v) : -1; // -1 absent, -2 cancelled
     }
-    if (strings > kRepeatIndex) {
-        int offset = short16(b + stringsAt + kRepeatIndex * 2);
-        e.repeat = offset >= 0 && offset < table;
-    }
+    e.repeat = stringAt(b, stringsAt, strings, tableAt, table, kRepeatIndex) != nullptr;
     const char* smcup = stringAt(b, stringsAt, strings, tableAt, table, kSmcupIndex);
     e.alternateScreen = smcup != nullptr;
     e.titleStack = holdsWindowOp(smcup, "22") &&
