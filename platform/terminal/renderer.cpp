@@ -227,7 +227,8 @@ void Renderer::moveTo(std::string& out, int row, int column) {
 }
 
 // What the rows a scroll brings in show: blanks in the current background
-// where the terminal erases so, or plain blanks with no rendition set or on
+// where the terminal erases and scrolls so, blanks in its default one where
+// it only erases so, or plain blanks with no rendition set or on
 // a monochrome display with only bold or blink (which show nothing on a
 // blank). Under reverse video or underline terminals differ (some fill
 // with the rendition), so what they show is not known.
@@ -236,8 +237,8 @@ uint32_t Renderer::scrolledInFill() const {
     if (current_ == Style{}) return options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg;
     if (current_.reverse || current_.underline) return kUnknownLook;
     if (options_.depth == ColourDepth::Mono) return kBlank;
-    if (options_.backgroundErase && current_.bg <= 15) return kBlank | uint32_t(current_.bg) << 12;
-    return kUnknownLook;
+    if (!options_.backgroundErase || current_.bg > 15) return kUnknownLook;
+    return options_.scrollErase ? kBlank | uint32_t(current_.bg) << 12 : kBlank | kDefaultBg;
 }
 
 // A full-width BIOS scroll of rows the terminal shows: the same scroll of a

@@ -21,6 +21,7 @@ struct RenderOptions {
     ColourDepth depth = ColourDepth::Ansi16;
     bool utf8 = true;
     bool backgroundErase = true; // erasing fills with the current background
+    bool scrollErase = true;     // so do the rows a scroll brings in
     bool synchronized = false;   // the terminal holds a frame until it is whole (mode 2026)
     bool linuxConsole = false;   // no scroll-up/down sequences: line feed and reverse index
     bool repeat = false;         // REP (CSI n b) repeats the glyph before it
