@@ -3,6 +3,8 @@
 #include "platform/common/glyphs.h"
 #include "platform/common/decimal.h"
 
+#include <cstring>
+
 namespace {
 
 // Look bits: character in 0-7, foreground 8-11, background 12-15, then the flags.
@@ -314,21 +316,46 @@ constexpr int kLineFeedReach = 4;
 // Rows the terminal shows that the new screen has a few rows higher or
 // lower (a page turned by less than a page) are moved there with one
 // region scroll instead of being sent again, when that saves bytes: the
-// scroll that does it, or false.
-bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) const {
+// scroll that does it, or false. Each row's facts are found once a frame:
+// which shown row it equals (rows alike share one number), whether it is
+// right already, and what sending it costs; each shift then only compares
+// numbers, so a frame's time grows with its rows, not their square.
+bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     constexpr int W = kScreenColumns;
-    const uint32_t* shadow = shadow_.data();
-    auto want = [&](int r, int c) { return look(cells_[(r * W + c) * 2], cells_[(r * W + c) * 2 + 1], blink_); };
-    auto sameRow = [&](int newRow, int oldRow) {
-        for (int c = 0; c < W; c++)
-            if (want(newRow, c) != shadow[oldRow * W + c]) return false;
-        return true;
+    const size_t n = size_t(shownRows);
+    std::vector<int>& facts = rowFacts_;
+    facts.resize(5 * n + 1);
+    int* const oldHash = facts.data();  // per shown row: its looks' hash,
+    int* const oldNumber = oldHash + n; // the first shown row alike (its number),
+    int* const newNumber = oldNumber + n; // per new row: the number of the shown row it equals, or -1,
+    int* const weight = newNumber + n;  // about what sending it costs,
+    int* const lostBefore = weight + n; // the weights of the rows above it that are right already
+    auto hash = [](const uint32_t* looks) {
+        uint32_t h = 2166136261u;
+        for (int c = 0; c < W; c++) h = (h ^ looks[c]) * 16777619u;
+        return int(h);
     };
-    auto weight = [&](int r) { // about what sending row r costs
-        int n = 0;
-        for (int c = 0; c < W; c++) n += !isBlank(want(r, c));
-        return n;
+    // The shown row alike among those numbered already, or -1.
+    auto numbered = [&](int below, int h, const uint32_t* looks) {
+        for (int k = 0; k < below; k++)
+            if (oldNumber[k] == k && oldHash[k] == h && std::memcmp(shadowRow(k), looks, sizeof(uint32_t) * W) == 0)
+                return k;
+        return -1;
     };
+    for (int r = 0; r < shownRows; r++) {
+        oldHash[r] = hash(shadowRow(r));
+        const int alike = numbered(r, oldHash[r], shadowRow(r));
+        oldNumber[r] = alike < 0 ? r : alike;
+    }
+    lostBefore[0] = 0;
+    for (int r = 0; r < shownRows; r++) {
+        const uint32_t* want = looksOf(r);
+        newNumber[r] = numbered(shownRows, hash(want), want);
+        int cost = 0;
+        for (int c = 0; c < W; c++) cost += !isBlank(want[c]);
+        weight[r] = cost;
+        lostBefore[r + 1] = lostBefore[r] + (newNumber[r] == oldNumber[r] ? cost : 0);
+    }
     int bestGain = 0, bestTop = 0, bestBottom = 0, bestLines = 0;
     bool bestDown = false;
     for (int lines = 1; lines < shownRows - 1; lines++) {
@@ -337,18 +364,18 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) const {
             int first = -1, last = -1, saved = 0;
             for (int r = 0; r < shownRows; r++) {
                 int from = down ? r - lines : r + lines;
-                if (from < 0 || from >= shownRows || sameRow(r, r) || !sameRow(r, from)) continue;
+                if (from < 0 || from >= shownRows || newNumber[r] == oldNumber[r] || newNumber[r] < 0 ||
+                    newNumber[r] != oldNumber[from])
+                    continue;
                 if (first < 0) first = r;
                 last = r;
-                saved += weight(r);
+                saved += weight[r];
             }
             if (first < 0) continue;
             int top = down ? first - lines : first, bottom = down ? last : last + lines;
             if (top < 0) top = 0;
             // Rows of the band that were right already must be sent again.
-            int lost = 0;
-            for (int r = top; r <= bottom; r++)
-                if (sameRow(r, r)) lost += weight(r);
+            const int lost = lostBefore[bottom + 1] - lostBefore[top];
             int gain = saved - lost - kRegionScrollCost;
             if (gain > bestGain) {
                 bestGain = gain;
