@@ -301,6 +301,11 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
 // region (ESC [ t ; b r, up to 8) and the scroll itself (ESC [ n S, 3 or 4).
 // A move that saves less is sent as rows.
 constexpr int kRegionScrollCost = 12;
+constexpr int kScrollCost = 4;
+// About what an erase of blanks costs (ESC [ 8 0 X): in a row's changes, and
+// in each row a scroll brings in where it does not come in in the page's
+// background.
+constexpr int kEraseCost = 5;
 // A row that begins with at least this many blanks in the background of its
 // closing blanks, and at least kRowEraseChanged of them changed, is erased
 // whole first and only what lies between is sent.
@@ -316,26 +321,26 @@ constexpr int kLineFeedReach = 4;
 // Rows the terminal shows that the new screen has a few rows higher or
 // lower (a page turned by less than a page) are moved there with one
 // region scroll instead of being sent again, when that saves bytes: the
-// scroll that does it, or false. Each row's facts are found once a frame:
-// which shown row it equals (rows alike share one number), whether it is
-// right already, and what sending it costs; each shift then only compares
-// numbers, so a frame's time grows with its rows, not their square.
+// scroll that does it, or false. Each row's facts are found once a frame
+// (the shown row it equals, rows alike sharing one number; what sending it
+// whole costs; what bringing it up to date where it is costs), so that each
+// shift only adds them up and a frame's time grows with its rows.
 bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     constexpr int W = kScreenColumns;
     const size_t n = size_t(shownRows);
     std::vector<int>& facts = rowFacts_;
     facts.resize(5 * n + 1);
-    int* const oldHash = facts.data();  // per shown row: its looks' hash,
-    int* const oldNumber = oldHash + n; // the first shown row alike (its number),
+    int* const oldHash = facts.data();    // per shown row: its looks' hash,
+    int* const oldNumber = oldHash + n;   // the first shown row alike (its number),
     int* const newNumber = oldNumber + n; // per new row: the number of the shown row it equals, or -1,
-    int* const weight = newNumber + n;  // about what sending it costs,
-    int* const lostBefore = weight + n; // the weights of the rows above it that are right already
+    int* const weight = newNumber + n;    // its glyphs: about what sending it whole costs,
+    int* const extraBefore = weight + n;  // and that beyond what its changes cost, summed to it
     auto hash = [](const uint32_t* looks) {
         uint32_t h = 2166136261u;
         for (int c = 0; c < W; c++) h = (h ^ looks[c]) * 16777619u;
         return int(h);
     };
-    // The shown row alike among those numbered already, or -1.
+    // The shown row alike among the first `below`, or -1.
     auto numbered = [&](int below, int h, const uint32_t* looks) {
         for (int k = 0; k < below; k++)
             if (oldNumber[k] == k && oldHash[k] == h && std::memcmp(shadowRow(k), looks, sizeof(uint32_t) * W) == 0)
@@ -347,21 +352,33 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
         const int alike = numbered(r, oldHash[r], shadowRow(r));
         oldNumber[r] = alike < 0 ? r : alike;
     }
-    lostBefore[0] = 0;
+    extraBefore[0] = 0;
     for (int r = 0; r < shownRows; r++) {
         const uint32_t* want = looksOf(r);
+        const uint32_t* shown = shadowRow(r);
         newNumber[r] = numbered(shownRows, hash(want), want);
-        int cost = 0;
-        for (int c = 0; c < W; c++) cost += !isBlank(want[c]);
-        weight[r] = cost;
-        lostBefore[r + 1] = lostBefore[r] + (newNumber[r] == oldNumber[r] ? cost : 0);
+        int glyphs = 0, changed = 0;
+        bool blanksChanged = false;
+        for (int c = 0; c < W; c++) {
+            glyphs += !isBlank(want[c]);
+            changed += !isBlank(want[c]) && want[c] != shown[c];
+            blanksChanged |= isBlank(want[c]) && want[c] != shown[c];
+        }
+        weight[r] = glyphs;
+        extraBefore[r + 1] = extraBefore[r] + glyphs - changed - (blanksChanged ? kEraseCost : 0);
     }
+    auto inPlace = [&](int r) { return weight[r] - (extraBefore[r + 1] - extraBefore[r]); };
+    // Where the rows a scroll brings in are not in the page's background
+    // (a wider terminal's margin keeps its own; kitty), each is erased too.
+    const int fillCost = termColumns_ > W || !options_.scrollErase ? kEraseCost : 0;
     int bestGain = 0, bestTop = 0, bestBottom = 0, bestLines = 0;
     bool bestDown = false;
     for (int lines = 1; lines < shownRows - 1; lines++) {
         for (bool down : {false, true}) {
-            // The band runs from the first to the last row that moved.
-            int first = -1, last = -1, saved = 0;
+            // The band runs from the first to the last row that moved. A
+            // row moved saves what its changes cost; every other row of the
+            // band is then sent whole, not only its changes.
+            int first = -1, last = -1, saved = 0, movedExtra = 0;
             for (int r = 0; r < shownRows; r++) {
                 int from = down ? r - lines : r + lines;
                 if (from < 0 || from >= shownRows || newNumber[r] == oldNumber[r] || newNumber[r] < 0 ||
@@ -369,14 +386,16 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
                     continue;
                 if (first < 0) first = r;
                 last = r;
-                saved += weight[r];
+                saved += inPlace(r);
+                movedExtra += weight[r] - inPlace(r);
             }
             if (first < 0) continue;
             int top = down ? first - lines : first, bottom = down ? last : last + lines;
             if (top < 0) top = 0;
-            // Rows of the band that were right already must be sent again.
-            const int lost = lostBefore[bottom + 1] - lostBefore[top];
-            int gain = saved - lost - kRegionScrollCost;
+            const int lost = extraBefore[bottom + 1] - extraBefore[top] - movedExtra + lines * fillCost;
+            // A region left set from the scroll before needs no setting.
+            const int regionCost = top == regionTop_ && bottom == regionBottom_ ? kScrollCost : kRegionScrollCost;
+            int gain = saved - lost - regionCost;
             if (gain > bestGain) {
                 bestGain = gain;
                 bestTop = top;
