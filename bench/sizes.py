@@ -16,13 +16,31 @@ Usage: bench/sizes.py [--rounds N] [PROGRAM...]
 import argparse, os, shutil, statistics, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run import measure, plain_text  # the pseudo-terminal runner of bench/run.py
+import run
+from run import Session, STEPS, plain_text  # the pseudo-terminal runner of bench/run.py
+
+run.QUIET = 0.05  # the programs answer within a few ms: a shorter wait for the end of an answer
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = ["banklist", "instruct", "instant", "philosophy", "reportreq", "helpkeys", "intro", "tactics",
             "agencies", "tour"]
 SIZES = [(80, 25), (132, 50), (250, 80)]
 LESS_SIZE = (132, 50)
+
+
+def measure(argv, quit_key, rows, columns):
+    """Per step: its name, the bytes of a key (the mean), and the median time
+    of the keys that drew something (a key at a document's end draws
+    nothing: 0 when none did)."""
+    s = Session(argv, rows, columns)
+    s.answer(s.start)
+    steps = []
+    for name, data, count in STEPS:
+        results = [s.key(data) for _ in range(count)]
+        drawn = [t for b, t in results if b > 0]
+        steps.append((name, sum(b for b, _ in results) / count, statistics.median(drawn) if drawn else 0.0))
+    s.end(quit_key)
+    return steps
 
 
 def source_of(program):
@@ -50,7 +68,7 @@ def main():
                 runs = [("ours", size, [program], b"\x1b") for size in SIZES]
                 runs.append(("less", LESS_SIZE, [less, f.name], b"q"))
                 for who, (columns, rows), argv, quit_key in runs:
-                    _, steps, _, _ = measure(argv, quit_key, rows, columns)
+                    steps = measure(argv, quit_key, rows, columns)
                     times.setdefault((who, (columns, rows)), []).append([t for _, _, t in steps])
                     steps_bytes[(who, (columns, rows))] = [(name, b) for name, b, _ in steps]
         print(f"{os.path.basename(program)}: median of {args.rounds} rounds, ms; bytes at 132 x 50")
@@ -62,6 +80,9 @@ def main():
             theirs = ms[("less", LESS_SIZE)]
             ob = steps_bytes[("ours", LESS_SIZE)][i][1]
             lb = steps_bytes[("less", LESS_SIZE)][i][1]
+            if min(small, mid, large, theirs) <= 0 or lb <= 0:  # a key that draws nothing at some size
+                print(f"{name:<14}{small:>8.3f}{mid:>8.3f}{large:>8.3f}{'-':>8}{theirs:>8.3f}{'-':>7}{ob:>8.0f}{lb:>8.0f}")
+                continue
             growth, vs_less, vs_bytes = large / small, mid / theirs, ob / lb
             worst["growth"] = max(worst["growth"], growth)
             worst["time"] = max(worst["time"], vs_less)
