@@ -35,15 +35,16 @@ function(ravelin_small_program target)
 endfunction()
 
 # The per-frame and per-byte work (the screen writes, the line drawing, the
-# line index, the find's scan and the key decoder) is optimized for speed as
+# status line, the video BIOS's scrolls, the line index, the find's scan and
+# the key decoder) is optimized for speed as
 # well as size (-Os, about 2 KB more); the rest for size alone (-Oz). The
 # terminal host stays at -Oz: it makes a few calls a frame, none a cell, and
 # -Os there costs 1.7 KB, more than the 80 KiB a program may take allows. So
 # does the renderer, whose work a frame is linear in its rows: -Os there
 # costs 1 KB and shows no difference in bench/sizes.py's key-to-screen
 # times. The folder that compiles one of these files names it, beside
-# its target: platform/ (key_decoder.cpp), screen/
-# (screen.cpp), viewer/ (page.cpp), search/ (find.cpp) and document/
+# its target: platform/ (key_decoder.cpp, video_bios.cpp), screen/
+# (screen.cpp), viewer/ (page.cpp, status_line.cpp), search/ (find.cpp) and document/
 # (line_index.cpp). On arm64 the size comes first (its program is to be no
 # larger than the x86-64 one): -Oz throughout.
 function(ravelin_per_frame_sources)

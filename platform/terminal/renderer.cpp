@@ -3,7 +3,6 @@
 #include "platform/common/glyphs.h"
 #include "platform/common/decimal.h"
 
-#include <cstring>
 
 namespace {
 
@@ -302,6 +301,7 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
 // A move that saves less is sent as rows.
 constexpr int kRegionScrollCost = 12;
 constexpr int kScrollCost = 4;
+constexpr int kStyleAgainCost = 12; // ESC [ m, then ESC [ 9 2 ; 4 4 m
 // About what an erase of blanks costs (ESC [ 8 0 X): in a row's changes, and
 // in each row a scroll brings in where it does not come in in the page's
 // background.
@@ -322,41 +322,31 @@ constexpr int kLineFeedReach = 4;
 // lower (a page turned by less than a page) are moved there with one
 // region scroll instead of being sent again, when that saves bytes: the
 // scroll that does it, or false. Each row's facts are found once a frame
-// (the shown row it equals, rows alike sharing one number; what sending it
-// whole costs; what bringing it up to date where it is costs), so that each
-// shift only adds them up and a frame's time grows with its rows.
+// (a hash of what it shows and of what it is to show; what sending it whole
+// costs; what bringing it up to date where it is costs), so that each shift
+// only adds them up and a frame's time grows with its rows. Rows of equal
+// hashes are taken for equal: were two not, the scroll would cost bytes,
+// never a wrong screen, as every row is then drawn against what it shows.
 bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     constexpr int W = kScreenColumns;
     const size_t n = size_t(shownRows);
-    std::vector<int>& facts = rowFacts_;
-    facts.resize(5 * n + 1);
-    int* const oldHash = facts.data();    // per shown row: its looks' hash,
-    int* const oldNumber = oldHash + n;   // the first shown row alike (its number),
-    int* const newNumber = oldNumber + n; // per new row: the number of the shown row it equals, or -1,
-    int* const weight = newNumber + n;    // its glyphs: about what sending it whole costs,
-    int* const extraBefore = weight + n;  // and that beyond what its changes cost, summed to it
+    std::vector<uint32_t>& facts = rowFacts_;
+    facts.resize(4 * n + 1);
+    uint32_t* const oldHash = facts.data(); // per row: what it shows,
+    uint32_t* const newHash = oldHash + n;  // what it is to show,
+    uint32_t* const weight = newHash + n;   // its glyphs: about what sending it whole costs,
+    uint32_t* const extraBefore = weight + n; // and that beyond what its changes cost, summed to it
     auto hash = [](const uint32_t* looks) {
         uint32_t h = 2166136261u;
         for (int c = 0; c < W; c++) h = (h ^ looks[c]) * 16777619u;
-        return int(h);
+        return h;
     };
-    // The shown row alike among the first `below`, or -1.
-    auto numbered = [&](int below, int h, const uint32_t* looks) {
-        for (int k = 0; k < below; k++)
-            if (oldNumber[k] == k && oldHash[k] == h && std::memcmp(shadowRow(k), looks, sizeof(uint32_t) * W) == 0)
-                return k;
-        return -1;
-    };
-    for (int r = 0; r < shownRows; r++) {
-        oldHash[r] = hash(shadowRow(r));
-        const int alike = numbered(r, oldHash[r], shadowRow(r));
-        oldNumber[r] = alike < 0 ? r : alike;
-    }
     extraBefore[0] = 0;
     for (int r = 0; r < shownRows; r++) {
         const uint32_t* want = looksOf(r);
         const uint32_t* shown = shadowRow(r);
-        newNumber[r] = numbered(shownRows, hash(want), want);
+        oldHash[r] = hash(shown);
+        newHash[r] = hash(want);
         int glyphs = 0, changed = 0;
         bool blanksChanged = false;
         for (int c = 0; c < W; c++) {
@@ -364,13 +354,15 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
             changed += !isBlank(want[c]) && want[c] != shown[c];
             blanksChanged |= isBlank(want[c]) && want[c] != shown[c];
         }
-        weight[r] = glyphs;
-        extraBefore[r + 1] = extraBefore[r] + glyphs - changed - (blanksChanged ? kEraseCost : 0);
+        weight[r] = uint32_t(glyphs);
+        extraBefore[r + 1] = extraBefore[r] + uint32_t(glyphs - changed - (blanksChanged ? kEraseCost : 0));
     }
-    auto inPlace = [&](int r) { return weight[r] - (extraBefore[r + 1] - extraBefore[r]); };
+    auto inPlace = [&](int r) { return int(weight[r] - (extraBefore[r + 1] - extraBefore[r])); };
     // Where the rows a scroll brings in are not in the page's background
     // (a wider terminal's margin keeps its own; kitty), each is erased too.
     const int fillCost = termColumns_ > W || !options_.scrollErase ? kEraseCost : 0;
+    // On a wider terminal the colours are reset for the scroll and set again after it.
+    const int styleCost = termColumns_ > W ? kStyleAgainCost : 0;
     int bestGain = 0, bestTop = 0, bestBottom = 0, bestLines = 0;
     bool bestDown = false;
     for (int lines = 1; lines < shownRows - 1; lines++) {
@@ -381,21 +373,20 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
             int first = -1, last = -1, saved = 0, movedExtra = 0;
             for (int r = 0; r < shownRows; r++) {
                 int from = down ? r - lines : r + lines;
-                if (from < 0 || from >= shownRows || newNumber[r] == oldNumber[r] || newNumber[r] < 0 ||
-                    newNumber[r] != oldNumber[from])
+                if (from < 0 || from >= shownRows || newHash[r] == oldHash[r] || newHash[r] != oldHash[from])
                     continue;
                 if (first < 0) first = r;
                 last = r;
                 saved += inPlace(r);
-                movedExtra += weight[r] - inPlace(r);
+                movedExtra += int(weight[r]) - inPlace(r);
             }
             if (first < 0) continue;
             int top = down ? first - lines : first, bottom = down ? last : last + lines;
             if (top < 0) top = 0;
-            const int lost = extraBefore[bottom + 1] - extraBefore[top] - movedExtra + lines * fillCost;
+            const int lost = int(extraBefore[bottom + 1] - extraBefore[top]) - movedExtra + lines * fillCost;
             // A region left set from the scroll before needs no setting.
             const int regionCost = top == regionTop_ && bottom == regionBottom_ ? kScrollCost : kRegionScrollCost;
-            int gain = saved - lost - regionCost;
+            int gain = saved - lost - regionCost - styleCost;
             if (gain > bestGain) {
                 bestGain = gain;
                 bestTop = top;

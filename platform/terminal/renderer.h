@@ -101,7 +101,7 @@ private:
     uint32_t rowLooks_[kScreenColumns] = {}; // the looks one row needs
     std::string out_;
     std::vector<uint8_t> drawn_;   // per row: drawn before the scrolls, or moved by one
-    std::vector<int> rowFacts_;    // per row, for the moved-rows search
+    std::vector<uint32_t> rowFacts_; // per row, for the moved-rows search
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
     size_t sgrEnd_ = 0;                  // where that SGR ends
     int termRows_ = 25, termColumns_ = 80;
