@@ -13,7 +13,7 @@ rounds). The last line gives the worst of each ratio.
 Usage: bench/sizes.py [--rounds N] [PROGRAM...]
        (default: the nine documents and the tour of build/bin, 3 rounds)
 """
-import argparse, os, shutil, statistics, sys, tempfile
+import argparse, os, shutil, statistics, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run
@@ -43,9 +43,17 @@ def measure(argv, quit_key, rows, columns):
     return steps
 
 
-def source_of(program):
-    name = os.path.basename(program)
-    return os.path.join(ROOT, "documents", name + ".txt")
+def source_of(program, tmp):
+    """The document's readable source: documents/NAME.txt, or else what
+    `ravelin source` gives back from the program (the tour has no file)."""
+    path = os.path.join(ROOT, "documents", os.path.basename(program) + ".txt")
+    if os.path.exists(path):
+        return path
+    path = os.path.join(tmp, os.path.basename(program) + ".txt")
+    ravelin = os.path.join(os.path.dirname(program), "ravelin")
+    with open(path, "wb") as f:
+        subprocess.run([ravelin, "source", program], stdout=f, check=True)
+    return path
 
 
 def main():
@@ -59,8 +67,8 @@ def main():
         sys.exit("less is not installed")
     worst = {"growth": 0.0, "time": 0.0, "bytes": 0.0}
     for program in programs:
-        with tempfile.NamedTemporaryFile(suffix=".txt") as f:
-            f.write(plain_text(source_of(program)))
+        with tempfile.TemporaryDirectory() as tmp, tempfile.NamedTemporaryFile(suffix=".txt") as f:
+            f.write(plain_text(source_of(program, tmp)))
             f.flush()
             times = {}  # (who, size) -> per step, the times of every round
             steps_bytes = {}
