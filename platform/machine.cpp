@@ -12,20 +12,20 @@ namespace {
 uint8_t monoMemory[kVideoBytes];
 uint8_t colourMemory[kVideoBytes];
 
-// Blanks in 0x07, the cells copied in doubling runs: a machine is reset for
-// every program run, so this is kept cheap.
-void fillScreen(uint8_t* mem) {
-    mem[0] = ' ';
-    mem[1] = 0x07;
-    for (size_t done = 2; done < kVideoBytes; done *= 2)
-        std::memcpy(mem + done, mem, done < kVideoBytes - done ? done : kVideoBytes - done);
-}
-
 void notify(PcEventKind kind, uint32_t value = 0) {
     pc.host->observe(PcEvent{kind, 0, value, {}});
 }
 
 } // namespace
+
+// Blanks in 0x07, the cells copied in doubling runs: a machine is reset for
+// every program run, so this is kept cheap.
+void pcBlankVideo(uint8_t* mem) {
+    mem[0] = ' ';
+    mem[1] = 0x07;
+    for (size_t done = 2; done < kVideoBytes; done *= 2)
+        std::memcpy(mem + done, mem, done < kVideoBytes - done ? done : kVideoBytes - done);
+}
 
 void pcReset(const PcConfig& config, PcHost* host) {
     // Every service may call the host: a machine without one cannot run.
@@ -34,8 +34,7 @@ void pcReset(const PcConfig& config, PcHost* host) {
     pc.host = host;
     pc.mono = monoMemory;
     pc.colour = colourMemory;
-    fillScreen(pc.mono);
-    fillScreen(pc.colour);
+    pc.videoToBlank = 3; // the active segment is blanked below, when the start attribute is set
     pc.videoMode = config.videoMode;
     pc.rows = config.rows < 24 ? 24 : (config.rows > kVideoRows ? kVideoRows : config.rows);
     pc.cursorRow = config.startCursorRow;

@@ -130,6 +130,10 @@ struct Pc {
     // the program file with the record's initial values.
     uint8_t* mono = nullptr;
     uint8_t* colour = nullptr;
+    // The segments not yet blanked since the reset (bit 0 mono, bit 1
+    // colour): each is blanked when first asked for, so that the one a
+    // program never uses takes no memory.
+    uint8_t videoToBlank = 0;
 
     // BIOS video state.
     uint8_t videoMode = 3;
@@ -168,6 +172,8 @@ extern Pc pc;
 // Setting up and feeding the machine (front ends only).
 // A machine as at power-on, answering to host, which is required.
 void pcReset(const PcConfig& config, PcHost* host);
+// Video memory blanked as a reset leaves it: blanks in 0x07.
+void pcBlankVideo(uint8_t* mem);
 bool pcPushKey(uint16_t keyWord);  // false when the queue is full
 void pcPressBreak();
 // While the program waits, a host asks whether it has input to take: a key

@@ -110,9 +110,14 @@ void scrollWindow(const Regs& r, bool down) {
 uint16_t pcActiveSegment() { return pc.videoMode == 7 ? kMonoSegment : kColourSegment; }
 
 uint8_t* pcVideo(uint16_t segment) {
-    if (segment == kMonoSegment) return pc.mono;
-    if (segment == kColourSegment) return pc.colour;
-    return nullptr;
+    const uint8_t bit = segment == kMonoSegment ? 1 : segment == kColourSegment ? 2 : 0;
+    if (!bit) return nullptr;
+    uint8_t* mem = bit == 1 ? pc.mono : pc.colour;
+    if (pc.videoToBlank & bit) {
+        pc.videoToBlank &= uint8_t(~bit);
+        pcBlankVideo(mem);
+    }
+    return mem;
 }
 
 bool pcCursorVisible() { return !(pc.cursorStart & 0x20) && pc.cursorStart <= pc.cursorEnd; }

@@ -20,7 +20,8 @@ red cells that give the cell grid, the digits 0-9 in the terminal's font
 background.
 
 Usage: tests/real_terminals.py [--program P] [--save DIR] [TERMINAL...]
-(default: every one of xterm, sakura, xfce4-terminal that is installed).
+(default: every one of xterm, kitty, sakura, xfce4-terminal that is installed;
+kitty at 80 x 25 alone).
 Needs Xvfb, xdotool and xwd (Debian: xvfb xdotool x11-apps) and the
 terminals. Exits 0 with a message when no X server can start.
 """
@@ -175,6 +176,21 @@ def read_number(shot, grid, templates, row, col, width):
     return text
 
 
+def page_faults(shot, grid, background, screen_rows):
+    """Cells of the 80-column screen whose background (a pixel near the
+    cell's top left corner, where no glyph of the documents reaches) is the
+    terminal's own: (row, column) of the first few, counted from 1."""
+    faults = []
+    for row in range(screen_rows):
+        for col in range(80):
+            x0, y0, _, _ = grid.box(row, col)
+            if shot.pixel_bytes(x0 + 1, y0 + 1) == background:
+                faults.append((row + 1, col + 1))
+                if len(faults) >= 3:
+                    return faults
+    return faults
+
+
 def margin_faults(shot, grid, background, columns, rows, screen_rows):
     """Rows of pixels right of column 80 and below the screen's rows that are
     not all the terminal's background (raw bytes): (row, column, colour) of
@@ -205,7 +221,18 @@ def terminal_command(name, columns, rows, script):
     if name == "xfce4-terminal":
         return ["xfce4-terminal", "--disable-server", f"--geometry={columns}x{rows}+0+0", f"--font={FONT} 11",
                 "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x", "sh", "-c", script]
+    if name == "kitty":
+        # Its own defaults (no configuration file read), its window exactly
+        # the cells asked for.
+        return ["kitty", "--config", "NONE", "-o", f"initial_window_width={columns}c",
+                "-o", f"initial_window_height={rows}c", "-o", f"font_family={FONT}", "-o", "font_size=11",
+                "-o", "remember_window_size=no", "-o", "window_padding_width=0", "sh", "-c", script]
     raise ValueError(name)
+
+
+# The sizes each terminal is run at: kitty at 80 columns, where its scrolls
+# bring rows in in its own background.
+TERMINAL_SIZES = {"kitty": [(80, 25)]}
 
 
 class Terminal:
@@ -357,6 +384,10 @@ def session(name, columns, rows, program, env, tmp, checks, save):
             faults = margin_faults(shot, grid, background, term.columns, term.rows, screen_rows)
             checks.check(not faults, f"{tag}: {what}: margin in the terminal's background"
                          + (f" (row {faults[0][0]} column {faults[0][1]} is {faults[0][2]})" if faults else ""))
+            if term.columns >= 80 and screen_rows <= term.rows:
+                holes = page_faults(shot, grid, background, screen_rows)
+                checks.check(not holes, f"{tag}: {what}: no cell of the page in the terminal's background"
+                             + (f" (row {holes[0][0]} column {holes[0][1]})" if holes else ""))
             if save:
                 shot.save_png(os.path.join(save, f"{name}-{columns}x{rows}-{what.replace(' ', '_')}.png"))
 
@@ -503,7 +534,7 @@ def main():
     ap.add_argument("--program", default=os.path.join(ROOT, "build/bin/banklist"))
     ap.add_argument("--save", help="keep a PNG of every screen checked in this folder")
     args = ap.parse_args()
-    terminals = args.terminals or [t for t in ("xterm", "sakura", "xfce4-terminal") if shutil.which(t)]
+    terminals = args.terminals or [t for t in ("xterm", "kitty", "sakura", "xfce4-terminal") if shutil.which(t)]
     missing = [t for t in ["xdotool", "xwd"] + terminals if not shutil.which(t)]
     if missing:
         print(f"real terminals: skipped, not installed: {' '.join(missing)}")
@@ -524,7 +555,7 @@ def main():
         os.makedirs(args.save, exist_ok=True)
     try:
         for name in terminals:
-            for columns, rows in SIZES:
+            for columns, rows in TERMINAL_SIZES.get(name, SIZES):
                 try:
                     session(name, columns, rows, os.path.abspath(args.program), env, tmp, checks, args.save)
                 except (RuntimeError, subprocess.CalledProcessError) as e:

@@ -153,27 +153,38 @@ uint32_t nextRandom(uint32_t& seed) {
 }
 
 // Random frames, with and without REP, on a terminal as wide as the screen
-// and on wider and taller ones; some frames scroll the text rows as the
-// viewer does, with the key bar's colours current.
+// and on wider and taller ones, and on one that scrolls rows in in its
+// default background (kitty); some frames scroll the text rows as the
+// viewer does, with the key bar's colours current, some by a hint and some
+// found moved.
 TEST(Renderer, EachFrameRedrawsTheScreenExactly) {
     struct Size {
         int rows, cols;
     };
-    for (bool repeat : {false, true}) {
+    for (auto [repeat, kitty] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
         for (Size size : {Size{25, 80}, Size{40, 100}, Size{50, 132}}) {
-            SCOPED_TRACE(testing::Message() << (repeat ? "REP " : "") << size.cols << "x" << size.rows);
+            SCOPED_TRACE(testing::Message() << (repeat ? "REP " : "") << (kitty ? "kitty " : "") << size.cols << "x"
+                                            << size.rows);
             uint32_t seed = 7;
             const uint8_t attrs[] = {0x1A, 0x1E, 0x9B, 0x70, 0xF0, 0x0F, 0x4E};
             const uint8_t chars[] = {' ', 'a', 'b', 0xB2, 0x01, 0x18, 0xC4, 0x00, 0xFF, 0xE1};
             RenderOptions options;
             options.repeat = repeat;
+            options.scrollErase = !kitty;
             Renderer renderer(options);
             renderer.resize(size.rows, size.cols);
             TermModel model(size.rows, size.cols);
+            model.scrollFillsDefault = kitty;
             Screen screen(25);
             for (int round = 0; round < 40; round++) {
                 std::string bytes;
-                if (round % 3 == 2) {
+                if (round % 9 == 8) { // a page turned by three lines, no hint
+                    page(screen, round);
+                    bytes = renderer.render(screen.frame());
+                    page(screen, round + 3);
+                    model.feed(bytes);
+                    bytes = renderer.render(screen.frame());
+                } else if (round % 3 == 2) {
                     ScrollHint hint = screen.scrollTextRows(round % 2);
                     screen.text(round % 2 ? 1 : 23, "Scrolled in " + std::to_string(round), 0x1A);
                     screen.text(24, "Key bar", 0x9B); // drawn after the scroll: its colour is the current one

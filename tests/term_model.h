@@ -36,6 +36,9 @@ struct TermModel {
     // As some terminals do, erasing and scrolling under reverse video fill
     // with reverse blanks (else with the background alone).
     bool eraseKeepsReverse = false;
+    // As kitty does, a scroll brings rows in as blanks in the default
+    // background, while erasing still fills with the current one.
+    bool scrollFillsDefault = false;
 
     TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
     Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
@@ -46,15 +49,16 @@ struct TermModel {
         b.reverse = eraseKeepsReverse && pen.reverse;
         return b;
     }
+    Cell scrolledIn() const { return scrollFillsDefault ? Cell{} : blank(); }
     void scrollUp() {
         for (int r = top; r < bottom; r++)
             for (int c = 0; c < cols; c++) at(r, c) = at(r + 1, c);
-        for (int c = 0; c < cols; c++) at(bottom, c) = blank();
+        for (int c = 0; c < cols; c++) at(bottom, c) = scrolledIn();
     }
     void scrollDown() {
         for (int r = bottom; r > top; r--)
             for (int c = 0; c < cols; c++) at(r, c) = at(r - 1, c);
-        for (int c = 0; c < cols; c++) at(top, c) = blank();
+        for (int c = 0; c < cols; c++) at(top, c) = scrolledIn();
     }
     void sgr(const std::vector<int>& p) {
         for (size_t i = 0; i < p.size(); i++) {

@@ -757,6 +757,64 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
     }
 }
 
+// On kitty, whose scrolls bring rows in in its default background (by its
+// entry's name, and by KITTY_WINDOW_ID under xterm's name): the nine
+// programs and the tour, at 80 x 25 and 132 x 50, through the keys that
+// scroll, show after every key exactly what the same program shows on a
+// terminal that scrolls in the current background, no cell left to
+// kitty's default where the page has a colour.
+TEST(NineProgramsEndToEnd, KittyShowsEveryScreenAsXtermDoes) {
+    const char* names[] = {"banklist", "instruct", "instant", "philosophy", "reportreq",
+                           "helpkeys", "intro",    "tactics", "agencies",   "tour"};
+    const char* const terminals[] = {nullptr, "TERM=xterm-kitty", "KITTY_WINDOW_ID=1"}; // the first as xterm
+    constexpr size_t kRuns = sizeof terminals / sizeof terminals[0];
+    const char* keys[][2] = {{"\x1b[6~", "PgDn"}, {"\x1b[6~", "PgDn"}, {"\x1b[H", "Home"}, {"\x1bOB", "Down"},
+                             {"\x1bOB", "Down"},  {"\x1bOA", "Up"},    {"\x1b[6~", "PgDn"}, {"\x1bOA", "Up"},
+                             {"\x1b[F", "End"},   {"\x1b[5~", "PgUp"}, {"\x1bOA", "Up"},    {"\x1b[H", "Home"},
+                             {"?", "help"},       {" ", "help closed"}};
+    for (auto [columns, rows] : {std::pair{80, 25}, std::pair{132, 50}}) {
+        SCOPED_TRACE(testing::Message() << columns << "x" << rows);
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        for (const char* name : names) {
+            const std::string program = programDir() + "/" + name;
+            for (const char* terminal : terminals)
+                runs.push_back(
+                    std::make_unique<ProgramRun>(columns, rows, nullptr, nullptr, program.c_str(), nullptr, terminal));
+        }
+        for (auto& run : runs) ASSERT_TRUE(run->readUntil(kFirstScreen));
+        settleAll(runs);
+        for (size_t k = 0; k <= sizeof keys / sizeof keys[0]; k++) {
+            const std::string what = k == 0 ? "the first screen" : keys[k - 1][1];
+            if (k > 0) {
+                for (auto& run : runs) run->type(keys[k - 1][0]);
+                settleAll(runs);
+            }
+            for (size_t i = 0; i < runs.size(); i += kRuns) {
+                TermModel want = runs[i]->shown();
+                for (size_t t = 1; t < kRuns; t++) {
+                    TermModel kitty(rows, columns);
+                    kitty.scrollFillsDefault = true;
+                    kitty.feed(runs[i + t]->output);
+                    int bad = 0;
+                    for (int r = 0; r < rows; r++)
+                        for (int c = 0; c < columns; c++) {
+                            const TermModel::Cell &a = kitty.at(r, c), &b = want.at(r, c);
+                            const bool same = a.cp == b.cp && a.bg == b.bg && a.reverse == b.reverse &&
+                                              a.underline == b.underline && (a.cp == ' ' || a.fg == b.fg);
+                            if (!same && bad++ < 3)
+                                ADD_FAILURE() << names[i / kRuns] << " as " << terminals[t] << ", " << what << ": row "
+                                              << r + 1 << " column " << c + 1 << " shows U+" << std::hex << a.cp
+                                              << " bg " << std::dec << a.bg << ", xterm U+" << std::hex << b.cp
+                                              << " bg " << std::dec << b.bg;
+                        }
+                }
+            }
+        }
+        for (auto& run : runs) run->type("\x1b");
+        for (auto& run : runs) EXPECT_EQ(WEXITSTATUS(run->finish()), 0);
+    }
+}
+
 // A document of 1,000,000 lines and 16 MiB, built by ravelin for a target
 // (for the terminal's tests RAVELIN_TEST_TARGET, by default this one's): lines
 // "0000001 …" of 16 bytes, links on line 1 to lines 50000 and 99999, and

@@ -21,10 +21,12 @@ namespace {
 
 const char* const kNoSystemDirs[] = {nullptr};
 
-// A compiled entry: the names, no booleans, `colors` (when >= 0), `rep`,
-// and `smcup` and `rmcup` when given.
+// A compiled entry: the names, one boolean (or the 29 up to `bce`, set),
+// `colors` (when >= 0), `rep` (at `repOffset` of the string table), and
+// `smcup` and `rmcup` when given.
 std::string compiledEntry(const std::string& names, int colors, bool rep, bool extended,
-                          const std::string& smcup = "", const std::string& rmcup = "", int repOffset = 0) {
+                          const std::string& smcup = "", const std::string& rmcup = "", bool bce = false,
+                          int repOffset = 0) {
     std::string b;
     auto put16 = [&](int v) {
         b += char(v & 0xFF);
@@ -42,13 +44,14 @@ std::string compiledEntry(const std::string& names, int colors, bool rep, bool e
     }
     put16(extended ? 01036 : 0432);
     put16(int(names.size()) + 1);
-    put16(1); // one boolean, so that the numbers need the pad byte
+    const int bools = bce ? 29 : 1; // odd, so that the numbers need the pad byte
+    put16(bools);
     put16(numbers);
     put16(strings);
     put16(int(table.size()));
     b += names;
     b += '\0';
-    b += '\0'; // the boolean
+    for (int i = 0; i < bools; i++) b += char(i == 28); // bce is the 29th
     if (b.size() % 2) b += '\0';
     for (int i = 0; i < numbers; i++) {
         int v = i == 13 ? colors : -1;
@@ -205,7 +208,7 @@ TEST(TerminalTraits, EntriesCompiledByTic) {
     if (std::system("command -v tic >/dev/null 2>&1") != 0) GTEST_SKIP() << "tic is not installed";
     TerminfoDir dir;
     std::string source = dir.root + "/entries.src";
-    std::ofstream(source) << "ticcolour|colour from tic,\n\tcolors#256, pairs#256, rep=%p1%c\\E[%p2%{1}%-%db,\n"
+    std::ofstream(source) << "ticcolour|colour from tic,\n\tbce, colors#256, pairs#256, rep=%p1%c\\E[%p2%{1}%-%db,\n"
                              "ticdirect|direct colour from tic,\n\tcolors#0x1000000, pairs#0x10000,\n"
                              "ticmono|no colour from tic,\n\tcols#80,\n"
                              "tictitle|a title stack from tic,\n\tcolors#8, smcup=\\E[?1049h\\E[22;0;0t,"
@@ -223,6 +226,7 @@ TEST(TerminalTraits, EntriesCompiledByTic) {
         EXPECT_EQ(entry.colors, colors) << term;
         EXPECT_EQ(entry.repeat, rep) << term;
         EXPECT_EQ(entry.titleStack, stack) << term;
+        EXPECT_EQ(entry.backgroundErase, std::string(term) == "ticcolour") << term;
     }
 }
 
@@ -345,17 +349,64 @@ TEST(TerminalTraits, AlternateScreenAndTheWheelsControls) {
     }
 }
 
-} // namespace
 
-// `rep` is there only when its offset falls inside the string table: the
-// table's last byte is, its end and past it are not, nor is a cancelled one.
+// `rep` counts only where its offset names a string inside the table: at
+// its first byte and at its last, not one past it or beyond.
 TEST(TerminalTraits, RepeatOffsetInsideTheStringTable) {
     const int table = int(std::string("%p1%c\x1b[%p2%{1}%-%db").size()) + 1;
     for (auto [offset, present] : {std::pair{0, true}, std::pair{table - 1, true}, std::pair{table, false},
                                    std::pair{table + 1, false}, std::pair{-1, false}}) {
-        const std::string bytes = compiledEntry("reptest", 8, true, false, "", "", offset);
+        const std::string bytes = compiledEntry("reptest", 8, true, false, "", "", false, offset);
         TerminfoEntry entry;
         ASSERT_TRUE(parseTerminfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), entry)) << offset;
         EXPECT_EQ(entry.repeat, present) << "offset " << offset << " of " << table;
     }
 }
+
+// Erasing and scrolling are trusted to fill with the current background
+// where the entry says `bce`, or tmux stands between (it erases its own
+// screen so); kitty erases so but scrolls rows in in its default
+// background, by its own entry's name or by KITTY_WINDOW_ID under another;
+// GNU screen and an entry without `bce` are trusted with neither.
+TEST(TerminalTraits, EraseAndScrollInTheBackgroundWhereKnown) {
+    TerminfoDir dir;
+    auto add = [&](const std::string& name, bool bce) {
+        dir.add(name.substr(0, 1), name, compiledEntry(name + "|a test terminal", 256, false, false, "", "", bce));
+    };
+    add("xterm-256color", true);
+    add("xterm-kitty", false);
+    add("plainterm", false);
+    add("screen-256color", false);
+    struct Case {
+        const char* term;
+        const char* kitty;
+        const char* tmux;
+        const char* sty;
+        bool erase, scroll;
+    };
+    const char* tmux = "/tmp/tmux-0/default,1,0";
+    const Case cases[] = {
+        {"xterm-256color", nullptr, nullptr, nullptr, true, true},
+        {"xterm-kitty", nullptr, nullptr, nullptr, true, false},
+        {"xterm-256color", "1", nullptr, nullptr, true, false},
+        {"plainterm", nullptr, nullptr, nullptr, false, false},
+        {"plainterm", nullptr, tmux, nullptr, true, true},
+        {"xterm-256color", "1", tmux, nullptr, true, true}, // tmux inside kitty
+        {"screen-256color", nullptr, nullptr, nullptr, false, false},
+        {"xterm-256color", "1", nullptr, "1234.pts-0", false, false},
+        {"unlisted", nullptr, nullptr, nullptr, true, true}, // no entry: as most terminals do
+    };
+    for (const Case& c : cases) {
+        TerminalEnvironment e = environment(c.term, dir.root);
+        e.kittyWindow = c.kitty;
+        e.tmuxSession = c.tmux;
+        e.screenSession = c.sty;
+        const TerminalTraits t = terminalTraits(e);
+        const std::string what = std::string(c.term) + (c.kitty ? " kitty" : "") + (c.tmux ? " tmux" : "") +
+                                 (c.sty ? " screen" : "");
+        EXPECT_EQ(t.backgroundErase, c.erase) << what;
+        EXPECT_EQ(t.scrollErase, c.scroll) << what;
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "platform/common/glyphs.h"
 #include "platform/common/decimal.h"
 
+
 namespace {
 
 // Look bits: character in 0-7, foreground 8-11, background 12-15, then the flags.
@@ -227,7 +228,8 @@ void Renderer::moveTo(std::string& out, int row, int column) {
 }
 
 // What the rows a scroll brings in show: blanks in the current background
-// where the terminal erases so, or plain blanks with no rendition set or on
+// where the terminal erases and scrolls so, blanks in its default one where
+// it only erases so, or plain blanks with no rendition set or on
 // a monochrome display with only bold or blink (which show nothing on a
 // blank). Under reverse video or underline terminals differ (some fill
 // with the rendition), so what they show is not known.
@@ -236,8 +238,8 @@ uint32_t Renderer::scrolledInFill() const {
     if (current_ == Style{}) return options_.depth == ColourDepth::Mono ? kBlank : kBlank | kDefaultBg;
     if (current_.reverse || current_.underline) return kUnknownLook;
     if (options_.depth == ColourDepth::Mono) return kBlank;
-    if (options_.backgroundErase && current_.bg <= 15) return kBlank | uint32_t(current_.bg) << 12;
-    return kUnknownLook;
+    if (!options_.backgroundErase || current_.bg > 15) return kUnknownLook;
+    return options_.scrollErase ? kBlank | uint32_t(current_.bg) << 12 : kBlank | kDefaultBg;
 }
 
 // A full-width BIOS scroll of rows the terminal shows: the same scroll of a
@@ -298,6 +300,12 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
 // region (ESC [ t ; b r, up to 8) and the scroll itself (ESC [ n S, 3 or 4).
 // A move that saves less is sent as rows.
 constexpr int kRegionScrollCost = 12;
+constexpr int kScrollCost = 4;
+constexpr int kStyleAgainCost = 12; // ESC [ m, then ESC [ 9 2 ; 4 4 m
+// About what an erase of blanks costs (ESC [ 8 0 X): in a row's changes, and
+// in each row a scroll brings in where it does not come in in the page's
+// background.
+constexpr int kEraseCost = 5;
 // A row that begins with at least this many blanks in the background of its
 // closing blanks, and at least kRowEraseChanged of them changed, is erased
 // whole first and only what lies between is sent.
@@ -313,42 +321,72 @@ constexpr int kLineFeedReach = 4;
 // Rows the terminal shows that the new screen has a few rows higher or
 // lower (a page turned by less than a page) are moved there with one
 // region scroll instead of being sent again, when that saves bytes: the
-// scroll that does it, or false.
-bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) const {
+// scroll that does it, or false. Each row's facts are found once a frame
+// (a hash of what it shows and of what it is to show; what sending it whole
+// costs; what bringing it up to date where it is costs), so that each shift
+// only adds them up and a frame's time grows with its rows. Rows of equal
+// hashes are taken for equal: were two not, the scroll would cost bytes,
+// never a wrong screen, as every row is then drawn against what it shows.
+bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     constexpr int W = kScreenColumns;
-    const uint32_t* shadow = shadow_.data();
-    auto want = [&](int r, int c) { return look(cells_[(r * W + c) * 2], cells_[(r * W + c) * 2 + 1], blink_); };
-    auto sameRow = [&](int newRow, int oldRow) {
-        for (int c = 0; c < W; c++)
-            if (want(newRow, c) != shadow[oldRow * W + c]) return false;
-        return true;
+    const size_t n = size_t(shownRows);
+    std::vector<uint32_t>& facts = rowFacts_;
+    facts.resize(4 * n + 1);
+    uint32_t* const oldHash = facts.data(); // per row: what it shows,
+    uint32_t* const newHash = oldHash + n;  // what it is to show,
+    uint32_t* const weight = newHash + n;   // its glyphs: about what sending it whole costs,
+    uint32_t* const extraBefore = weight + n; // and that beyond what its changes cost, summed to it
+    auto hash = [](const uint32_t* looks) {
+        uint32_t h = 2166136261u;
+        for (int c = 0; c < W; c++) h = (h ^ looks[c]) * 16777619u;
+        return h;
     };
-    auto weight = [&](int r) { // about what sending row r costs
-        int n = 0;
-        for (int c = 0; c < W; c++) n += !isBlank(want(r, c));
-        return n;
-    };
+    extraBefore[0] = 0;
+    for (int r = 0; r < shownRows; r++) {
+        const uint32_t* want = looksOf(r);
+        const uint32_t* shown = shadowRow(r);
+        oldHash[r] = hash(shown);
+        newHash[r] = hash(want);
+        int glyphs = 0, changed = 0;
+        bool blanksChanged = false;
+        for (int c = 0; c < W; c++) {
+            glyphs += !isBlank(want[c]);
+            changed += !isBlank(want[c]) && want[c] != shown[c];
+            blanksChanged |= isBlank(want[c]) && want[c] != shown[c];
+        }
+        weight[r] = uint32_t(glyphs);
+        extraBefore[r + 1] = extraBefore[r] + uint32_t(glyphs - changed - (blanksChanged ? kEraseCost : 0));
+    }
+    auto inPlace = [&](int r) { return int(weight[r] - (extraBefore[r + 1] - extraBefore[r])); };
+    // Where the rows a scroll brings in are not in the page's background
+    // (a wider terminal's margin keeps its own; kitty), each is erased too.
+    const int fillCost = termColumns_ > W || !options_.scrollErase ? kEraseCost : 0;
+    // On a wider terminal the colours are reset for the scroll and set again after it.
+    const int styleCost = termColumns_ > W ? kStyleAgainCost : 0;
     int bestGain = 0, bestTop = 0, bestBottom = 0, bestLines = 0;
     bool bestDown = false;
     for (int lines = 1; lines < shownRows - 1; lines++) {
         for (bool down : {false, true}) {
-            // The band runs from the first to the last row that moved.
-            int first = -1, last = -1, saved = 0;
+            // The band runs from the first to the last row that moved. A
+            // row moved saves what its changes cost; every other row of the
+            // band is then sent whole, not only its changes.
+            int first = -1, last = -1, saved = 0, movedExtra = 0;
             for (int r = 0; r < shownRows; r++) {
                 int from = down ? r - lines : r + lines;
-                if (from < 0 || from >= shownRows || sameRow(r, r) || !sameRow(r, from)) continue;
+                if (from < 0 || from >= shownRows || newHash[r] == oldHash[r] || newHash[r] != oldHash[from])
+                    continue;
                 if (first < 0) first = r;
                 last = r;
-                saved += weight(r);
+                saved += inPlace(r);
+                movedExtra += int(weight[r]) - inPlace(r);
             }
             if (first < 0) continue;
             int top = down ? first - lines : first, bottom = down ? last : last + lines;
             if (top < 0) top = 0;
-            // Rows of the band that were right already must be sent again.
-            int lost = 0;
-            for (int r = top; r <= bottom; r++)
-                if (sameRow(r, r)) lost += weight(r);
-            int gain = saved - lost - kRegionScrollCost;
+            const int lost = int(extraBefore[bottom + 1] - extraBefore[top]) - movedExtra + lines * fillCost;
+            // A region left set from the scroll before needs no setting.
+            const int regionCost = top == regionTop_ && bottom == regionBottom_ ? kScrollCost : kRegionScrollCost;
+            int gain = saved - lost - regionCost - styleCost;
             if (gain > bestGain) {
                 bestGain = gain;
                 bestTop = top;

@@ -21,6 +21,7 @@ struct RenderOptions {
     ColourDepth depth = ColourDepth::Ansi16;
     bool utf8 = true;
     bool backgroundErase = true; // erasing fills with the current background
+    bool scrollErase = true;     // so do the rows a scroll brings in
     bool synchronized = false;   // the terminal holds a frame until it is whole (mode 2026)
     bool linuxConsole = false;   // no scroll-up/down sequences: line feed and reverse index
     bool repeat = false;         // REP (CSI n b) repeats the glyph before it
@@ -77,7 +78,7 @@ private:
     Move planMove(int row, int column) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
-    bool findMovedRows(int shownRows, ScrollHint& scroll) const;
+    bool findMovedRows(int shownRows, ScrollHint& scroll);
     const uint32_t* looksOf(int row);
     bool firstChangeInCurrentStyle(int row, const uint32_t* want);
     uint32_t scrolledInFill() const;
@@ -100,6 +101,7 @@ private:
     uint32_t rowLooks_[kScreenColumns] = {}; // the looks one row needs
     std::string out_;
     std::vector<uint8_t> drawn_;   // per row: drawn before the scrolls, or moved by one
+    std::vector<uint32_t> rowFacts_; // per row, for the moved-rows search
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
     size_t sgrEnd_ = 0;                  // where that SGR ends
     int termRows_ = 25, termColumns_ = 80;

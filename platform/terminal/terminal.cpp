@@ -81,6 +81,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     settings.render.depth = traits.depth;
     settings.render.utf8 = traits.utf8;
     settings.render.backgroundErase = traits.backgroundErase;
+    settings.render.scrollErase = traits.scrollErase;
     settings.linuxConsole = traits.linuxConsole;
     settings.render.linuxConsole = traits.linuxConsole;
     settings.render.repeat = traits.repeat;

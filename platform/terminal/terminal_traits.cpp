@@ -68,6 +68,7 @@ TerminalEnvironment TerminalEnvironment::fromProcess() {
     e.tmuxSession = std::getenv("TMUX");
     e.xtermVersion = std::getenv("XTERM_VERSION");
     e.vteVersion = std::getenv("VTE_VERSION");
+    e.kittyWindow = std::getenv("KITTY_WINDOW_ID");
     e.terminfo.terminfo = std::getenv("TERMINFO");
     e.terminfo.home = std::getenv("HOME");
     e.terminfo.terminfoDirs = std::getenv("TERMINFO_DIRS");
@@ -86,8 +87,15 @@ TerminalTraits terminalTraits(const TerminalEnvironment& env) {
     // The first of LC_ALL, LC_CTYPE, LANG that is set names the character set.
     const char* locale = isSet(env.lcAll) ? env.lcAll : isSet(env.lcCtype) ? env.lcCtype : isSet(env.lang) ? env.lang : "";
     t.utf8 = containsNoCase(locale, "UTF-8") || containsNoCase(locale, "utf8");
-    // GNU screen erases in the default background, not the current one.
-    t.backgroundErase = !isSet(env.screenSession) && !(std::strncmp(name, "screen", 6) == 0 && !isSet(env.tmuxSession));
+    // GNU screen erases in the default background, not the current one, and
+    // so may any terminal whose entry has no `bce`. tmux keeps its own
+    // screen, erased in the current background whatever the terminal does.
+    // kitty erases in it but scrolls rows in in its default background.
+    const bool tmux = isSet(env.tmuxSession);
+    const bool screen = isSet(env.screenSession) || (std::strncmp(name, "screen", 6) == 0 && !tmux);
+    const bool kitty = !tmux && !screen && (isSet(env.kittyWindow) || std::strncmp(name, "xterm-kitty", 11) == 0);
+    t.backgroundErase = !screen && (tmux || kitty || !described || entry.backgroundErase);
+    t.scrollErase = t.backgroundErase && !kitty;
     t.linuxConsole = std::strcmp(name, "linux") == 0;
     t.repeat = described && repeatKnown(env, entry.repeat);
     t.titleStack = !t.linuxConsole && titleStackKnown(env, name, described && entry.titleStack);

@@ -13,6 +13,7 @@ struct TerminalTraits {
     ColourDepth depth = ColourDepth::Ansi16;
     bool utf8 = false;
     bool backgroundErase = true;
+    bool scrollErase = true; // a scroll brings rows in in the current background
     bool linuxConsole = false;
     bool repeat = false;
     bool titleStack = false; // the window title can be pushed and popped back
@@ -30,6 +31,7 @@ struct TerminalEnvironment {
     const char* tmuxSession = nullptr;   // TMUX: inside tmux
     const char* xtermVersion = nullptr;  // XTERM_VERSION: xterm itself
     const char* vteVersion = nullptr;    // VTE_VERSION: a VTE terminal, e.g. 7006
+    const char* kittyWindow = nullptr;   // KITTY_WINDOW_ID: kitty, whatever TERM says
     TerminfoPaths terminfo;              // TERMINFO, HOME, TERMINFO_DIRS
 
     // This process's environment.

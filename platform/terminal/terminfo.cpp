@@ -16,6 +16,7 @@ namespace {
 constexpr int kLegacyMagic = 0432;   // numbers are 16-bit
 constexpr int kExtendedMagic = 01036; // numbers are 32-bit
 constexpr int kColorsIndex = 13;      // max_colors among the numbers
+constexpr int kBceIndex = 28;         // back_color_erase among the booleans
 constexpr int kRepeatIndex = 121;     // repeat_char among the strings
 constexpr int kSmcupIndex = 28;       // enter_ca_mode
 constexpr int kRmcupIndex = 40;       // exit_ca_mode
@@ -105,6 +106,7 @@ bool parseTerminfo(const uint8_t* b, size_t n, TerminfoEntry& out) {
                                     : short16(p);
         e.colors = v >= 0 ? int(v) : -1; // -1 absent, -2 cancelled
     }
+    if (bools > kBceIndex) e.backgroundErase = b[12 + nameSize + kBceIndex] == 1;
     e.repeat = stringAt(b, stringsAt, strings, tableAt, table, kRepeatIndex) != nullptr;
     const char* smcup = stringAt(b, stringsAt, strings, tableAt, table, kSmcupIndex);
     e.alternateScreen = smcup != nullptr;

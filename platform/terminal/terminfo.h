@@ -1,8 +1,9 @@
 // A terminal's compiled terminfo description, read without a terminal
 // library: the entry is found on the usual search path and only the
 // capabilities the front end uses are taken from it: the number of colours,
-// whether it can repeat a character (`rep`), and whether it keeps a stack of
-// window titles (its `smcup` pushes the title, its `rmcup` pops it).
+// whether it can repeat a character (`rep`), whether it erases in the
+// current background (`bce`), and whether it keeps a stack of window titles
+// (its `smcup` pushes the title, its `rmcup` pops it).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 struct TerminfoEntry {
     int colors = -1;     // the `colors` number; -1 when the entry has none
     bool repeat = false; // the entry has the `rep` string
+    bool backgroundErase = false; // the entry has the `bce` flag
     bool titleStack = false; // `smcup` holds CSI 22 ... t and `rmcup` CSI 23 ... t
     bool alternateScreen = false; // the entry has `smcup`
 };
