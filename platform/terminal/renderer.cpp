@@ -1,4 +1,5 @@
 #include "platform/terminal/renderer.h"
+#include <cstring>
 
 #include "platform/common/glyphs.h"
 #include "platform/common/decimal.h"
@@ -330,9 +331,7 @@ constexpr int kLineFeedReach = 4;
 bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     constexpr int W = kScreenColumns;
     const size_t n = size_t(shownRows);
-    std::vector<uint32_t>& facts = rowFacts_;
-    facts.resize(4 * n + 1);
-    uint32_t* const oldHash = facts.data(); // per row: what it shows,
+    uint32_t* const oldHash = rowFacts_; // per row: what it shows,
     uint32_t* const newHash = oldHash + n;  // what it is to show,
     uint32_t* const weight = newHash + n;   // its glyphs: about what sending it whole costs,
     uint32_t* const extraBefore = weight + n; // and that beyond what its changes cost, summed to it
@@ -621,7 +620,8 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
 constexpr size_t kFrameReserve = 4096 - 32;
 
 const std::string& Renderer::render(const Frame& frame) {
-    const int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
+    int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
+    if (shownRows > kVideoRows) shownRows = kVideoRows; // no screen has more
     const int width = rowWidth();
     const size_t cells = size_t(shownRows) * kScreenColumns;
     cells_ = frame.cells;
@@ -635,8 +635,8 @@ const std::string& Renderer::render(const Frame& frame) {
     const size_t hideAt = out.size();
     if (cursorShown_) out += "\x1b[?25l"; // taken out again when nothing is drawn
     const size_t bodyAt = out.size();
-    std::vector<uint8_t>& drawn = drawn_; // 1: drawn before the scrolls, 2: a scroll moves it
-    drawn.assign(size_t(shownRows), 0);
+    uint8_t* const drawn = drawn_; // 1: drawn before the scrolls, 2: a scroll moves it
+    memset(drawn, 0, size_t(shownRows));
     // The screen was laid out for another height: drawn anew, so that no
     // row of the old one stays below it.
     if (shadow_.size() != cells) valid_ = false;
