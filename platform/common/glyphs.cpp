@@ -6,38 +6,48 @@
 
 namespace {
 
-// The UTF-8 form of each code's glyph, made from the one table at compile
-// time. Code 0 and the no-break space 0xFF are sent as plain blanks.
-struct Utf8Glyph {
-    char bytes[kGlyphUtf8Size];
+// Every code's glyph in 16 bits (all lie below U+10000): half the size of
+// the UTF-8 table, which is made from it in zeroed storage when first asked
+// for, so that the program's file carries only this one.
+struct Glyphs16 {
+    uint16_t glyph[256];
 };
-
-constexpr Utf8Glyph encode(char32_t cp) {
-    Utf8Glyph g{};
-    if (cp < 0x80) {
-        g.bytes[0] = char(cp);
-    } else if (cp < 0x800) {
-        g.bytes[0] = char(0xC0 | (cp >> 6));
-        g.bytes[1] = char(0x80 | (cp & 0x3F));
-    } else {
-        g.bytes[0] = char(0xE0 | (cp >> 12));
-        g.bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
-        g.bytes[2] = char(0x80 | (cp & 0x3F));
-    }
-    return g;
-}
-
-struct Utf8Table {
-    Utf8Glyph glyph[256];
-};
-
-constexpr Utf8Table makeUtf8Table() {
-    Utf8Table t{};
-    for (int code = 0; code < 256; code++) t.glyph[code] = encode(cp437::shownGlyph(uint8_t(code)));
+constexpr Glyphs16 makeGlyphs16() {
+    Glyphs16 t{};
+    for (int c = 0; c < 256; c++) t.glyph[c] = uint16_t(cp437::glyph(uint8_t(c)));
     return t;
 }
+constexpr Glyphs16 kGlyphs16 = makeGlyphs16();
+constexpr bool glyphsFit16() {
+    for (char32_t g : cp437::kGlyphs)
+        if (g > 0xFFFF) return false;
+    return true;
+}
+static_assert(glyphsFit16(), "every glyph lies below U+10000");
 
-constexpr Utf8Table kUtf8 = makeUtf8Table();
+// The UTF-8 form of each code's glyph, NUL-padded. Code 0 and the no-break
+// space 0xFF are sent as plain blanks.
+char utf8Slots[256][kGlyphUtf8Size];
+bool utf8Made = false;
+
+void makeUtf8() {
+    for (int code = 0; code < 256; code++) {
+        unsigned cp = kGlyphs16.glyph[code];
+        if (cp == 0 || cp == 0xA0) cp = ' ';
+        char* g = utf8Slots[code];
+        if (cp < 0x80) {
+            g[0] = char(cp);
+        } else if (cp < 0x800) {
+            g[0] = char(0xC0 | (cp >> 6));
+            g[1] = char(0x80 | (cp & 0x3F));
+        } else {
+            g[0] = char(0xE0 | (cp >> 12));
+            g[1] = char(0x80 | ((cp >> 6) & 0x3F));
+            g[2] = char(0x80 | (cp & 0x3F));
+        }
+    }
+    utf8Made = true;
+}
 
 const char kAscii[257] =
     " oo****oooomfdd*><|!PS#|^v><>-^v"  // 00
@@ -52,36 +62,20 @@ const char kAscii[257] =
 
 } // namespace
 
-const char* glyphUtf8(uint8_t code) { return kUtf8.glyph[code].bytes; }
-
 const char* glyphUtf8Table() {
-    static_assert(sizeof kUtf8 == 256 * kGlyphUtf8Size, "the table is its glyphs and nothing between them");
-    return kUtf8.glyph[0].bytes;
+    static_assert(sizeof utf8Slots == 256 * kGlyphUtf8Size, "the table is its glyphs and nothing between them");
+    if (!utf8Made) makeUtf8();
+    return utf8Slots[0];
 }
+
+const char* glyphUtf8(uint8_t code) { return glyphUtf8Table() + code * kGlyphUtf8Size; }
 
 char glyphAscii(uint8_t code) { return kAscii[code]; }
 
-namespace {
-
-// The glyphs of 0x80..0xFF, the codes a typed character beyond ASCII can
-// stand for: all of them below U+10000, so 256 bytes rather than the 1 KB
-// of the whole table.
-struct TypedGlyphs {
-    uint16_t glyph[128];
-};
-constexpr TypedGlyphs makeTypedGlyphs() {
-    TypedGlyphs t{};
-    for (int c = 0; c < 128; c++) t.glyph[c] = uint16_t(cp437::glyph(uint8_t(0x80 + c)));
-    return t;
-}
-constexpr TypedGlyphs kTyped = makeTypedGlyphs();
-
-} // namespace
-
 int cp437FromUnicode(uint32_t codePoint) {
-    // As cp437::typedCode, from the smaller table.
+    // As cp437::typedCode, from the 16-bit table.
     if (codePoint >= 0x20 && codePoint < 0x7F) return int(codePoint);
-    for (int c = 0; c < 128; c++)
-        if (kTyped.glyph[c] == codePoint) return 0x80 + c;
+    for (int c = 0x80; c < 0x100; c++)
+        if (kGlyphs16.glyph[c] == codePoint) return c;
     return -1;
 }
