@@ -33,17 +33,17 @@ function(ravelin_small_program target)
   endif()
 endfunction()
 
-# The work over every cell of a frame (the screen writes), the status line
-# and the video BIOS's scrolls, done at every key, are optimized for speed as
-# well as size (-Os); the rest for size alone (-Oz). The renderer, the line
-# drawing, the line index, the find's scan and the key decoder were at -Os
-# too; at -Oz they take less room, which the links' keys and the frame's
-# linear search needed, for no change measured from outside
-# (docs/benchmarks.md). The terminal host stays at -Oz: it makes a few calls
-# a frame, none a cell. The folder that compiles one of these files names
-# it, beside its target: platform/ (video_bios.cpp), screen/ (screen.cpp)
-# and viewer/ (status_line.cpp). On arm64 the size comes first (its program
-# is to be no larger than the x86-64 one): -Oz throughout.
+# The work over every cell of a frame (the screen writes, the renderer's
+# comparisons), the status line and the video BIOS's scrolls, done at every
+# key, are optimized for speed as well as size (-Os); the rest for size alone
+# (-Oz). The line drawing, the line index, the find's scan and the key
+# decoder were at -Os too; at -Oz they take less room for no change measured
+# from outside (docs/benchmarks.md). The renderer at -Os costs about 1 KB.
+# The terminal host stays at -Oz: it makes a few calls a frame, none a cell.
+# The folder that compiles one of these files names it, beside its target:
+# platform/ (video_bios.cpp, terminal/renderer.cpp), screen/ (screen.cpp) and
+# viewer/ (status_line.cpp). On arm64 the size comes first (its program is
+# to be no larger than the x86-64 one): -Oz throughout.
 function(ravelin_per_frame_sources)
   if(RAVELIN_SMALL_INNER AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Os)
