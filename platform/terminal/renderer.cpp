@@ -331,7 +331,8 @@ constexpr int kLineFeedReach = 4;
 bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     constexpr int W = kScreenColumns;
     const size_t n = size_t(shownRows);
-    uint32_t* const oldHash = rowFacts_; // per row: what it shows,
+    uint32_t facts[4 * kVideoRows + 1]; // sized by the most rows a screen has: no frame allocates
+    uint32_t* const oldHash = facts;    // per row: what it shows,
     uint32_t* const newHash = oldHash + n;  // what it is to show,
     uint32_t* const weight = newHash + n;   // its glyphs: about what sending it whole costs,
     uint32_t* const extraBefore = weight + n; // and that beyond what its changes cost, summed to it
@@ -635,7 +636,7 @@ const std::string& Renderer::render(const Frame& frame) {
     const size_t hideAt = out.size();
     if (cursorShown_) out += "\x1b[?25l"; // taken out again when nothing is drawn
     const size_t bodyAt = out.size();
-    uint8_t* const drawn = drawn_; // 1: drawn before the scrolls, 2: a scroll moves it
+    uint8_t drawn[kVideoRows]; // 1: drawn before the scrolls, 2: a scroll moves it
     memset(drawn, 0, size_t(shownRows));
     // The screen was laid out for another height: drawn anew, so that no
     // row of the old one stays below it.

@@ -100,9 +100,6 @@ private:
     bool blink_ = true;
     uint32_t rowLooks_[kScreenColumns] = {}; // the looks one row needs
     std::string out_;
-    // Per row, sized by the most rows a screen has, so that no frame resizes them:
-    uint8_t drawn_[kVideoRows] = {};            // drawn before the scrolls, or moved by one
-    uint32_t rowFacts_[4 * kVideoRows + 1] = {}; // the moved-rows search's facts
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
     size_t sgrEnd_ = 0;                  // where that SGR ends
     int termRows_ = 25, termColumns_ = 80;
