@@ -99,7 +99,12 @@ struct TermModel {
     void feed(const std::string& s) {
         for (size_t i = 0; i < s.size();) {
             auto b = uint8_t(s[i]);
+            // CAN ends whatever sequence or character it cuts, as a terminal
+            // takes it: the restore after a signal sends it where a frame
+            // may have been cut short.
+            if (b == 0x18) { i++; continue; }
             if (b == 0x1b) {
+                if (s[i + 1] == 0x18) { i += 2; continue; }
                 if (s[i + 1] == 'M') {
                     if (row == top) scrollDown();
                     else if (row > 0) row--;
@@ -134,6 +139,7 @@ struct TermModel {
                 while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2f) inter += s[j++];
                 char f = s[j];
                 i = j + 1;
+                if (f == 0x18) continue; // cut short and cancelled
                 auto arg = [&](size_t k, int d) { return k < p.size() && p[k] > 0 ? p[k] : d; };
                 if (priv || !inter.empty()) {
                     for (int mode : p)
@@ -180,7 +186,9 @@ struct TermModel {
             if (b >= 0xF0) { cp = b & 7; n = 4; }
             else if (b >= 0xE0) { cp = b & 15; n = 3; }
             else if (b >= 0xC0) { cp = b & 31; n = 2; }
-            for (size_t k = 1; k < n; k++) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3f);
+            size_t k = 1;
+            for (; k < n && i + k < s.size() && (uint8_t(s[i + k]) & 0xC0) == 0x80; k++) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3f);
+            if (k < n) { i += k; continue; } // a character cut short: the terminal drops it
             put(cp);
             i += n;
         }
