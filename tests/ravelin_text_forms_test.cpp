@@ -318,12 +318,20 @@ TEST(SourceForms, TextsOfThisMachineBuildAsTheyAre) {
         markdown++;
     }
     size_t built = 0;
+    const std::string dir = scratchDirectory();
     for (const Text& t : texts) {
         if (t.bytes.empty()) continue;
         Read r = read(t.bytes, t.name, from(t.form));
         EXPECT_FALSE(r.errors) << t.name << "\n" << r.faults.substr(0, 2000);
         built++;
+        // The program made from it gives back the very file.
+        writeFile(dir + "/text", t.bytes);
+        const std::string form = t.form == SourceForm::Plain ? "plain" : "markdown";
+        CommandRun b = runRavelin("build --from " + form + " " + dir + "/text -o " + dir + "/program");
+        EXPECT_EQ(b.exitCode, 0) << t.name << "\n" << b.err.substr(0, 2000);
+        EXPECT_TRUE(runRavelin("source " + dir + "/program").out == t.bytes) << t.name << ": not given back as it is";
     }
+    std::system(("rm -rf " + dir).c_str());
     if (texts[0].bytes.empty()) std::printf("the bash manual is not on this machine: left out\n");
     if (markdown == 0) std::printf("no Markdown under /usr/share/doc: left out\n");
     EXPECT_GE(built, 2u);
