@@ -214,9 +214,10 @@ int build(const std::vector<std::string>& args) {
 }
 
 
-int info(const std::vector<std::string>& args) {
-    SourceOptions o;
-    std::vector<std::string> files;
+// The words of `info` and `view`: the source options, `--`, the one flag of
+// the command (`flag`, set in `given`) and the rest. 0, or the usage error's code.
+int sourceWords(const std::vector<std::string>& args, SourceOptions& o, std::vector<std::string>& words,
+                const char* flag, bool* given) {
     bool options = true;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
@@ -225,9 +226,17 @@ int info(const std::vector<std::string>& args) {
         if (read < 0) return usageError(error);
         if (read > 0) continue;
         if (options && a == "--") options = false;
+        else if (options && flag && a == flag) *given = true;
         else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
-        else files.push_back(a);
+        else words.push_back(a);
     }
+    return 0;
+}
+
+int info(const std::vector<std::string>& args) {
+    SourceOptions o;
+    std::vector<std::string> files;
+    if (int bad = sourceWords(args, o, files, nullptr, nullptr)) return bad;
     if (files.size() != 1) return usageError("info takes one PROGRAM or SOURCE");
     return infoCommand(files[0], o);
 }
@@ -261,18 +270,8 @@ int source(const std::vector<std::string>& args) {
 int view(const std::vector<std::string>& args) {
     SourceOptions o;
     std::vector<std::string> words;
-    bool options = true, watch = false;
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string& a = args[i];
-        std::string error;
-        const int read = options ? sourceOption(args, i, o, error) : 0;
-        if (read < 0) return usageError(error);
-        if (read > 0) continue;
-        if (options && a == "--") options = false;
-        else if (options && a == "--watch") watch = true;
-        else if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
-        else words.push_back(a);
-    }
+    bool watch = false;
+    if (int bad = sourceWords(args, o, words, "--watch", &watch)) return bad;
     if (words.empty() || words.size() > 2) return usageError("view takes one SOURCE and at most one COLOUR");
     const std::string colour = words.size() == 2 ? words[1] : "";
     return watch ? watchCommand(words[0], o, colour, templateImage())

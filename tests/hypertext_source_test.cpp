@@ -110,17 +110,6 @@ std::string anchorsOnly(int anchors) {
     return source;
 }
 
-std::string screenOf(const TestMachine& m) {
-    std::string image;
-    for (int row = 1; row <= 25; row++)
-        for (int column = 1; column <= 80; column++) {
-            Cell c = m.cell(column, row);
-            image += char(c.ch);
-            image += char(c.attr);
-        }
-    return image;
-}
-
 void runRecord(Viewed& r, const DocumentImage& record, const std::vector<uint16_t>& keys) {
     r.m.config.rows = 25;
     for (uint16_t k : keys) r.m.type(k);
@@ -166,7 +155,7 @@ TEST(Hypertext, TheNineDocumentsShowWhatTheyShowedForEveryAddedKey) {
             SCOPED_TRACE(key);
             Viewed after;
             runRecord(after, record, {PgDn, key});
-            EXPECT_TRUE(screenOf(after.m) == screenOf(before.m));
+            EXPECT_TRUE(after.m.screenImage() == before.m.screenImage());
             EXPECT_EQ(after.m.bells(), 0u);
             EXPECT_FALSE(after.m.cursorVisible());
         }

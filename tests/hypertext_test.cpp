@@ -41,17 +41,6 @@ std::string fixtureText() {
     return text + " ";
 }
 
-std::string screenImage(const TestMachine& m) {
-    std::string image;
-    for (int row = 1; row <= 25; row++)
-        for (int column = 1; column <= 80; column++) {
-            Cell c = m.cell(column, row);
-            image += char(c.ch);
-            image += char(c.attr);
-        }
-    return image;
-}
-
 // The text at the columns drawn in the selection's highlight.
 std::string selectedText(const TestMachine& m) {
     std::string shown;
@@ -177,7 +166,7 @@ TEST(Hypertext, ADocumentWithoutLinksShowsWhatItShowedForEveryAddedKey) {
         Viewed before, after;
         run(before, text, {PgDn});
         run(after, text, {PgDn, key});
-        EXPECT_TRUE(screenImage(after.m) == screenImage(before.m));
+        EXPECT_TRUE(after.m.screenImage() == before.m.screenImage());
         EXPECT_EQ(after.top, before.top);
         EXPECT_EQ(after.bells, 0u);
         EXPECT_TRUE(after.m.delays.empty());

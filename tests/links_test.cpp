@@ -24,18 +24,6 @@ std::string document(int lines, const std::map<int, std::string>& replaced = {})
     return t + " ";
 }
 
-// Every cell of the screen, characters and attributes.
-std::string screenImage(const TestMachine& m, int rows) {
-    std::string image;
-    for (int row = 1; row <= rows; row++)
-        for (int column = 1; column <= 80; column++) {
-            Cell c = m.cell(column, row);
-            image += char(c.ch);
-            image += char(c.attr);
-        }
-    return image;
-}
-
 struct Shown {
     std::string screen;
     uint16_t lineNo = 0;
@@ -55,7 +43,7 @@ Shown runKeys(const std::string& text, const std::vector<uint16_t>& keys, uint8_
     m.config.rows = rows;
     for (uint16_t k : keys) m.type(k);
     EXPECT_TRUE(m.run(record).waiting());
-    return Shown{screenImage(m, rows), uint16_t(viewerState.lineNo), uint16_t(viewerState.lineCount), m.bells(), m.delays,
+    return Shown{m.screenImage(rows), uint16_t(viewerState.lineNo), uint16_t(viewerState.lineCount), m.bells(), m.delays,
                  m.bottomRowAtDelay};
 }
 

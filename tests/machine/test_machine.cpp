@@ -166,6 +166,17 @@ Cell TestMachine::cell(int column, int row) const {
 
 std::string TestMachine::rowText(int row) const { return rowText(row, 1, 80); }
 
+std::string TestMachine::screenImage(int rows) const {
+    std::string image;
+    for (int row = 1; row <= rows; row++)
+        for (int column = 1; column <= 80; column++) {
+            Cell c = cell(column, row);
+            image += char(c.ch);
+            image += char(c.attr);
+        }
+    return image;
+}
+
 std::string TestMachine::rowText(int row, int column, int width) const {
     std::string s;
     for (int c = column; c < column + width; c++) s += char(cell(c, row).ch);

@@ -100,6 +100,7 @@ public:
     // After a run.
     Cell cell(int column, int row) const;          // 1-based, the shown page
     std::string rowText(int row) const;            // 80 characters as bytes
+    std::string screenImage(int rows = 25) const;  // every cell of rows 1..rows: character, attribute
     std::string rowText(int row, int column, int width) const;
     uint8_t rowAttr(int row, int column) const { return cell(column, row).attr; }
     int cursorColumn() const { return pc.cursorColumn + 1; }
