@@ -10,26 +10,17 @@
 #include "document/document_image.h"
 #include "platform/common/own_file.h"
 #include "platform/snapshot/first_screen.h"
-#include "program/program.h"
-
-extern const DocumentImage documentImage;
+#include "program/carried_document.h"
 
 namespace {
-
-const uint8_t* largeDocument = nullptr;
 
 const uint8_t* mapStandardInput(uint64_t offset, uint64_t length, const char*& why) {
     return mapFileRange(STDIN_FILENO, offset, length, why);
 }
 
-void showDocument() { runDocument(&documentImage, largeDocument); }
-
 } // namespace
 
 int main() {
-    const char* why = nullptr;
-    bool damaged = false;
-    largeDocument = largeRecordOfStub(documentImage, mapStandardInput, why, damaged);
-    if (why) return 1;
-    writeFirstScreen(showDocument);
+    if (!openCarriedDocument(mapStandardInput, nullptr, nullptr)) return 1;
+    writeFirstScreen(showCarriedDocument);
 }

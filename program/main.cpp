@@ -7,47 +7,20 @@
 #include <unistd.h>
 
 #include "document/document_image.h"
-#include "document/plain_text.h"
 #include "platform/common/own_file.h"
+#include "platform/common/write_all.h"
 #include "platform/terminal/terminal.h"
+#include "program/carried_document.h"
 #include "program/key_loop.h"
-#include "program/program.h"
-
-extern const DocumentImage documentImage;
 
 namespace {
 
-// The large record, when the record slot holds its stub.
-const uint8_t* largeDocument = nullptr;
-
-void showDocument() { runDocument(&documentImage, largeDocument); }
-
-const uint8_t* documentText() { return carriedText(documentImage, largeDocument); }
-size_t documentTextLength() { return carriedTextLength(documentImage, largeDocument); }
-
-void documentRuns(TextRun run, void* context) {
-    plainTextRuns(documentText(), documentTextLength(), run, context);
-}
-void documentTitle(TextRun run, void* context) { titleRuns(documentText(), documentTextLength(), run, context); }
-
-void say(const char* s) {
-    ssize_t ignored = ::write(STDERR_FILENO, s, std::strlen(s));
-    (void)ignored;
-}
+void say(const char* s) { writeAll(STDERR_FILENO, s, std::strlen(s)); }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* why = nullptr;
-    bool damaged = false;
-    largeDocument = largeRecordOfStub(documentImage, mapOwnFile, why, damaged);
-    if (why) {
-        say(argc > 0 ? argv[0] : "viewer");
-        say(largeRecordRefusal(damaged));
-        say(why);
-        say("\n");
-        return 1;
-    }
+    if (!openCarriedDocument(mapOwnFile, argv, say)) return 1;
     // ravelin's `view --watch` marks its own copy of the template: a 0 in the
     // record's next-to-last byte, where a text leaves its line end or blank,
     // and in the last the descriptor of the page the view's top line is kept in.
@@ -57,6 +30,6 @@ int main(int argc, char** argv) {
         void* page = ::mmap(nullptr, sizeof(LineNumber), PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0);
         if (page != MAP_FAILED) keptTopLine = static_cast<LineNumber*>(page);
     }
-    return runOnTerminal(argc, argv, showDocument,
-                         DocumentText{textOutAllowed(documentText(), documentTextLength()), documentRuns, documentTitle});
+    return runOnTerminal(argc, argv, showCarriedDocument,
+                         DocumentText{carriedTextAllowed(), carriedTextRuns, carriedTitleRuns});
 }

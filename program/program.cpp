@@ -39,22 +39,3 @@ void runDocument(const DocumentImage* record, const uint8_t* large) {
     initScreen();
     viewerMain();
 }
-
-const uint8_t* largeRecordOfStub(const DocumentImage& slot, MapOwnFile map, const char*& why, bool& damaged) {
-    why = nullptr;
-    damaged = false;
-    if (!isLargeStub(slot)) return nullptr;
-    uint64_t offset, length;
-    largeStubPlace(slot, offset, length);
-    const uint8_t* record = map(offset, length, why);
-    damaged = !record && !why;
-    if (damaged) why = "it is cut short or cannot be read";
-    if (!record) return nullptr;
-    damaged = true;
-    why = largeRecordFault(record, size_t(length));
-    return why ? nullptr : record;
-}
-
-const char* largeRecordRefusal(bool damaged) {
-    return damaged ? ": the document this program carries is damaged: " : ": cannot show its document: ";
-}

@@ -43,6 +43,7 @@ private:
 
 void runTextOut(const DocumentText& text, const char* commandTail, void (*program)(), Utf8Out out,
                 void (*end)(int code)) {
+    if (!text.allowed) return;
     PcConfig config;
     config.commandTail = commandTail;
     static TextOutHost* host = new TextOutHost(text, out, end);

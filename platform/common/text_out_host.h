@@ -10,6 +10,7 @@
 // wait) the document's text goes to `out` as UTF-8 and `end` ends the
 // process: 0 when all of it went out, else 1. A program that ends before
 // (the colour argument's message) has that message written out as text, and
-// `end` is given its code. Does not return.
-[[noreturn]] void runTextOut(const DocumentText& text, const char* commandTail, void (*program)(), Utf8Out out,
-                             void (*end)(int code));
+// `end` is given its code. Does not return, unless the document's header
+// keeps its text in: the front end then refuses, as its world says it.
+void runTextOut(const DocumentText& text, const char* commandTail, void (*program)(), Utf8Out out,
+                void (*end)(int code));

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/common/command_tail.h"
 #include "platform/common/decimal.h"
 #include "platform/common/display_size.h"
 #include "platform/common/early_text.h"
@@ -47,18 +47,12 @@ bool writeOut(const char* bytes, size_t n, void*) { return writeAll(STDOUT_FILEN
 
 int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& text) {
     const char* name = argc > 0 ? argv[0] : "viewer";
-    static std::string tail; // the command tail, as DOS passes it: the words joined by blanks
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
+    const char* tail = commandTail(argc, argv);
     if (!isatty(STDOUT_FILENO)) {
-        if (!text.allowed) {
-            refuse(name, {"standard output is not a terminal, and this document does not allow its text to be "
-                          "written out"});
-            return 1;
-        }
-        runTextOut(text, tail.c_str(), program, writeOut, endProcess);
+        runTextOut(text, tail, program, writeOut, endProcess);
+        refuse(name, {"standard output is not a terminal, and this document does not allow its text to be "
+                      "written out"});
+        return 1;
     }
     int rows = 0, columns = 0;
     if (const char* why = session::open()) {
@@ -96,7 +90,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     config.adapter = mono ? PcAdapter::VgaMono : PcAdapter::VgaColour;
     config.videoMode = mono ? 7 : 3;
     config.rows = uint8_t(rows > kVideoRows ? kVideoRows : rows);
-    config.commandTail = tail.c_str();
+    config.commandTail = tail;
 
     static TerminalHost* host = new TerminalHost(settings);
     session::installSignalHandlers();

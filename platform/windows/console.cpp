@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
+#include "platform/common/command_tail.h"
 #include "platform/common/display_size.h"
 #include "platform/common/early_text.h"
 #include "platform/common/glyphs.h"
@@ -34,24 +34,18 @@ bool writeOut(const char* bytes, size_t n, void*) {
 
 int runOnConsole(int argc, char** argv, void (*program)(), const DocumentText& text) {
     const char* name = argc > 0 ? argv[0] : "viewer";
-    static std::string tail; // the command tail, as DOS passes it: the words joined by blanks
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
+    const char* tail = commandTail(argc, argv);
     ConsoleState state;
     state.input = GetStdHandle(STD_INPUT_HANDLE);
     state.output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!GetConsoleMode(state.output, &state.outputMode)) {
         // A file or a pipe: the document's text, where its header allows it.
-        if (!text.allowed) {
-            std::fprintf(stderr,
-                         "%s: standard output is not a console, and this document does not allow its text to be "
-                         "written out\n",
-                         name);
-            return 1;
-        }
-        runTextOut(text, tail.c_str(), program, writeOut, endProcess);
+        runTextOut(text, tail, program, writeOut, endProcess);
+        std::fprintf(stderr,
+                     "%s: standard output is not a console, and this document does not allow its text to be "
+                     "written out\n",
+                     name);
+        return 1;
     }
     if (!GetConsoleScreenBufferInfo(state.output, &state.info)) {
         std::fprintf(stderr, "%s: standard output is not a console\n", name);
@@ -82,7 +76,7 @@ int runOnConsole(int argc, char** argv, void (*program)(), const DocumentText& t
     config.adapter = mono ? PcAdapter::VgaMono : PcAdapter::VgaColour;
     config.videoMode = mono ? 7 : 3;
     config.rows = uint8_t(rows > kVideoRows ? kVideoRows : rows);
-    config.commandTail = tail.c_str();
+    config.commandTail = tail;
 
     static ConsoleHost* host = new ConsoleHost(state);
     pcReset(config, host);
