@@ -217,200 +217,266 @@ void resolveLinks(DocumentText& t, const std::vector<Anchor>& anchors, const std
     t.places = std::move(places);
 }
 
-} // namespace
+// A character with no CP437 glyph written as its nearest form: one warning
+// for each, at its first place, with how many times.
+struct Replaced {
+    char32_t ch;
+    const char* form;
+    SourcePlace first;
+    int count;
+};
 
-DocumentText readReadableSource(const std::string& source, const std::string& file, Diagnostics& out,
-                                const ReadOptions& options) {
-    DocumentText t;
-    SourcePlace p;
-    bool sawLineEnd = false;
-    bool explicitHeader = false;
-    std::vector<Anchor> anchors;
-    std::set<std::string> anchorNames;
-    std::vector<NamedLink> namedLinks;
-    // Inside {link NAME}words{/link}: where the words began, else npos.
-    size_t linkWords = std::string::npos;
-    struct Replaced {
-        char32_t ch;
-        const char* form;
-        SourcePlace first;
-        int count;
-    };
-    std::vector<Replaced> replaced;
-    int notUtf8 = 0;
-    SourcePlace firstNotUtf8;
-    uint8_t firstNotUtf8Byte = 0;
+// A token as the source spells it, from its "{" to its "}".
+struct TokenText {
+    size_t close;         // its "}", or npos
+    const Token* style;   // a token of the table above, else null
+    std::string name;     // all between the braces
+    std::string keyword;  // the name up to its first blank
+    std::string argument; // the rest after that blank
+    int width;            // the columns it takes
+};
 
-    auto refuseAt = [&](SourcePlace at, std::string message) {
-        out.push_back(Diagnostic{file, at.line, at.column, false, std::move(message)});
-    };
-    auto refuse = [&](std::string message) { refuseAt(p, std::move(message)); };
-    auto put = [&](uint8_t code) {
-        t.bytes += char(code);
-        t.places.push_back(p);
-    };
+// The readable form read one character or token at a time into the text,
+// with the faults said as they are met and the rest kept for the end.
+class ReadableReader {
+public:
+    ReadableReader(const std::string& source, const std::string& file, Diagnostics& out, const ReadOptions& options)
+        : source_(source), file_(file), out_(out), options_(options) {}
+
+    DocumentText read() {
+        if (refusedAsUtf16()) return std::move(t_);
+        readText();
+        if (linkWords_ != std::string::npos) refuse("a link's words end with {/link} on their own line");
+        finish(t_, sawLineEnd_, p_, file_, out_);
+        sayCharacterFaults();
+        std::vector<NamedLine> named = anchoredLines();
+        if (!namedLinks_.empty()) resolveLinks(t_, anchors_, namedLinks_, file_, out_);
+        t_.contents = contentsListOf(t_.bytes, named);
+        sayHeaderLine();
+        return std::move(t_);
+    }
+
+private:
+    void refuseAt(SourcePlace at, std::string message) {
+        out_.push_back(Diagnostic{file_, at.line, at.column, false, std::move(message)});
+    }
+    void refuse(std::string message) { refuseAt(p_, std::move(message)); }
+    void warnAt(SourcePlace at, std::string message) {
+        out_.push_back(Diagnostic{file_, at.line, at.column, true, std::move(message)});
+    }
+    void put(uint8_t code) {
+        t_.bytes += char(code);
+        t_.places.push_back(p_);
+    }
+    bool inLinkWords() const { return linkWords_ != std::string::npos; }
 
     // A text saved as UTF-16 would read as a fault in every other byte.
-    if (source.compare(0, 2, "\xFF\xFE") == 0 || source.compare(0, 2, "\xFE\xFF") == 0) {
+    bool refusedAsUtf16() {
+        if (source_.compare(0, 2, "\xFF\xFE") != 0 && source_.compare(0, 2, "\xFE\xFF") != 0) return false;
         refuse("the source is UTF-16 (it begins with the byte order mark " +
-               std::string(source[0] == '\xFF' ? "FF FE" : "FE FF") +
+               std::string(source_[0] == '\xFF' ? "FF FE" : "FE FF") +
                "): save it as UTF-8, or convert it with iconv -f UTF-16 -t UTF-8");
-        return t;
+        return true;
     }
-    // A text is about as long as its source: grown once, not doubled up to it.
-    t.bytes.reserve(source.size() + 2);
-    size_t i = 0;
-    // Editors that write a byte order mark put it before the first line.
-    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-    while (i < source.size()) {
-        char ch = source[i];
-        if (ch == '\n' || (ch == '\r' && i + 1 < source.size() && source[i + 1] == '\n')) {
-            if (linkWords != std::string::npos) {
-                refuse("a link's words end with {/link} on their own line");
-                linkWords = std::string::npos;
-            }
-            put(LineEnd);
-            sawLineEnd = true;
-            i += ch == '\r' ? 2 : 1;
-            p.line++;
-            p.column = 1;
-            continue;
-        }
-        if (ch == '\t') {
-            put(Tab);
-            i++;
-            p.column++;
-            continue;
-        }
-        if (ch == kTokenOpen) {
-            if (i + 1 < source.size() && source[i + 1] == kTokenOpen) {
-                put(uint8_t(kTokenOpen));
-                i += 2;
-                p.column += 2;
-                continue;
-            }
-            size_t close = source.find(kTokenClose, i + 1);
-            const Token* found = nullptr;
-            std::string name, keyword, argument;
-            if (close != std::string::npos && close - i <= kLongestArgumentToken) {
-                name = source.substr(i + 1, close - i - 1);
-                size_t blank = name.find(' ');
-                keyword = name.substr(0, blank);
-                if (blank != std::string::npos) argument = name.substr(blank + 1);
-                if (blank == std::string::npos)
-                    for (const Token& tok : tokens)
-                        if (name == tok.name) found = &tok;
-            }
-            const int width = close == std::string::npos ? 1 : int(close - i + 1);
-            if (found && linkWords != std::string::npos) {
-                refuse(std::string(1, kTokenOpen) + found->name + "} among a link's words: they take the link's "
-                       "style alone, and end with {/link}");
-            } else if (name == "/link") {
-                if (linkWords == std::string::npos)
-                    refuse("{/link} ends the words of a {link NAME} on its line, and there is none open");
-                else if (linkWords == t.bytes.size())
-                    refuse("{link NAME}{/link} holds no words: write the words between them, or no {/link}");
-                put(LinkWordsOff);
-                linkWords = std::string::npos;
-            } else if (found) {
-                if (!t.bytes.empty() && isHeaderFlag(uint8_t(t.bytes[0])) &&
-                    t.bytes.find(char(LineEnd)) == std::string::npos)
-                    out.push_back(Diagnostic{file, p.line, p.column, true,
-                                             "the title shows {" + std::string(found->name) + "} as the glyph " +
-                                                 utf8(cp437::glyph(found->code)) +
-                                                 ": the header line takes no markup"});
-                put(found->code);
-            } else if (keyword == "link" && !argument.empty()) {
-                if (!isName(argument)) {
-                    refuse("{link " + argument + "}: an anchor's name is a letter, then letters, digits, - _ or ."
-                           " (at most 40); a link to line N is {link}N");
-                } else if (linkWords != std::string::npos) {
-                    refuse("a link among another link's words: end those with {/link} first");
-                } else {
-                    namedLinks.push_back(NamedLink{argument, t.bytes.size(), p});
-                    put(LinkMark);
-                    // Words up to a {/link} on this line carry the link: held
-                    // after its number in the style pair the record has for them.
-                    const size_t lineEnd = source.find('\n', close);
-                    const size_t wordsEnd = source.find("{/link}", close);
-                    const size_t nextLink = source.find("{link", close);
-                    if (wordsEnd != std::string::npos && wordsEnd < lineEnd && wordsEnd < nextLink) {
-                        put(LinkWordsOn);
-                        linkWords = t.bytes.size();
-                    }
-                }
-            } else if (keyword == "anchor" && !argument.empty()) {
-                bool twice = isName(argument) && !anchorNames.insert(argument).second;
-                if (!isName(argument))
-                    refuse("{anchor " + argument + "}: an anchor's name is a letter, then letters, digits, - _ or ."
-                           " (at most 40)");
-                else if (twice)
-                    refuse("a second anchor named " + argument + ": each name marks one line");
-                else
-                    anchors.push_back(Anchor{argument, t.bytes.size(), p});
-            } else if (keyword == "header" && argument.size() == 1 && isHeaderFlag(uint8_t(argument[0]))) {
-                if (!t.bytes.empty() || explicitHeader)
-                    refuse("{header " + argument + "} stands at the start of the document's first line");
-                else {
-                    put(uint8_t(argument[0]));
-                    explicitHeader = true;
-                }
-            } else if (keyword == "colours" && !argument.empty()) {
-                bool alone = p.line == 1 && p.column == 1 && !t.coloursGiven &&
-                             (close + 1 == source.size() || source[close + 1] == '\n' ||
-                              (source[close + 1] == '\r' && close + 2 < source.size() && source[close + 2] == '\n'));
-                if (!alone) {
-                    refuse("{colours ...} stands alone on the first line of the source");
-                } else if (!parseColours(argument, t.colours)) {
-                    refuse("{colours " + argument + "}: three attribute bytes 0..255, bar, text and style, as "
-                           "{colours 0x9B,0x1A,0x1E}");
-                } else {
-                    // The line is no line of the document: its line end goes too.
-                    t.coloursGiven = true;
-                    i = close + 1;
-                    i += source[i] == '\r' ? 2 : 1;
-                    p.line++;
-                    p.column = 1;
-                    continue;
-                }
-            } else if (keyword == "link" || keyword == "anchor") {
-                refuse("{" + keyword + " NAME} needs the name of an anchor");
-            } else if (keyword == "header") {
-                refuse("{header F}: F is the header flag, # (no printing), f (printer or file) or p (printer only)");
+
+    void readText() {
+        // A text is about as long as its source: grown once, not doubled up to it.
+        t_.bytes.reserve(source_.size() + 2);
+        // Editors that write a byte order mark put it before the first line.
+        if (source_.compare(0, 3, "\xEF\xBB\xBF") == 0) i_ = 3;
+        while (i_ < source_.size()) {
+            char ch = source_[i_];
+            if (ch == '\n' || (ch == '\r' && i_ + 1 < source_.size() && source_[i_ + 1] == '\n')) {
+                readLineEnd();
+            } else if (ch == '\t') {
+                put(Tab);
+                i_++;
+                p_.column++;
+            } else if (ch == kTokenOpen) {
+                readToken();
             } else {
-                refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} {/link} "
-                       "{anchor NAME} {header F} {colours B,T,S}, and \"{{\" writes a \"{\"; a text with no tokens "
-                       "builds with --from plain");
-                i++;
-                p.column++;
-                continue;
+                readCharacter();
             }
-            p.column += width;
-            i = close + 1;
-            continue;
         }
+    }
+
+    void readLineEnd() {
+        if (inLinkWords()) {
+            refuse("a link's words end with {/link} on their own line");
+            linkWords_ = std::string::npos;
+        }
+        put(LineEnd);
+        sawLineEnd_ = true;
+        i_ += source_[i_] == '\r' ? 2 : 1;
+        p_.line++;
+        p_.column = 1;
+    }
+
+    // The token at the "{" at i_, split into its parts.
+    TokenText tokenAt() const {
+        TokenText tok{source_.find(kTokenClose, i_ + 1), nullptr, {}, {}, {}, 1};
+        if (tok.close != std::string::npos && tok.close - i_ <= kLongestArgumentToken) {
+            tok.name = source_.substr(i_ + 1, tok.close - i_ - 1);
+            size_t blank = tok.name.find(' ');
+            tok.keyword = tok.name.substr(0, blank);
+            if (blank != std::string::npos) tok.argument = tok.name.substr(blank + 1);
+            if (blank == std::string::npos)
+                for (const Token& known : tokens)
+                    if (tok.name == known.name) tok.style = &known;
+        }
+        if (tok.close != std::string::npos) tok.width = int(tok.close - i_ + 1);
+        return tok;
+    }
+
+    void readToken() {
+        if (i_ + 1 < source_.size() && source_[i_ + 1] == kTokenOpen) {
+            put(uint8_t(kTokenOpen));
+            i_ += 2;
+            p_.column += 2;
+            return;
+        }
+        const TokenText tok = tokenAt();
+        if (tok.style && inLinkWords()) {
+            refuse(std::string(1, kTokenOpen) + tok.style->name + "} among a link's words: they take the link's "
+                   "style alone, and end with {/link}");
+        } else if (tok.name == "/link") {
+            endLinkWords();
+        } else if (tok.style) {
+            putStyle(*tok.style);
+        } else if (tok.keyword == "link" && !tok.argument.empty()) {
+            readNamedLink(tok);
+        } else if (tok.keyword == "anchor" && !tok.argument.empty()) {
+            readAnchor(tok.argument);
+        } else if (tok.keyword == "header" && tok.argument.size() == 1 && isHeaderFlag(uint8_t(tok.argument[0]))) {
+            readHeader(tok.argument);
+        } else if (tok.keyword == "colours" && !tok.argument.empty()) {
+            if (readColoursLine(tok)) return;
+        } else if (tok.keyword == "link" || tok.keyword == "anchor") {
+            refuse("{" + tok.keyword + " NAME} needs the name of an anchor");
+        } else if (tok.keyword == "header") {
+            refuse("{header F}: F is the header flag, # (no printing), f (printer or file) or p (printer only)");
+        } else {
+            refuse("malformed token: a \"{\" starts one of {b} {/b} {u} {/u} {i} {/i} {link} {link NAME} {/link} "
+                   "{anchor NAME} {header F} {colours B,T,S}, and \"{{\" writes a \"{\"; a text with no tokens "
+                   "builds with --from plain");
+            i_++;
+            p_.column++;
+            return;
+        }
+        p_.column += tok.width;
+        i_ = tok.close + 1;
+    }
+
+    void endLinkWords() {
+        if (!inLinkWords())
+            refuse("{/link} ends the words of a {link NAME} on its line, and there is none open");
+        else if (linkWords_ == t_.bytes.size())
+            refuse("{link NAME}{/link} holds no words: write the words between them, or no {/link}");
+        put(LinkWordsOff);
+        linkWords_ = std::string::npos;
+    }
+
+    void putStyle(const Token& style) {
+        const bool inTitle = !t_.bytes.empty() && isHeaderFlag(uint8_t(t_.bytes[0])) &&
+                             t_.bytes.find(char(LineEnd)) == std::string::npos;
+        if (inTitle)
+            warnAt(p_, "the title shows {" + std::string(style.name) + "} as the glyph " +
+                           utf8(cp437::glyph(style.code)) + ": the header line takes no markup");
+        put(style.code);
+    }
+
+    void readNamedLink(const TokenText& tok) {
+        const std::string& name = tok.argument;
+        if (!isName(name)) {
+            refuse("{link " + name + "}: an anchor's name is a letter, then letters, digits, - _ or ."
+                   " (at most 40); a link to line N is {link}N");
+            return;
+        }
+        if (inLinkWords()) {
+            refuse("a link among another link's words: end those with {/link} first");
+            return;
+        }
+        namedLinks_.push_back(NamedLink{name, t_.bytes.size(), p_});
+        put(LinkMark);
+        // Words up to a {/link} on this line carry the link: held after its
+        // number in the style pair the record has for them.
+        const size_t lineEnd = source_.find('\n', tok.close);
+        const size_t wordsEnd = source_.find("{/link}", tok.close);
+        const size_t nextLink = source_.find("{link", tok.close);
+        if (wordsEnd != std::string::npos && wordsEnd < lineEnd && wordsEnd < nextLink) {
+            put(LinkWordsOn);
+            linkWords_ = t_.bytes.size();
+        }
+    }
+
+    void readAnchor(const std::string& name) {
+        bool twice = isName(name) && !anchorNames_.insert(name).second;
+        if (!isName(name))
+            refuse("{anchor " + name + "}: an anchor's name is a letter, then letters, digits, - _ or . (at most 40)");
+        else if (twice)
+            refuse("a second anchor named " + name + ": each name marks one line");
+        else
+            anchors_.push_back(Anchor{name, t_.bytes.size(), p_});
+    }
+
+    void readHeader(const std::string& flag) {
+        if (!t_.bytes.empty() || explicitHeader_) {
+            refuse("{header " + flag + "} stands at the start of the document's first line");
+            return;
+        }
+        put(uint8_t(flag[0]));
+        explicitHeader_ = true;
+    }
+
+    // True when the {colours} line was taken: it is no line of the
+    // document, and its line end goes too.
+    bool readColoursLine(const TokenText& tok) {
+        const size_t close = tok.close;
+        bool alone = p_.line == 1 && p_.column == 1 && !t_.coloursGiven &&
+                     (close + 1 == source_.size() || source_[close + 1] == '\n' ||
+                      (source_[close + 1] == '\r' && close + 2 < source_.size() && source_[close + 2] == '\n'));
+        if (!alone) {
+            refuse("{colours ...} stands alone on the first line of the source");
+            return false;
+        }
+        if (!parseColours(tok.argument, t_.colours)) {
+            refuse("{colours " + tok.argument + "}: three attribute bytes 0..255, bar, text and style, as "
+                   "{colours 0x9B,0x1A,0x1E}");
+            return false;
+        }
+        t_.coloursGiven = true;
+        i_ = close + 1;
+        i_ += source_[i_] == '\r' ? 2 : 1;
+        p_.line++;
+        p_.column = 1;
+        return true;
+    }
+
+    // One UTF-8 character as the CP437 code whose glyph it is, or its
+    // nearest form, or a '?' for what cannot stand in the text.
+    void readCharacter() {
         char32_t cp;
-        size_t n = decodeUtf8(source, i, cp);
+        size_t n = decodeUtf8(source_, i_, cp);
         if (n == 0) {
-            if (notUtf8++ == 0) {
-                firstNotUtf8 = p;
-                firstNotUtf8Byte = uint8_t(ch);
+            if (notUtf8_++ == 0) {
+                firstNotUtf8_ = p_;
+                firstNotUtf8Byte_ = uint8_t(source_[i_]);
             }
             put('?'); // a column all the same, so that widths are still told
-            i++;
-            p.column++;
-            continue;
+            i_++;
+            p_.column++;
+            return;
         }
         int code = codeOfGlyph(cp);
         const char* nearest = code < 0 ? nearestForm(cp) : nullptr;
-        if (nearest && !options.strict) {
+        if (nearest && !options_.strict) {
             bool seen = false;
-            for (Replaced& r : replaced)
+            for (Replaced& r : replaced_)
                 if (r.ch == cp) {
                     r.count++;
                     seen = true;
                 }
-            if (!seen) replaced.push_back(Replaced{cp, nearest, p, 1});
+            if (!seen) replaced_.push_back(Replaced{cp, nearest, p_, 1});
             for (const char* b = nearest; *b; b++) put(uint8_t(*b));
         } else if (code < 0 && (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))) {
             refuse(cp == '\r' ? std::string("a CR alone: a line ends with LF or CR LF")
@@ -429,57 +495,87 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
         } else {
             put(uint8_t(code));
         }
-        i += n;
-        p.column++;
+        i_ += n;
+        p_.column++;
     }
-    if (linkWords != std::string::npos) refuse("a link's words end with {/link} on their own line");
-    finish(t, sawLineEnd, p, file, out);
 
-    if (notUtf8) {
-        refuseAt(firstNotUtf8, "the source is not UTF-8: " + decimal(notUtf8) + (notUtf8 == 1 ? " byte" : " bytes") +
-                                   " no part of a UTF-8 character, the first here (0x" + hex(firstNotUtf8Byte, 2) +
-                                   "); a text in code page 437 builds with --cp437, any other converts to "
-                                   "UTF-8 first (iconv -f LATIN1 -t UTF-8, for one)");
-    }
-    for (const Replaced& r : replaced) {
-        out.push_back(Diagnostic{file, r.first.line, r.first.column, true,
-                                 "the character U+" + hex(unsigned(r.ch), 4) + " (" + utf8(r.ch) +
-                                     ") has no CP437 form and is written as \"" + r.form + "\": " +
-                                     decimal(r.count) + (r.count == 1 ? " time" : " times") +
-                                     ", the first here (--strict refuses it)"});
-    }
-    std::vector<NamedLine> named;
-    {
-        std::vector<size_t> anchorAt;
-        for (const Anchor& a : anchors) anchorAt.push_back(a.at);
-        std::vector<int> lines = bodyLinesAt(t.bytes, anchorAt);
-        for (size_t k = 0; k < anchors.size(); k++) {
-            if (lines[k] < 1) refuseAt(anchors[k].place, "an anchor in the header line: no link leads to the title");
-            else named.push_back(NamedLine{anchors[k].name, lines[k]});
+    // What was kept for the end: bytes that are no UTF-8, once; each
+    // character written as its nearest form, once.
+    void sayCharacterFaults() {
+        if (notUtf8_) {
+            refuseAt(firstNotUtf8_, "the source is not UTF-8: " + decimal(notUtf8_) +
+                                        (notUtf8_ == 1 ? " byte" : " bytes") +
+                                        " no part of a UTF-8 character, the first here (0x" +
+                                        hex(firstNotUtf8Byte_, 2) +
+                                        "); a text in code page 437 builds with --cp437, any other converts to "
+                                        "UTF-8 first (iconv -f LATIN1 -t UTF-8, for one)");
         }
+        for (const Replaced& r : replaced_)
+            warnAt(r.first, "the character U+" + hex(unsigned(r.ch), 4) + " (" + utf8(r.ch) +
+                                ") has no CP437 form and is written as \"" + r.form + "\": " + decimal(r.count) +
+                                (r.count == 1 ? " time" : " times") + ", the first here (--strict refuses it)");
     }
-    if (!namedLinks.empty()) resolveLinks(t, anchors, namedLinks, file, out);
-    t.contents = contentsListOf(t.bytes, named);
 
-    const std::string& b = t.bytes;
-    if (!explicitHeader && b.size() > 1 && isHeaderFlag(uint8_t(b[0])) && uint8_t(b[1]) != Tab &&
-        uint8_t(b[1]) != LineEnd) {
-        out.push_back(Diagnostic{file, t.places[0].line, t.places[0].column, true,
-                                 std::string("the first line is read as the header line: flag ") + b[0] + " (" +
+    // Each anchor's body line, for the contents list; one in the header
+    // line is refused.
+    std::vector<NamedLine> anchoredLines() {
+        std::vector<NamedLine> named;
+        std::vector<size_t> anchorAt;
+        for (const Anchor& a : anchors_) anchorAt.push_back(a.at);
+        std::vector<int> lines = bodyLinesAt(t_.bytes, anchorAt);
+        for (size_t k = 0; k < anchors_.size(); k++) {
+            if (lines[k] < 1) refuseAt(anchors_[k].place, "an anchor in the header line: no link leads to the title");
+            else named.push_back(NamedLine{anchors_[k].name, lines[k]});
+        }
+        return named;
+    }
+
+    // A first line that is read as a header line though not written as
+    // one, and a document with none: the record's rule is that a document
+    // without a header line is never printed nor written out, which its
+    // author may not know.
+    void sayHeaderLine() {
+        const std::string& b = t_.bytes;
+        if (!explicitHeader_ && b.size() > 1 && isHeaderFlag(uint8_t(b[0])) && uint8_t(b[1]) != Tab &&
+            uint8_t(b[1]) != LineEnd) {
+            warnAt(t_.places[0], std::string("the first line is read as the header line: flag ") + b[0] + " (" +
                                      headerMeaning(uint8_t(b[0])) + ") and the title \"" + shownTitle(b) +
                                      "\"; for a header line write {header " + b[0] +
                                      "} and the title; for none, begin the document with another "
-                                     "character, such as an empty line"});
+                                     "character, such as an empty line");
+        }
+        if (b.empty() || !isHeaderFlag(uint8_t(b[0]))) {
+            warnAt(SourcePlace{1, 1}, "the document has no header line, so its readers can neither print it nor "
+                                      "write out its text: to allow both, begin it with {header f} and its title "
+                                      "({header p}: the printer only)");
+        }
     }
-    // The record's rule: a document without a header line is never printed
-    // nor written out, which its author may not know.
-    if (b.empty() || !isHeaderFlag(uint8_t(b[0]))) {
-        out.push_back(Diagnostic{file, 1, 1, true,
-                                 "the document has no header line, so its readers can neither print it nor write "
-                                 "out its text: to allow both, begin it with {header f} and its title "
-                                 "({header p}: the printer only)"});
-    }
-    return t;
+
+    const std::string& source_;
+    const std::string& file_;
+    Diagnostics& out_;
+    const ReadOptions& options_;
+    DocumentText t_;
+    size_t i_ = 0;   // the next byte of the source
+    SourcePlace p_;  // its line and column
+    bool sawLineEnd_ = false;
+    bool explicitHeader_ = false;
+    std::vector<Anchor> anchors_;
+    std::set<std::string> anchorNames_;
+    std::vector<NamedLink> namedLinks_;
+    // Inside {link NAME}words{/link}: where the words began, else npos.
+    size_t linkWords_ = std::string::npos;
+    std::vector<Replaced> replaced_;
+    int notUtf8_ = 0;
+    SourcePlace firstNotUtf8_;
+    uint8_t firstNotUtf8Byte_ = 0;
+};
+
+} // namespace
+
+DocumentText readReadableSource(const std::string& source, const std::string& file, Diagnostics& out,
+                                const ReadOptions& options) {
+    return ReadableReader(source, file, out, options).read();
 }
 
 DocumentText readRawSource(const std::string& source, const std::string& file, Diagnostics& out) {
