@@ -9,7 +9,9 @@ namespace {
 const uint8_t* largeDocument = nullptr;
 
 const uint8_t* carriedText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
-size_t carriedTextLength() { return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage); }
+size_t carriedTextLength() {
+    return largeDocument ? largeFigures(largeDocument).textLength : textLengthOf(documentImage);
+}
 
 // The large record the stub in the slot points to, read through `map`; null
 // with `why` set when it is missing or damaged (`damaged`) or `map` cannot
@@ -46,5 +48,7 @@ bool openCarriedDocument(MapOwnFile map, char** argv, void (*say)(const char*)) 
 void showCarriedDocument() { runDocument(&documentImage, largeDocument); }
 
 bool carriedTextAllowed() { return textOutAllowed(carriedText(), carriedTextLength()); }
-void carriedTextRuns(PlainTextRun run, void* context) { plainTextRuns(carriedText(), carriedTextLength(), run, context); }
+void carriedTextRuns(PlainTextRun run, void* context) {
+    plainTextRuns(carriedText(), carriedTextLength(), run, context);
+}
 void carriedTitleRuns(PlainTextRun run, void* context) { titleRuns(carriedText(), carriedTextLength(), run, context); }
