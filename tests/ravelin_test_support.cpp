@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/pty_run.h"
 
 std::string scratchDirectory() {
     std::string dir = "/tmp/ravelin_test.XXXXXX";
@@ -45,41 +45,11 @@ CommandRun runRavelin(const std::string& arguments, const std::string& prefix) {
 }
 
 int runOnPty(const std::string& dir, const std::string& command, const std::string& title, std::string& output) {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        execl("/bin/sh", "sh", "-c", ("cd '" + dir + "' && " + command).c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    bool escSent = false, open = true;
-    for (int i = 0; i < 1000; i++) { // ten seconds at most
-        pollfd p{master, POLLIN, 0};
-        if (open && poll(&p, 1, 10) > 0) {
-            char buf[8192];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) output.append(buf, size_t(n));
-            else open = false; // the terminal's last process has gone
-        } else if (!open) {
-            usleep(10000);
-        }
-        if (!escSent && output.find(title) != std::string::npos &&
-            output.find("Esc: quit") != std::string::npos) {
-            if (write(master, "\x1b", 1) != 1) break;
-            escSent = true;
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            close(master);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(master);
-    return -1;
+    PtyRun run({"/bin/sh", "-c", "cd '" + dir + "' && " + command}, {});
+    // A screen shows its title and its key bar; a command that shows none
+    // has ended when its side of the terminal closes.
+    if (run.readUntil(title) && run.readUntil("Esc: quit")) run.type("\x1b");
+    const int status = run.finish();
+    output += run.output;
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -7,78 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "tests/pty_run.h"
 #include "tests/term_model.h"
 
 namespace {
 
 // The sample on a pseudo-terminal of 80 x 25, with TERM and one more
-// variable as given.
-struct SampleRun {
-    pid_t pid = -1;
-    int master = -1;
-    std::string output;
-
-    explicit SampleRun(const char* term, const char* extraVar = nullptr) {
-        winsize ws{};
-        ws.ws_col = 80;
-        ws.ws_row = 25;
-        pid = forkpty(&master, nullptr, nullptr, &ws);
-        if (pid == 0) {
-            const std::string program = std::string(PROGRAM_DIR) + "/sample";
-            const std::string termVar = std::string("TERM=") + term;
-            const char* argv[] = {program.c_str(), nullptr};
-            const char* envp[] = {termVar.c_str(), "LANG=C.UTF-8", extraVar, nullptr};
-            execve(argv[0], const_cast<char**>(argv), const_cast<char**>(envp));
-            _exit(127);
-        }
-    }
-    ~SampleRun() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0) close(master);
-    }
-    // Reads until `text` shows after `from`, or two seconds pass.
-    bool readUntil(const std::string& text, size_t from = 0) {
-        for (int i = 0; i < 200 && output.find(text, from) == std::string::npos; i++) drain(10);
-        return output.find(text, from) != std::string::npos;
-    }
-    void drain(int ms) {
-        pollfd p{master, POLLIN, 0};
-        while (poll(&p, 1, ms) > 0) {
-            char buf[8192];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) { // the program has closed the terminal: give its end the time
-                usleep(useconds_t(ms > 0 ? ms : 1) * 1000);
-                return;
-            }
-            output.append(buf, size_t(n));
-            ms = 0;
-        }
-    }
-    void type(const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-    // The exit status once the program has ended; -1 when it does not.
-    int finish() {
-        int status = 0;
-        for (int i = 0; i < 300; i++) {
-            drain(10);
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                drain(0);
-                return status;
-            }
-        }
-        return -1;
-    }
-};
+// variable as given, and nothing of the test's own environment.
+PtyRun sampleRun(const char* term, const char* extraVar = nullptr) {
+    std::vector<std::string> env = {std::string("TERM=") + term, "LANG=C.UTF-8"};
+    if (extraVar) env.push_back(extraVar);
+    PtyRun::Start start;
+    start.envAlone = true;
+    return PtyRun({std::string(PROGRAM_DIR) + "/sample"}, env, start);
+}
 
 const char kFirstScreen[] = "Esc: quit";
 const char kQuestionsEnd[] = "\x1b[?u\x1b[c"; // the keyboard question, then the device attributes
@@ -91,7 +38,7 @@ const char kKittyAnswers[] = "\x1b[?1036;0$y\x1b[?1007;0$y\x1b[?2026;2$y\x1b[?0u
 // The questions go out with the first frame, the wheel's mode is set as
 // soon as the answer comes, before any key; and so again after Ctrl-Z.
 TEST(TerminalAnswers, TheWheelWorksFromTheFirstFrameAndAfterASuspend) {
-    SampleRun run("xterm-256color", "XTERM_VERSION=XTerm(379)");
+    PtyRun run = sampleRun("xterm-256color", "XTERM_VERSION=XTerm(379)");
     ASSERT_TRUE(run.readUntil(kFirstScreen));
     ASSERT_TRUE(run.readUntil(kQuestionsEnd)) << "no question before the first key";
     run.type(kXtermAnswers);
@@ -118,7 +65,7 @@ TEST(TerminalAnswers, TheWheelWorksFromTheFirstFrameAndAfterASuspend) {
 TEST(TerminalAnswers, WhereTheKeyboardProtocolIsAnsweredEscIsASequence) {
     for (const char* out : {"\x1b[27u", "\x1b[99;5u"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(out)));
-        SampleRun run("xterm-kitty");
+        PtyRun run = sampleRun("xterm-kitty");
         ASSERT_TRUE(run.readUntil(kFirstScreen));
         ASSERT_TRUE(run.readUntil(kQuestionsEnd));
         run.type(kKittyAnswers);
@@ -141,7 +88,7 @@ TEST(TerminalAnswers, WhereTheKeyboardProtocolIsAnsweredEscIsASequence) {
 // A character whose two bytes come 60 ms apart (a slow link) is one
 // character in the find field, not dropped.
 TEST(TerminalAnswers, AUtf8CharacterSplitBySlowLinkIsKept) {
-    SampleRun run("xterm-256color");
+    PtyRun run = sampleRun("xterm-256color");
     ASSERT_TRUE(run.readUntil(kFirstScreen));
     run.type("f");
     ASSERT_TRUE(run.readUntil("Find:"));
@@ -159,7 +106,7 @@ TEST(TerminalAnswers, AUtf8CharacterSplitBySlowLinkIsKept) {
 // the terminal's own colours on its one screen and the prompt on the
 // last row, as less does. (The model has no alternate screen either.)
 TEST(TerminalAnswers, WithoutAnAlternateScreenTheWayOutLeavesTheTerminalsColours) {
-    SampleRun run("screen");
+    PtyRun run = sampleRun("screen");
     ASSERT_TRUE(run.readUntil(kFirstScreen));
     run.drain(50);
     run.type("\x1b");

@@ -30,6 +30,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/pty_run.h"
 #include "tests/ravelin_test_support.h"
 #include "tests/term_model.h"
 
@@ -48,103 +49,49 @@ const char* runner() {
     return r && *r ? r : nullptr;
 }
 
-struct ProgramRun {
-    pid_t pid = -1;
-    int master = -1;
-    std::string output;
+// A document program on a pseudo-terminal, as a reader starts it: the
+// terminal's settings are read before it starts, for telling that it gives
+// them back.
+struct ProgramRun : PtyRun {
     termios before{};
     std::string sttyBefore; // `stty -g` before the program started
 
-    // Starts a program (the sample unless named) on a pseudo-terminal of the given size.
-    int columns, rows;
-
+    // Starts a program (the sample unless named) on a pseudo-terminal of the
+    // given size, with NO_COLOR (set, empty unless given), RAVELIN_LPT1 when
+    // `printer` is given, and one more variable (TERM=... names another terminal).
     ProgramRun(int columns_, int rows_, const char* arg = nullptr, const char* noColor = nullptr,
                const char* program = nullptr, const char* printer = nullptr, const char* extraVar = nullptr)
-        : columns(columns_), rows(rows_) {
-        const std::string sample = programDir() + "/sample";
-        if (!program) program = sample.c_str();
-        winsize ws{};
-        ws.ws_col = uint16_t(columns);
-        ws.ws_row = uint16_t(rows);
-        // The program starts only once the terminal's settings are read.
-        int gate[2];
-        if (pipe(gate) != 0) return;
-        pid = forkpty(&master, nullptr, nullptr, &ws);
-        if (pid == 0) {
-            close(gate[1]);
-            char go;
-            if (read(gate[0], &go, 1) != 1) _exit(126);
-            std::vector<const char*> argv;
-            if (runner()) argv.push_back(runner());
-            argv.insert(argv.end(), {program, arg, nullptr});
-            std::string noColorVar = std::string("NO_COLOR=") + (noColor ? noColor : "");
-            std::string printerVar = std::string("RAVELIN_LPT1=") + (printer ? printer : "");
-            std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", noColorVar};
-            if (extraVar && std::strncmp(extraVar, "TERM=", 5) == 0) env[0] = extraVar; // another terminal
-            else if (extraVar) env.push_back(extraVar);
-            if (printer) env.push_back(printerVar);
-            // What a runner needs of the test's own environment (wine: its prefix).
-            for (const char* name : {"PATH", "HOME", "WINEPREFIX", "WINEDEBUG"})
-                if (runner() && std::getenv(name)) env.push_back(std::string(name) + "=" + std::getenv(name));
-            std::vector<const char*> envp;
-            for (const std::string& e : env) envp.push_back(e.c_str());
-            envp.push_back(nullptr);
-            execve(argv[0], const_cast<char**>(argv.data()), const_cast<char**>(envp.data()));
-            _exit(127);
-        }
-        close(gate[0]);
+        : PtyRun(argvOf(program, arg), envOf(noColor, printer, extraVar), Start{columns_, rows_, true, true}) {
         tcgetattr(master, &before); // the pseudo-terminal's modes as the program finds them
         sttyBefore = sttyG();
-        if (write(gate[1], "g", 1) != 1) ADD_FAILURE() << "cannot start the program";
-        close(gate[1]);
+        release();
     }
-    ~ProgramRun() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0) close(master);
+    static std::vector<std::string> argvOf(const char* program, const char* arg) {
+        std::vector<std::string> argv;
+        if (runner()) argv.push_back(runner());
+        argv.push_back(program ? program : programDir() + "/sample");
+        if (arg) argv.push_back(arg);
+        return argv;
+    }
+    static std::vector<std::string> envOf(const char* noColor, const char* printer, const char* extraVar) {
+        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                        std::string("NO_COLOR=") + (noColor ? noColor : "")};
+        if (extraVar && std::strncmp(extraVar, "TERM=", 5) == 0) env[0] = extraVar; // another terminal
+        else if (extraVar) env.push_back(extraVar);
+        if (printer) env.push_back(std::string("RAVELIN_LPT1=") + printer);
+        // What a runner needs of the test's own environment (wine: its prefix).
+        for (const char* name : {"PATH", "HOME", "WINEPREFIX", "WINEDEBUG"})
+            if (runner() && std::getenv(name)) env.push_back(std::string(name) + "=" + std::getenv(name));
+        return env;
     }
     // Reads output until `text` shows after `from` (true) or a second passes
     // (twenty under an emulator).
     bool readUntil(const std::string& text, size_t from = 0) {
-        for (int i = 0; i < (runner() ? 2000 : 100) && output.find(text, from) == std::string::npos; i++) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0) {
-                char buf[8192];
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0) break;
-                output.append(buf, size_t(n));
-            }
-        }
-        return output.find(text, from) != std::string::npos;
+        return PtyRun::readUntil(text, from, runner() ? 20000 : 1000);
     }
-    void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
-    // Waits for the program's end; gives its wait status.
-    int finish() {
-        int status = 0;
-        for (int i = 0; i < (runner() ? 1000 : 300); i++) {
-            drain(10);
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                drain(0);
-                return status;
-            }
-        }
-        return -1;
-    }
-    void drain(int ms) {
-        pollfd p{master, POLLIN, 0};
-        while (poll(&p, 1, ms) > 0) {
-            char buf[8192];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) { // the program has closed the terminal: wait for its end
-                usleep(useconds_t(ms) * 1000);
-                return;
-            }
-            output.append(buf, size_t(n));
-        }
-    }
+    // Waits for the program's end (three seconds, ten under an emulator):
+    // its wait status, or -1.
+    int finish() { return PtyRun::finish(runner() ? 10000 : 3000); }
     // Reads until the program has been quiet for 50 ms (300 under an
     // emulator, which takes longer to answer a key).
     void settle() { drain(runner() ? 300 : 50); }
