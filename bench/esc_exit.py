@@ -12,9 +12,10 @@ the ratio to less's.
 Usage: bench/esc_exit.py [ROUNDS] [PROGRAM] [SOURCE]
        (defaults: 20, build/bin/sample, documents/sample.txt)
 """
-import os, pty, re, select, shutil, statistics, struct, sys, tempfile, termios, fcntl, time
+import os, shutil, statistics, sys, tempfile
 
-QUESTION = re.compile(rb"\x1b\[(?:\?([0-9]+)\$p|\?u|c)")
+from run import Session  # the pseudo-terminal runner of bench/run.py
+
 KITTY_PUSH = b"\x1b[>1u"
 
 
@@ -22,42 +23,11 @@ def run_once(argv, term, kitty, key):
     """Starts `argv`, answers as kitty or xterm until quiet, sends `key`
     (for kitty, once the program has pushed its keyboard mode) and gives the
     seconds from the key to the exit."""
-    env = dict(os.environ, TERM=term, LANG="C.UTF-8", LESS="", LESSHISTFILE="-")
-    env.pop("NO_COLOR", None)
-    pid, fd = pty.fork()
-    if pid == 0:
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.execvpe(argv[0], argv, env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    seen = b""
-    while True:
-        r, _, _ = select.select([fd], [], [], 0.2)
-        if not r:
-            break
-        chunk = os.read(fd, 65536)
-        seen += chunk
-        for m in QUESTION.finditer(chunk):
-            if m.group(1):
-                os.write(fd, b"\x1b[?%s;%d$y" % (m.group(1), 2 if kitty and m.group(1) == b"2026" else 0))
-            elif m.group(0) == b"\x1b[?u":
-                if kitty:
-                    os.write(fd, b"\x1b[?0u")
-            else:
-                os.write(fd, b"\x1b[?62;c" if kitty else b"\x1b[?64;1;2;6;9;15;18;21;22c")
-    if kitty and KITTY_PUSH not in seen:
+    s = Session(argv, term=term, kitty=kitty, xterm_version=False)
+    s.answer(s.start)
+    if kitty and KITTY_PUSH not in s.output:
         sys.exit("the program did not ask for the keyboard protocol")
-    t = time.monotonic()
-    os.write(fd, key)
-    while True:
-        try:
-            if not os.read(fd, 65536):
-                break
-        except OSError:
-            break
-    os.waitpid(pid, 0)
-    elapsed = time.monotonic() - t
-    os.close(fd)
-    return elapsed
+    return s.end(key)[1]
 
 
 def main():

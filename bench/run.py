@@ -30,12 +30,18 @@ def plain_text(source):
 
 
 class Session:
-    def __init__(self, argv, rows=25, columns=80):
+    """A program on a pseudo-terminal that answers its questions as xterm
+    does, or as kitty does with `kitty` (its keyboard protocol answered)."""
+
+    def __init__(self, argv, rows=25, columns=80, term="xterm-256color", kitty=False, xterm_version=True):
         # As xterm's own environment says (XTERM_VERSION): the programs then
         # use REP for runs of one glyph, as they do in xterm and VTE.
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LESS="", LESSHISTFILE="-",
-                   XTERM_VERSION="XTerm(379)")
+        env = dict(os.environ, TERM=term, LANG="C.UTF-8", LESS="", LESSHISTFILE="-")
         env.pop("NO_COLOR", None)
+        if xterm_version:
+            env["XTERM_VERSION"] = "XTerm(379)"
+        self.kitty = kitty
+        self.output = b""  # all it wrote before its way out
         self.start = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -43,21 +49,27 @@ class Session:
             os.execvpe(argv[0], argv, env)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
-    QUESTION = re.compile(rb"\x1b\[(?:\?([0-9]+)\$p|c)")
+    QUESTION = re.compile(rb"\x1b\[(?:\?([0-9]+)\$p|\?u|c)")
     # What follows the first frame: every question (the keyboard's too) and
     # Meta as an Esc prefix.
     ASKED = re.compile(rb"\x1b\[(?:\?[0-9]+\$p|\?u|c|\?1036h)")
     asked = 0  # its bytes read so far
 
     def reply(self, chunk):
-        """Answers the questions in `chunk` at once, as xterm does: mode 1036
-        reset, others unknown; the device attributes of a VT420."""
+        """Answers the questions in `chunk` at once. xterm: mode 1036 reset,
+        others unknown, no keyboard protocol, the device attributes of a
+        VT420. kitty: mode 2026 reset, others unknown, its keyboard flags
+        (none in force), its attributes."""
         for m in self.QUESTION.finditer(chunk):
             if m.group(1):
                 mode = int(m.group(1))
-                os.write(self.fd, b"\x1b[?%d;%d$y" % (mode, 2 if mode == 1036 else 0))
+                known = mode == (2026 if self.kitty else 1036)
+                os.write(self.fd, b"\x1b[?%d;%d$y" % (mode, 2 if known else 0))
+            elif m.group(0) == b"\x1b[?u":
+                if self.kitty:
+                    os.write(self.fd, b"\x1b[?0u")
             else:
-                os.write(self.fd, b"\x1b[?64;1;2;6;9;15;18;21;22c")
+                os.write(self.fd, b"\x1b[?62;c" if self.kitty else b"\x1b[?64;1;2;6;9;15;18;21;22c")
 
     def answer(self, since):
         """Reads until quiet; gives (bytes, seconds from `since` to the last byte)."""
@@ -73,6 +85,7 @@ class Session:
             if not chunk:
                 return total, last - since
             self.reply(chunk)
+            self.output += chunk
             self.asked += sum(len(m.group(0)) for m in self.ASKED.finditer(chunk))
             total += len(chunk)
             last = time.monotonic()
@@ -104,7 +117,9 @@ class Session:
             self.reply(chunk)
             total += len(chunk)
         os.waitpid(self.pid, 0)
-        return total, time.monotonic() - t
+        elapsed = time.monotonic() - t
+        os.close(self.fd)
+        return total, elapsed
 
 
 def measure(argv, quit_key, rows, columns):
