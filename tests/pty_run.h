@@ -128,6 +128,12 @@ struct PtyRun {
         } while (std::chrono::steady_clock::now() < end);
         return -1;
     }
+    // The same as an exit code: -1 when the program did not exit by itself
+    // (a signal) or has not ended within `ms`.
+    int exitCode(int ms = 10000) {
+        const int status = finish(ms);
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
 private:
     // One read of what the program wrote; false once its side has closed.

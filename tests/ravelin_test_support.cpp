@@ -49,7 +49,7 @@ int runOnPty(const std::string& dir, const std::string& command, const std::stri
     // A screen shows its title and its key bar; a command that shows none
     // has ended when its side of the terminal closes.
     if (run.readUntil(title) && run.readUntil("Esc: quit")) run.type("\x1b");
-    const int status = run.finish();
+    const int code = run.exitCode();
     output += run.output;
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
 }

@@ -92,6 +92,7 @@ struct ProgramRun : PtyRun {
     // Waits for the program's end (three seconds, ten under an emulator):
     // its wait status, or -1.
     int finish() { return PtyRun::finish(runner() ? 10000 : 3000); }
+    int exitCode() { return PtyRun::exitCode(runner() ? 10000 : 3000); }
     // Reads until the program has been quiet for 50 ms (300 under an
     // emulator, which takes longer to answer a key).
     void settle() { drain(runner() ? 300 : 50); }
@@ -165,9 +166,7 @@ TEST(TerminalEndToEnd, EscEndsWithTheTerminalGivenBack) {
         run.settle();
         const size_t before = run.output.size();
         run.type("\x1b");
-        int status = run.finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(run.exitCode(), 0);
         EXPECT_TRUE(run.modesAsBefore());
         const std::string tail = run.output.substr(before);
         const std::string titleBack = "\x1b[23;0t";
@@ -186,9 +185,7 @@ TEST(TerminalEndToEnd, CtrlCEndsWithCaretCAfterTheRestore) {
     ProgramRun run(80, 25);
     ASSERT_TRUE(run.readUntil(kFirstScreen));
     run.type("\x03");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(run.exitCode(), 255);
     EXPECT_TRUE(run.modesAsBefore());
     size_t left = lastPrivateMode(run.output, 1049, 'l');
     ASSERT_NE(left, std::string::npos);
@@ -213,9 +210,7 @@ TEST(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
 TEST(TerminalEndToEnd, TooSmallTerminalIsRefused) {
     for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}}) {
         ProgramRun run(columns, rows);
-        int status = run.finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(run.exitCode(), 1);
         EXPECT_NE(run.output.find("at least 80 x 24"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("\x1b["), std::string::npos);
         EXPECT_TRUE(run.modesAsBefore());
@@ -328,9 +323,7 @@ TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
 
 TEST(TerminalEndToEnd, BadColourMessageAtTheCursorAndNothingElse) {
     ProgramRun run(80, 25, "99");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     EXPECT_EQ(run.output, "\r\nValid colours 0..18\r\n"); // line ends as the terminal makes them
     EXPECT_TRUE(run.modesAsBefore());
 }
@@ -693,9 +686,7 @@ TEST(NineProgramsEndToEnd, StartHelpFindEndAndEsc) {
         for (size_t i = 0; i < kPrograms; i++) {
             SCOPED_TRACE(names[i]);
             ProgramRun& run = *runs[i];
-            int status = run.finish();
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(run.exitCode(), 0);
             EXPECT_TRUE(run.modesAsBefore());
             size_t left = lastPrivateMode(run.output, 1049, 'l');
             ASSERT_NE(left, std::string::npos);
@@ -914,9 +905,7 @@ TEST(TerminalEndToEnd, EscWhileTooSmallGivesTheTerminalBack) {
     ASSERT_TRUE(run.readUntil("at least 80 x 24"));
     size_t notice = run.output.size();
     run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(run.modesAsBefore());
     EXPECT_TRUE(privateMode(run.output.substr(notice), 1049, 'l'));
 }
@@ -1195,9 +1184,7 @@ TEST(TerminalEndToEnd, AnUnfinishedPasteDoesNotLockTheKeys) {
     run.type("\x1b[200~pasted text");
     usleep(600000); // twice the quiet time after which a paste counts as ended
     run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(run.modesAsBefore());
 }
 
@@ -1222,9 +1209,7 @@ TEST(TerminalEndToEnd, AltWithBackspaceEnterOrAnAccentedLetterIsNoEsc) {
     run.type("\r");
     EXPECT_TRUE(run.readUntil("NOT FOUND")) << testing::PrintToString(run.output);
     run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 // A terminal that answers each question some time after it sees it, as a
@@ -1359,9 +1344,7 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
         viewed.type("1"); // the menu's link, resolved from its anchor
         ASSERT_TRUE(viewed.readUntil("The end."));
         viewed.type("\x1b");
-        int status = viewed.finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(viewed.exitCode(), 0);
         EXPECT_TRUE(viewed.modesAsBefore());
     }
     ProgramRun badColour(80, 25, "99", nullptr, (dir + "/view").c_str());
@@ -1409,9 +1392,7 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
     writeFile(dir + "/bad.txt", "x{link nowhere}\n");
     writeFile(dir + "/view", std::string("#!/bin/sh\nexec ") + RAVELIN_BINARY + " view " + dir + "/bad.txt\n");
     ProgramRun bad(80, 25, nullptr, nullptr, (dir + "/view").c_str());
-    int status = bad.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(bad.exitCode(), 1);
     EXPECT_NE(bad.output.find(dir + "/bad.txt:1:2: error: no anchor is named nowhere"), std::string::npos)
         << bad.output;
     EXPECT_EQ(bad.output.find("\x1b["), std::string::npos) << bad.output;
@@ -1490,9 +1471,7 @@ TEST(RavelinView, WatchShowsEachSaveAgainAtTheReadersTopLine) {
         }
     }
     run.type("\x1b");
-    const int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(run.modesAsBefore());
 }
 
@@ -1586,9 +1565,7 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
         run.type("y");
         run.settle();
         run.type("\x1b");
-        int status = run.finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(run.exitCode(), 0);
     }
     std::ifstream out(std::string(dir) + "/out.txt", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
@@ -1606,9 +1583,7 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
         ASSERT_TRUE(run.readUntil("PRINTER NOT READY"));
         run.settle();
         run.type("\x03");
-        int status = run.finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 255);
+        EXPECT_EQ(run.exitCode(), 255);
         EXPECT_NE(run.output.find("^C"), std::string::npos);
     }
     // A console below 80 x 24 is refused; a bad colour says so at the cursor.
@@ -1621,9 +1596,7 @@ TEST(WindowsEndToEnd, TourKeysPrintingAndExitCodes) {
     }
     {
         ProgramRun run(80, 25, "19", nullptr, tour.c_str());
-        int status = run.finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(run.exitCode(), 0);
         EXPECT_NE(lettersAndDigits(run.output).find("Validcolours018"), std::string::npos) << run.output;
     }
     for (const char* name : {"/out.txt", "/printed"}) std::remove((std::string(dir) + name).c_str());
@@ -1753,9 +1726,7 @@ TEST(WindowsEndToEnd, TheConsoleFollowsItsWindow) {
     run.type(" ");
     expectLaid(30, "buffer");
     run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     std::filesystem::remove_all(dir);
 }
 
@@ -1784,9 +1755,7 @@ TEST(WindowsEndToEnd, AConsoleIsNoPrintFile) {
     EXPECT_EQ(after.find("Overwrite"), std::string::npos);
     EXPECT_EQ(after.find("Thank you for taking the tour"), std::string::npos) << "the text went to the console";
     run.type("\x1b");
-    int status = run.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     // Nor is the console a printer.
     for (const char* printer : {"CON", "CONOUT$"}) {
         ProgramRun job(80, 25, nullptr, nullptr, tour.c_str(), printer);
