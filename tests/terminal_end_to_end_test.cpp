@@ -217,31 +217,6 @@ TEST(TerminalEndToEnd, TooSmallTerminalIsRefused) {
     }
 }
 
-TEST(TerminalEndToEnd, OutputThatIsNotATerminalIsRefused) {
-    int out[2], err[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(err), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        execl(SAMPLE_PROGRAM, SAMPLE_PROGRAM, nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    char buf[512] = {};
-    ssize_t n = read(err[0], buf, sizeof buf - 1);
-    EXPECT_GT(n, 0);
-    EXPECT_NE(std::string(buf).find("standard output is not a terminal"), std::string::npos) << buf;
-    EXPECT_EQ(read(out[0], buf, sizeof buf), 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    close(out[0]);
-    close(err[0]);
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -254,21 +229,24 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Each refusal at start names its own cause: a terminal for output but none
-// for keys (no controlling terminal, standard input elsewhere); too few
-// descriptors for the signal pipe, or for /dev/tty itself, is that error,
-// not "no terminal".
+// Each refusal at start names its own cause: an output that is no terminal
+// (for a document that keeps its text in), and nothing goes there; a
+// terminal for output but none for keys (no controlling terminal, standard
+// input elsewhere); too few descriptors for the signal pipe, or for /dev/tty
+// itself, is that error, not "no terminal".
 TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
     const struct {
         bool controlling;   // the terminal is the program's own
         bool input;         // ... and its standard input
         rlim_t descriptors; // 0: no limit
+        bool piped;         // standard output is a pipe, not the terminal
         const char* said;
     } rows[] = {
-        {false, false, 0, "no terminal to read keys from"},
-        {true, true, 5, "no pipe for the signals: "},  // /dev/tty opens, the pipe does not
-        {true, true, 3, "no pipe for the signals: "},  // neither: standard input is the terminal
-        {true, false, 3, "the terminal cannot be opened (/dev/tty): "},
+        {true, true, 0, true, "standard output is not a terminal"},
+        {false, false, 0, false, "no terminal to read keys from"},
+        {true, true, 5, false, "no pipe for the signals: "},  // /dev/tty opens, the pipe does not
+        {true, true, 3, false, "no pipe for the signals: "},  // neither: standard input is the terminal
+        {true, false, 3, false, "the terminal cannot be opened (/dev/tty): "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.said);
@@ -284,15 +262,16 @@ TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
         ws.ws_row = 25;
         ioctl(master, TIOCSWINSZ, &ws);
         std::string slave = ptsname(master);
-        int err[2];
+        int err[2], out[2];
         ASSERT_EQ(pipe(err), 0);
+        ASSERT_EQ(pipe(out), 0);
         pid_t pid = fork();
         if (pid == 0) {
             setsid();
             int tty = open(slave.c_str(), O_RDWR | (row.controlling ? 0 : O_NOCTTY));
             int null = open("/dev/null", O_RDONLY);
             dup2(row.input ? tty : null, 0);
-            dup2(tty, 1);
+            dup2(row.piped ? out[1] : tty, 1);
             dup2(err[1], 2);
             for (int fd = 3; fd < 64; fd++) close(fd);
             if (row.descriptors) {
@@ -303,12 +282,14 @@ TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
             _exit(127);
         }
         close(err[1]);
+        close(out[1]);
         int status = 0;
         waitpid(pid, &status, 0);
         char buf[512] = {};
         ssize_t n = read(err[0], buf, sizeof buf - 1);
         EXPECT_GT(n, 0);
         std::string said = buf;
+        EXPECT_EQ(read(out[0], buf, sizeof buf), 0) << "nothing on standard output";
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
         if (row.descriptors) {
             // EMFILE, in the program's own words.
@@ -317,6 +298,7 @@ TEST(TerminalEndToEnd, AStartUpRefusalNamesItsCause) {
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
         close(err[0]);
+        close(out[0]);
         close(master);
     }
 }
