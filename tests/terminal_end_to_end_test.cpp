@@ -324,7 +324,7 @@ TEST(TerminalEndToEnd, NoColorDrawsWithoutColours) {
         }
     }
     run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 std::string trimmed(std::string s) {
@@ -362,7 +362,7 @@ void expectAccentedFind(const char* target, const std::string& suffix) {
     run.settle();
     EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos);
     run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 TEST(TerminalEndToEnd, FindsAnAccentedWordTypedAsUtf8) { expectAccentedFind("linux-x86_64", ""); }
@@ -532,7 +532,7 @@ TEST(TerminalEndToEnd, ResizeRelaysThePage) {
     expectStatus(closed, false, 44, "after help");
 
     run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(run.modesAsBefore());
 }
 
@@ -844,7 +844,7 @@ void largeDocumentRun(const LargeDocument& d, const std::string& fileName) {
     EXPECT_TRUE(printed == want);
 
     run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(run.modesAsBefore());
 }
 
@@ -964,7 +964,7 @@ TEST(TerminalEndToEnd, TitleAndWheelModeAreGivenBackOnEveryWayOut) {
         run.type(answer);
         run.settle();
         run.type("\x1b");
-        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        EXPECT_EQ(run.exitCode(), 0);
         for (const char* never : {"\x1b]", "\x1b[22;", "\x1b[23;"})
             EXPECT_EQ(run.output.find(never), std::string::npos) << testing::PrintToString(std::string(never));
         EXPECT_FALSE(privateMode(run.output, 1007, 'h'));
@@ -995,7 +995,7 @@ TEST(TerminalEndToEnd, ResizeTo40By10AndBackRepaintsTheWholeScreen) {
     TermModel after = run.shown(25, clear); // the repaint alone
     for (int row = 0; row < 25; row++) EXPECT_EQ(rowUtf8(after, row), rowUtf8(before, row)) << "row " << row + 1;
     run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 // The faults a reader can meet while printing, on the real program: a
@@ -1010,7 +1010,7 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         // The bell is written after the frame that shows the message.
         EXPECT_TRUE(run.readUntil("\a"));
         run.type("\x1b");
-        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        EXPECT_EQ(run.exitCode(), 0);
         EXPECT_TRUE(run.modesAsBefore());
     }
     {
@@ -1033,7 +1033,7 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         EXPECT_TRUE(run.readUntil("PRINTER NOT READY", mark));
         EXPECT_TRUE(run.readUntil("\a", mark));
         run.type("\x1b");
-        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        EXPECT_EQ(run.exitCode(), 0);
         unlink(fifo.c_str());
         rmdir(dir);
     }
@@ -1051,7 +1051,7 @@ TEST(TerminalEndToEnd, MissingPrinterAndFullDisk) {
         ASSERT_TRUE(run.readUntil("Out of disk space"));
         EXPECT_TRUE(run.readUntil("\a", mark));
         run.type("\x1b");
-        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+        EXPECT_EQ(run.exitCode(), 0);
         EXPECT_TRUE(run.modesAsBefore());
     }
 }
@@ -1085,7 +1085,7 @@ TEST(TerminalEndToEnd, EscCancelsAJobToABusyPrinter) {
     EXPECT_GT(printed.size(), 0u);
     EXPECT_LT(printed.size(), 9000u); // far less than the whole document
     run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_EQ(run.exitCode(), 0);
     close(reader);
     unlink(fifo.c_str());
     rmdir(dir);
@@ -1353,7 +1353,7 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
         TermModel m = longer.shown();
         EXPECT_EQ(rowUtf8(m, 23).substr(0, 10), "line 7200 ");
         longer.type("\x1b");
-        EXPECT_EQ(WEXITSTATUS(longer.finish()), 0);
+        EXPECT_EQ(longer.exitCode(), 0);
     }
 
     // A source name longer than a memory file's (249 bytes): the memory
@@ -1366,7 +1366,7 @@ TEST(RavelinView, ShowsTheSourceAsItsProgramWouldAndWritesNothing) {
         ProgramRun named(80, 25, nullptr, nullptr, (dir + "/view").c_str());
         ASSERT_TRUE(named.readUntil("shown")) << named.output;
         named.type("\x1b");
-        EXPECT_EQ(WEXITSTATUS(named.finish()), 0);
+        EXPECT_EQ(named.exitCode(), 0);
     }
 
     // Refused before anything is drawn: a source with a fault, and an output
