@@ -1,5 +1,6 @@
 #include "tests/ravelin_test_support.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +43,26 @@ CommandRun runRavelin(const std::string& arguments, const std::string& prefix) {
     r.err = readFile(dir + "/err");
     std::system(("rm -rf " + dir).c_str());
     return r;
+}
+
+std::string readableText(const std::string& source) {
+    std::string out;
+    for (size_t i = 0; i < source.size(); i++) {
+        if (source[i] == '{') {
+            if (source.compare(i, 2, "{{") == 0) {
+                out += '{';
+                i++;
+                continue;
+            }
+            size_t close = source.find('}', i);
+            bool link = source.compare(i, close - i + 1, "{link}") == 0;
+            i = close;
+            while (link && i + 1 < source.size() && std::isdigit(uint8_t(source[i + 1]))) i++;
+            continue;
+        }
+        out += source[i] == '\t' ? std::string(8, ' ') : std::string(1, source[i]);
+    }
+    return out;
 }
 
 int runOnPty(const std::string& dir, const std::string& command, const std::string& title, std::string& output) {

@@ -16,6 +16,10 @@ CommandRun runRavelin(const std::string& arguments, const std::string& prefix = 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// A readable source's text as a reader gets it, made here apart from
+// ravelin's own reader: the tokens gone (a {link}'s digits with them), "{{"
+// a "{", each Tab 8 blanks.
+std::string readableText(const std::string& source);
 // Runs `command` through sh in `dir` on a pseudo-terminal of 80 x 25; a
 // program that shows its screen (`title` and its key bar on it) gets Esc.
 // Its exit code, or -1 when it did not end within ten seconds.

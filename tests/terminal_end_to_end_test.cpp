@@ -375,23 +375,7 @@ struct Document {
 };
 
 std::string asShown(const std::string& line) {
-    std::string out;
-    for (size_t i = 0; i < line.size(); i++) {
-        if (line[i] == '{') {
-            if (line.compare(i, 2, "{{") == 0) {
-                out += '{';
-                i++;
-                continue;
-            }
-            size_t close = line.find('}', i);
-            bool link = line.compare(i, close - i + 1, "{link}") == 0;
-            i = close;
-            // A link marker's line number is not shown.
-            while (link && i + 1 < line.size() && std::isdigit(uint8_t(line[i + 1]))) i++;
-            continue;
-        }
-        out += line[i] == '\t' ? std::string(8, ' ') : std::string(1, line[i]);
-    }
+    std::string out = readableText(line);
     // Cut at 80 columns: count the UTF-8 lead bytes.
     size_t columns = 0, at = 0;
     for (; at < out.size() && columns <= 80; at++)

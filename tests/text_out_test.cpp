@@ -167,26 +167,8 @@ Piped runPiped(const std::string& program, const char* argument = nullptr, const
 }
 
 // A readable source's text as a reader should get it: the header flag gone,
-// the tokens gone (a link's digits with it), "{{" a "{", each Tab 8 blanks.
-std::string sourceText(const std::string& source) {
-    std::string out;
-    for (size_t i = 1; i < source.size(); i++) {
-        if (source[i] == '{') {
-            if (source.compare(i, 2, "{{") == 0) {
-                out += '{';
-                i++;
-                continue;
-            }
-            size_t close = source.find('}', i);
-            bool link = source.compare(i, close - i + 1, "{link}") == 0;
-            i = close;
-            while (link && i + 1 < source.size() && std::isdigit(uint8_t(source[i + 1]))) i++;
-            continue;
-        }
-        out += source[i] == '\t' ? std::string(8, ' ') : std::string(1, source[i]);
-    }
-    return out;
-}
+// the rest as readableText gives it.
+std::string sourceText(const std::string& source) { return readableText(source.substr(1)); }
 
 const char* const kNine[] = {"banklist", "instruct", "instant", "philosophy", "reportreq",
                              "helpkeys", "intro",    "tactics", "agencies"};
