@@ -13,15 +13,7 @@
 namespace {
 
 // What a shell command writes to its standard output, then "exit N".
-std::string shellRun(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + "; echo \"exit $?\"").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string shellRun(const std::string& command) { return commandOutput(command + "; echo \"exit $?\""); }
 
 // The variable older programs drew their first screen for, with a pipe for
 // output: a program answers as it does without it (its text, or the

@@ -24,15 +24,7 @@ std::string runningImagePath() {
 }
 
 // What a shell command writes to its standard output and standard error.
-std::string shellOutput(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string shellOutput(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
 // The lookup with no /proc: the start path serves when it is this very
 // image, and a file there that differs from it by one byte of its code, a

@@ -20,14 +20,7 @@
 namespace {
 
 // The names in a directory, as `ls -A` gives them.
-std::string listing(const std::string& dir) {
-    std::string out;
-    FILE* p = popen(("ls -A " + dir).c_str(), "r");
-    char buf[256];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    if (p) pclose(p);
-    return out;
-}
+std::string listing(const std::string& dir) { return commandOutput("ls -A " + dir); }
 
 const char kSource[] = "p\tTitle\nbody\n";
 

@@ -27,17 +27,6 @@ std::string numberedSource(unsigned lines) {
     return s;
 }
 
-// What a shell command writes to its standard output.
-std::string shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 // The record slot of a program.
 DocumentImage slotOf(const std::string& program) {
     std::string why;
@@ -173,7 +162,7 @@ TEST(RavelinLarge, TheProgramWritesTheWholeTextToAFileOrPipe) {
     writeFile(dir + "/doc.txt", source);
     ASSERT_EQ(runRavelin("build " + dir + "/doc.txt -o " + dir + "/prog").exitCode, 0);
     ASSERT_TRUE(isLargeStub(slotOf(readFile(dir + "/prog"))));
-    EXPECT_TRUE(shell(dir + "/prog </dev/null | cat") == want);
+    EXPECT_TRUE(commandOutput(dir + "/prog </dev/null | cat") == want);
     std::filesystem::remove_all(dir);
 }
 
@@ -201,7 +190,7 @@ TEST(RavelinLarge, ACutOrDamagedLargeRecordIsRefusedByInfoAndByTheProgram) {
         EXPECT_EQ(info.exitCode, 1);
         EXPECT_NE((info.out + info.err).find(c.info), std::string::npos) << info.out << info.err;
         // The program refuses at once, whatever its output is.
-        const std::string said = shell("chmod +x " + dir + "/bad && " + dir + "/bad </dev/null 2>&1; echo exit $?");
+        const std::string said = commandOutput("chmod +x " + dir + "/bad && " + dir + "/bad </dev/null 2>&1; echo exit $?");
         EXPECT_NE(said.find(": the document this program carries is damaged: " + std::string(c.refusal) + "\nexit 1\n"),
                   std::string::npos)
             << said;

@@ -121,11 +121,7 @@ struct Templates {
 std::string sha256sumOf(const std::string& bytes) {
     std::string dir = scratchDirectory();
     writeFile(dir + "/in", bytes);
-    std::string out;
-    FILE* p = popen(("sha256sum " + dir + "/in 2>/dev/null").c_str(), "r");
-    char buf[128] = {};
-    if (p && fgets(buf, sizeof buf, p)) out.assign(buf, strnlen(buf, 64));
-    if (p) pclose(p);
+    std::string out = commandOutput("sha256sum " + dir + "/in 2>/dev/null").substr(0, 64);
     std::system(("rm -rf " + dir).c_str());
     return out.size() == 64 ? out : "";
 }

@@ -45,6 +45,16 @@ CommandRun runRavelin(const std::string& arguments, const std::string& prefix) {
     return r;
 }
 
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
 std::string readableText(const std::string& source) {
     std::string out;
     for (size_t i = 0; i < source.size(); i++) {

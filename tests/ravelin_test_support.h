@@ -16,6 +16,8 @@ CommandRun runRavelin(const std::string& arguments, const std::string& prefix = 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// What a shell command writes to its standard output.
+std::string commandOutput(const std::string& command);
 // A readable source's text as a reader gets it, made here apart from
 // ravelin's own reader: the tokens gone (a {link}'s digits with them), "{{"
 // a "{", each Tab 8 blanks.

@@ -55,16 +55,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 } // namespace
 
 // The fixture holds every construct the Markdown layout knows: its text out
