@@ -18,6 +18,8 @@
 
 namespace {
 
+using keys::typed;
+
 // Links in running text, to anchors far below line 99.
 std::string fixtureSource() {
     std::map<int, std::string> lines = {
@@ -41,12 +43,6 @@ struct Viewed {
     int top = 0;
     bool highlighted = false; // a cell of the text rows in the selection's highlight
 };
-
-std::vector<uint16_t> typed(const std::string& s) {
-    std::vector<uint16_t> k;
-    for (char c : s) k.push_back(keys::ascii(c));
-    return k;
-}
 
 } // namespace
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+using keys::typed;
+
 constexpr uint8_t kSelected = 0x70;
 constexpr uint16_t ShiftTab = 0x0F00, AltLeft = 0x9B00, AltRight = 0x9D00;
 
@@ -64,17 +66,6 @@ void run(Viewed& r, const std::string& text, const std::vector<uint16_t>& keys) 
     r.top = int(viewerState.lineNo) - 23 + 1;
     r.selected = selectedText(r.m);
     r.bells = r.m.bells();
-}
-
-std::vector<uint16_t> typed(const std::string& s) {
-    std::vector<uint16_t> k;
-    for (char c : s) k.push_back(keys::ascii(c));
-    return k;
-}
-
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 std::vector<uint16_t> times(int n, uint16_t key) { return std::vector<uint16_t>(size_t(n), key); }

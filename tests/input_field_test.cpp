@@ -12,6 +12,8 @@
 
 namespace {
 
+using keys::typed;
+
 constexpr int kColumn = 15;
 constexpr int kRow = 25;
 constexpr uint8_t kTextAttr = 0x1A;
@@ -61,17 +63,6 @@ Outcome edit(const std::string& start, uint8_t width, bool insert, const std::ve
     return o;
 }
 
-std::vector<uint16_t> chars(const std::string& s) {
-    std::vector<uint16_t> v;
-    for (char c : s) v.push_back(keys::ascii(c));
-    return v;
-}
-
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The bottom row as the field leaves it: dots around `shown`, padded to the width.
 std::string rowWith(const std::string& shown, int width) {
     std::string field = shown + std::string(size_t(width) - shown.size(), ' ');
@@ -114,17 +105,17 @@ TEST(InputField, KeyTable) {
         int column;        // the cursor's column afterwards
         std::string shown; // what the field's cells show afterwards
     } cases[] = {
-        {"first printable key replaces the start text", "OUTFILE", 28, true, chars("X") + std::vector{Enter}, "X", 1, 16, "X"},
-        {"End first keeps it", "OUTFILE", 28, true, std::vector{End} + chars("X") + std::vector{Enter}, "OUTFILEX", 1, 23, "OUTFILEX"},
-        {"Right first keeps it", "OUTFILE", 28, true, std::vector{Right} + chars("X") + std::vector{Enter}, "OUTFILEX", 1, 23, "OUTFILEX"},
+        {"first printable key replaces the start text", "OUTFILE", 28, true, typed("X") + std::vector{Enter}, "X", 1, 16, "X"},
+        {"End first keeps it", "OUTFILE", 28, true, std::vector{End} + typed("X") + std::vector{Enter}, "OUTFILEX", 1, 23, "OUTFILEX"},
+        {"Right first keeps it", "OUTFILE", 28, true, std::vector{Right} + typed("X") + std::vector{Enter}, "OUTFILEX", 1, 23, "OUTFILEX"},
         {"Enter first", "OUTFILE", 28, true, {Enter}, "OUTFILE", 1, 22, "OUTFILE"},
-        {"full field, first key, insert", "ABCDE", 5, true, chars("x") + std::vector{Enter}, "x", 1, 16, "x"},
-        {"full field, first key, overwrite", "ABCDE", 5, false, chars("x") + std::vector{Enter}, "x", 1, 16, "x"},
-        {"full field, End, insert drops keys", "ABCDE", 5, true, std::vector{End} + chars("xy") + std::vector{Enter}, "ABCDE", 1, 19, "ABCDE"},
-        {"full field, End, overwrite keeps replacing the last", "ABCDE", 5, false, std::vector{End} + chars("xy") + std::vector{Enter}, "ABCDy", 1, 19, "ABCDy"},
-        {"insert inside the text moves the rest right", "ABC", 5, true, std::vector{Home, Right} + chars("xy") + std::vector{Enter}, "AxyBC", 1, 18, "AxyBC"},
-        {"insert into a full text is dropped even at the start", "ABCD", 5, true, std::vector{Home} + chars("xyz") + std::vector{Enter}, "xABCD", 1, 16, "xABCD"},
-        {"overwrite inside, then appends after the end", "AB", 5, false, std::vector{Left, Left} + chars("xyz") + std::vector{Enter}, "xyz", 1, 18, "xyz"},
+        {"full field, first key, insert", "ABCDE", 5, true, typed("x") + std::vector{Enter}, "x", 1, 16, "x"},
+        {"full field, first key, overwrite", "ABCDE", 5, false, typed("x") + std::vector{Enter}, "x", 1, 16, "x"},
+        {"full field, End, insert drops keys", "ABCDE", 5, true, std::vector{End} + typed("xy") + std::vector{Enter}, "ABCDE", 1, 19, "ABCDE"},
+        {"full field, End, overwrite keeps replacing the last", "ABCDE", 5, false, std::vector{End} + typed("xy") + std::vector{Enter}, "ABCDy", 1, 19, "ABCDy"},
+        {"insert inside the text moves the rest right", "ABC", 5, true, std::vector{Home, Right} + typed("xy") + std::vector{Enter}, "AxyBC", 1, 18, "AxyBC"},
+        {"insert into a full text is dropped even at the start", "ABCD", 5, true, std::vector{Home} + typed("xyz") + std::vector{Enter}, "xABCD", 1, 16, "xABCD"},
+        {"overwrite inside, then appends after the end", "AB", 5, false, std::vector{Left, Left} + typed("xyz") + std::vector{Enter}, "xyz", 1, 18, "xyz"},
         {"Backspace at the first cell", "AB", 5, true, {Home, Backspace, Enter}, "AB", 1, 15, "AB"},
         {"Backspace removes the character before the cursor", "ABC", 5, true, {Left, Backspace, Enter}, "AC", 1, 16, "AC"},
         {"Del after the text", "AB", 5, true, {Del, Enter}, "AB", 1, 17, "AB"},
@@ -133,16 +124,16 @@ TEST(InputField, KeyTable) {
         {"Right stops on the last character of a full field", "ABCDE", 5, true, {Home, Right, Right, Right, Right, Right, Right, Enter}, "ABCDE", 1, 19, "ABCDE"},
         {"Left stops on the first cell", "AB", 5, true, {Left, Left, Left, Left, Enter}, "AB", 1, 15, "AB"},
         {"End of a text shorter than the field", "AB", 5, true, {Home, End, Enter}, "AB", 1, 17, "AB"},
-        {"Esc gives back the start text; the cells keep the edit", "AB", 5, true, std::vector{End} + chars("x") + std::vector{Esc}, "AB", 0, 18, "ABx"},
+        {"Esc gives back the start text; the cells keep the edit", "AB", 5, true, std::vector{End} + typed("x") + std::vector{Esc}, "AB", 0, 18, "ABx"},
         {"Esc as the first key", "AB", 5, true, {Esc}, "AB", 0, 17, "AB"},
-        {"~ as the first key is not typed but ends the first-key rule", "AB", 5, true, chars("~x") + std::vector{Enter}, "ABx", 1, 18, "ABx"},
-        {"Tab as the first key", "AB", 5, true, std::vector{TabKey} + chars("x") + std::vector{Enter}, "ABx", 1, 18, "ABx"},
-        {"a character from 0x80 up", "AB", 5, true, chars("\x80\xE9") + std::vector{Enter}, "AB", 1, 17, "AB"},
-        {"an extended key with a printable scan code", "AB", 5, true, std::vector{kAltF} + chars("x") + std::vector{Enter}, "ABx", 1, 18, "ABx"},
-        {"extended code 13 confirms the edit", "AB", 5, true, std::vector{End} + chars("x") + std::vector{kExtended13}, "ABx", 1, 18, "ABx"},
-        {"extended code 27 cancels without the start text", "AB", 5, true, std::vector{End} + chars("x") + std::vector{kExtended27}, "ABx", 0, 18, "ABx"},
-        {"Ins toggles to overwrite within the edit", "ABC", 5, true, std::vector{Home, Ins} + chars("xy") + std::vector{Enter}, "xyC", 1, 17, "xyC"},
-        {"blank and } are typed", "", 5, true, chars(" }") + std::vector{Enter}, " }", 1, 17, " }"},
+        {"~ as the first key is not typed but ends the first-key rule", "AB", 5, true, typed("~x") + std::vector{Enter}, "ABx", 1, 18, "ABx"},
+        {"Tab as the first key", "AB", 5, true, std::vector{TabKey} + typed("x") + std::vector{Enter}, "ABx", 1, 18, "ABx"},
+        {"a character from 0x80 up", "AB", 5, true, typed("\x80\xE9") + std::vector{Enter}, "AB", 1, 17, "AB"},
+        {"an extended key with a printable scan code", "AB", 5, true, std::vector{kAltF} + typed("x") + std::vector{Enter}, "ABx", 1, 18, "ABx"},
+        {"extended code 13 confirms the edit", "AB", 5, true, std::vector{End} + typed("x") + std::vector{kExtended13}, "ABx", 1, 18, "ABx"},
+        {"extended code 27 cancels without the start text", "AB", 5, true, std::vector{End} + typed("x") + std::vector{kExtended27}, "ABx", 0, 18, "ABx"},
+        {"Ins toggles to overwrite within the edit", "ABC", 5, true, std::vector{Home, Ins} + typed("xy") + std::vector{Enter}, "xyC", 1, 17, "xyC"},
+        {"blank and } are typed", "", 5, true, typed(" }") + std::vector{Enter}, " }", 1, 17, " }"},
     };
     for (const Case& c : cases) {
         Outcome o = edit(c.start, c.width, c.insert, c.keys);
@@ -167,10 +158,10 @@ TEST(InputField, LettersFieldTakesTheCodesFrom0x80Up) {
         std::vector<uint16_t> keys;
         std::string text;
     } cases[] = {
-        {"m\x81ller typed after End", "Herr ", std::vector{End} + chars("m\x81ller") + std::vector{Enter}, "Herr m\x81ller"},
-        {"a first key from 0x80 up replaces the start text", "abc", chars("\x90t\x82") + std::vector{Enter}, "\x90t\x82"},
-        {"the top code and the lowest", "", chars("\xFF\x80") + std::vector{Enter}, "\xFF\x80"},
-        {"~ and DEL still not", "ab", chars("~\x7F") + std::vector{Enter}, "ab"},
+        {"m\x81ller typed after End", "Herr ", std::vector{End} + typed("m\x81ller") + std::vector{Enter}, "Herr m\x81ller"},
+        {"a first key from 0x80 up replaces the start text", "abc", typed("\x90t\x82") + std::vector{Enter}, "\x90t\x82"},
+        {"the top code and the lowest", "", typed("\xFF\x80") + std::vector{Enter}, "\xFF\x80"},
+        {"~ and DEL still not", "ab", typed("~\x7F") + std::vector{Enter}, "ab"},
     };
     for (const Case& c : cases) {
         Outcome o = edit(c.start, 28, true, c.keys, FieldChars::Letters);

@@ -25,6 +25,17 @@ uint16_t keys::ascii(char ch) {
     return uint16_t(0x1000 | uint8_t(ch));
 }
 
+std::vector<uint16_t> keys::typed(const std::string& text) {
+    std::vector<uint16_t> k;
+    for (char c : text) k.push_back(ascii(c));
+    return k;
+}
+
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TestMachine& TestMachine::type(uint16_t word) {
     groups_.push_back({Key{word, false}});
     return *this;

@@ -25,7 +25,10 @@ struct Key {
 namespace keys {
 constexpr uint16_t CtrlBreak = 0xFFFF; // in typeAhead: Ctrl-Break at that point
 uint16_t ascii(char ch); // the key word a plain character key gives
+std::vector<uint16_t> typed(const std::string& text); // each character's key word
 } // namespace keys
+// One sequence of key words, then another.
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b);
 
 struct Cell {
     uint8_t ch, attr;
