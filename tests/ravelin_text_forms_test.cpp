@@ -191,9 +191,9 @@ TEST(MarkdownForm, Cases) {
     titled.print = '#';
     EXPECT_EQ(read("# One\n", "notes.md", titled).text.substr(0, 6), "#Given");
     EXPECT_EQ(read("text\n", "a/notes.md").text.substr(0, 9), "fnotes.md");
-    // A link to a heading that follows a digit is the record's marker, its
-    // line, and a style code before the digit shown.
-    EXPECT_NE(read("# T\n\n[2 ways](#t)\n", "d.md").text.find("\x0f" "1\x05" "2 ways"), std::string::npos);
+    // A link to a heading is the record's marker, its line, and its words
+    // between UnderlineOn and UnderlineOff, a digit first among them too.
+    EXPECT_NE(read("# T\n\n[2 ways](#t)\n", "d.md").text.find("\x0f" "1\x03" "2 ways\x04"), std::string::npos);
 }
 
 TEST(MarkdownForm, HeadingsAreNamedAsGitHubNamesThem) {
