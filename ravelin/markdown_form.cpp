@@ -589,7 +589,7 @@ private:
             std::string slug = headingSlug(blocks_[k].slugText);
             int n = uses[slug]++;
             std::string name = n ? slug + "-" + decimal(n) : slug;
-            headingOf_.emplace(name, headingCount_);
+            if (!name.empty()) headingOf_.emplace(name, headingCount_); // "#" alone is the document's top
             headingIndex_[k] = headingCount_++;
             web.push_back(name);
             lines.push_back(blocks_[k].line);
