@@ -679,12 +679,18 @@ private:
                 // to its last cell that is no blank, carry it in the
                 // record's own style for them, and take no other.
                 size_t last = i;
-                for (size_t k = i + 1; k < cells.size() && cells[k].link == c.link; k++)
+                bool brace = false;
+                for (size_t k = i; k < cells.size() && cells[k].link == c.link; k++) {
                     if (cells[k].code != ' ') last = k;
+                    brace = brace || cells[k].code == '{';
+                }
                 setStyle(style, 0);
                 body += headingLink(size_t(target));
+                // Words that hold a "{" could read as a token's end: the
+                // marker alone before them, the rest of the line its words.
+                if (brace && isDigit(c.code)) body += "{/b}"; // not the number's
                 for (; i <= last; i++) appendReadable(body, cells[i].code);
-                body += "{/link}";
+                if (!brace) body += "{/link}";
                 i--;
                 continue;
             }

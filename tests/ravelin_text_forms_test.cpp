@@ -138,6 +138,8 @@ TEST(MarkdownForm, Cases) {
         {"a link to no heading: its words, with a warning", "[gone](#nowhere) here\n", "gone here\n",
          "1:1: warning: 1 link to no heading of this text, shown as its words"},
         {"a heading link before a digit keeps its number apart", "# T\n\n[2 ways](#t)\n", "", ""},
+        {"link words that hold a brace: the marker before them", "# T\n\n[the {link} and {/link} words](#t) x\n",
+         "", ""},
         {"a hard break and a soft one", "one  \ntwo\nthree\n", "one\ntwo three\n", ""},
         {"an image in a link", "[![badge](b.svg)](https://x.org/)\n", "[image: badge] <https://x.org/>\n", ""},
         {"entities", "&copy; &#65; &#x42; &lt;\n", "(c) A B <\n", "written as \"(c)\""},
