@@ -36,12 +36,12 @@ bool isAnchorNameChar(char c) {
 
 bool isAnchorName(const std::string& name) {
     if (name.empty() || name.size() > kLongestAnchorName) return false;
-    bool digitsAlone = true;
-    for (char c : name) {
+    auto digitsFrom = [&](size_t from) {
+        return from < name.size() && name.find_first_not_of("0123456789", from) == std::string::npos;
+    };
+    for (char c : name)
         if (!isAnchorNameChar(c)) return false;
-        digitsAlone = digitsAlone && c >= '0' && c <= '9';
-    }
-    return !digitsAlone;
+    return !digitsFrom(0) && !(name.compare(0, 5, "line-") == 0 && digitsFrom(5));
 }
 
 std::string contentsListOf(const std::string& text, const std::vector<NamedLine>& anchors) {

@@ -21,8 +21,9 @@
 
 // An anchor's name, as the record keeps it and the readable form writes it:
 // 1 to kLongestAnchorName of the ASCII letters, digits, "-", "_" and ".",
-// not digits alone (so that {link 12} never reads as line 12). A name may
-// begin with a digit, as the web names a heading "1. Introduction".
+// not digits alone (so that {link 12} never reads as line 12) nor line-N
+// (the page's address for line N). A name may begin with a digit, as the
+// web names a heading "1. Introduction".
 constexpr size_t kLongestAnchorName = 55; // {anchor NAME} in the readable form's 64 columns a token
 bool isAnchorName(const std::string& name);
 bool isAnchorNameChar(char c);

@@ -562,7 +562,7 @@ public:
                 file_, renamedLine_, 1, true,
                 decimal(renamed_) + (renamed_ == 1 ? " heading is" : " headings are") +
                     " named otherwise than on the web, for a name here is ASCII letters, digits, - _ and . (at "
-                    "most " + decimal((long long)kLongestAnchorName) + ", not digits alone): the first, \"" +
+                    "most " + decimal((long long)kLongestAnchorName) + ", not digits alone nor line-N): the first, \"" +
                     renamedFrom_ + "\", is \"" + renamedTo_ + "\"; this text's links reach it, and the page's "
                     "address names it #" + renamedTo_});
     }

@@ -311,7 +311,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
             } else if (keyword == "link" && !argument.empty()) {
                 if (!isName(argument)) {
                     refuse("{link " + argument + "}: an anchor's name is letters, digits, - _ or ., not digits alone"
-                           " (at most 55); a link to line N is {link}N");
+                           " nor line-N (at most 55); a link to line N is {link}N");
                 } else if (linkWords != std::string::npos) {
                     refuse("a link among another link's words: end those with {/link} first");
                 } else {
@@ -331,7 +331,7 @@ DocumentText readReadableSource(const std::string& source, const std::string& fi
                 bool twice = isName(argument) && !anchorNames.insert(argument).second;
                 if (!isName(argument))
                     refuse("{anchor " + argument + "}: an anchor's name is letters, digits, - _ or ., not digits alone"
-                           " (at most 55)");
+                           " nor line-N (at most 55)");
                 else if (twice)
                     refuse("a second anchor named " + argument + ": each name marks one line");
                 else

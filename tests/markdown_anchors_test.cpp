@@ -69,12 +69,13 @@ TEST(MarkdownAnchors, HeadingsAreNamedAsTheWebNamesThemWhereTheRecordCan) {
         {"markup gone, its words kept", "# *Fast* `grep` [here](#fast-grep-here)\n", "fast-grep-here", ""},
         {"accents: the letter without it", "# \xC3\x89mile's caf\xC3\xA9\n", "emiles-cafe",
          "1 heading is named otherwise than on the web, for a name here is ASCII letters, digits, - _ and . (at most "
-         "55, not digits alone): the first, \"\xC3\xA9miles-caf\xC3\xA9\", is \"emiles-cafe\""},
+         "55, not digits alone nor line-N): the first, \"\xC3\xA9miles-caf\xC3\xA9\", is \"emiles-cafe\""},
         {"too long: cut to 55", "# " + longHeading + "\n", "a-heading-whose-name-on-the-web-is-longer-than-any-name",
          "the first, \"a-heading-whose-name-on-the-web-is-longer-than-any-name-the-record-keeps\""},
         {"no letter the record has", "# \xD0\x92\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5\n## !!\n",
          "section section-1", "2 headings are named otherwise"},
         {"digits alone", "# 2024\n", "section-2024", "the first, \"2024\", is \"section-2024\""},
+        {"the page's name of a line", "# Line 5\n## Line 5a\n", "section-line-5 line-5a", "the first, \"line-5\""},
         // The web's own names are kept first; a fitted name gives way to them.
         {"a fitted name that another heading has", "# Caf\xC3\xA9\n# Cafe\n", "cafe-1 cafe",
          "the first, \"caf\xC3\xA9\", is \"cafe-1\""},
