@@ -1,6 +1,7 @@
 #include "ravelin/markdown_form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -33,6 +34,7 @@ struct Cell {
     bool linkStart = false; // the first cell of a link's words that is no blank
     bool menuMark = false;  // a menu line's link marker stands before this cell
     int link = -1;          // the link this cell belongs to
+    int anchors = -1;       // the group of HTML anchors (<a id>, <a name>) on this cell's line
 };
 using Cells = std::vector<Cell>;
 
@@ -59,6 +61,36 @@ struct Link {
     std::string href;
     int line, column;
 };
+
+// The names of the anchors an author wrote in HTML: <a id="NAME"> and
+// <a name="NAME">, any case, quoted either way or not at all.
+std::vector<std::string> htmlAnchorNames(const std::string& html) {
+    std::vector<std::string> names;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (at + 2 >= html.size() || lower(html[at + 1]) != 'a' || !std::isspace(uint8_t(html[at + 2]))) continue;
+        const size_t end = html.find('>', at);
+        const std::string tag = html.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        for (size_t k = 2; k < tag.size(); k++) {
+            if (!std::isspace(uint8_t(tag[k - 1]))) continue;
+            const size_t key = tag.compare(k, 2, "id") == 0 || tag.compare(k, 2, "ID") == 0 ? 2
+                               : tag.compare(k, 4, "name") == 0 || tag.compare(k, 4, "NAME") == 0 ? 4 : 0;
+            size_t v = k + key;
+            while (key && v < tag.size() && tag[v] == ' ') v++;
+            if (!key || v >= tag.size() || tag[v] != '=') continue;
+            v++;
+            while (v < tag.size() && tag[v] == ' ') v++;
+            const char quote = v < tag.size() && (tag[v] == '"' || tag[v] == '\'') ? tag[v] : 0;
+            if (quote) v++;
+            size_t stop = v;
+            while (stop < tag.size() && (quote ? tag[stop] != quote : !std::isspace(uint8_t(tag[stop])) && tag[stop] != '/'))
+                stop++;
+            if (stop > v) names.push_back(tag.substr(v, stop - v));
+            break; // one anchor a tag
+        }
+    }
+    return names;
+}
 
 bool isContainer(Kind k) {
     return k == Kind::Document || k == Kind::Quote || k == Kind::Item || k == Kind::Bullets || k == Kind::Numbers ||
@@ -118,11 +150,19 @@ public:
             return static_cast<Reader*>(self)->text(t, s, n);
         };
         open_ = {0};
-        return md_parse(src_.data(), MD_SIZE(src_.size()), &parser, this) == 0;
+        if (md_parse(src_.data(), MD_SIZE(src_.size()), &parser, this) != 0) return false;
+        // Anchors after the last text mark no line: they are not kept.
+        if (pending_ >= 0) {
+            htmlAnchors_.resize(htmlAnchors_.size() - anchorGroups_.back().size());
+            anchorGroups_.pop_back();
+        }
+        return true;
     }
 
     std::vector<Block> blocks_;
     std::vector<Link> links_;
+    std::vector<std::string> htmlAnchors_;          // in document order
+    std::vector<std::vector<size_t>> anchorGroups_; // those on one spot, by index
     StandIns standIns_;
     long html_ = 0;
     SourcePlace firstHtml_;
@@ -303,6 +343,15 @@ private:
     int text(MD_TEXTTYPE type, const MD_CHAR* s, MD_SIZE n) {
         place(s);
         if (inHtml_ || type == MD_TEXT_HTML) {
+            // Its anchors stand on the line of the next text that is shown.
+            for (std::string& name : htmlAnchorNames(std::string(s, n))) {
+                if (pending_ < 0) {
+                    pending_ = int(anchorGroups_.size());
+                    anchorGroups_.emplace_back();
+                }
+                anchorGroups_[size_t(pending_)].push_back(htmlAnchors_.size());
+                htmlAnchors_.push_back(std::move(name));
+            }
             if (type == MD_TEXT_HTML && !inHtml_) countHtml(s);
             else if (html_ == 1 && firstHtml_.line == 0) firstHtml_ = SourcePlace{line_, column_};
             return 0;
@@ -361,7 +410,13 @@ private:
     }
     // Bytes of CP437 as they are.
     void put(Block& b, const std::string& bytes) {
-        for (char c : bytes) b.text.push_back(styled(uint8_t(c)));
+        for (char c : bytes) {
+            b.text.push_back(styled(uint8_t(c)));
+            if (pending_ >= 0 && c != ' ') {
+                b.text.back().anchors = pending_;
+                pending_ = -1;
+            }
+        }
     }
     // UTF-8 text, each character as its CP437 form.
     void putUtf8(Block& b, const std::string& text) {
@@ -429,6 +484,7 @@ private:
     std::vector<Span> spans_;
     int line_ = 1, column_ = 1;
     int bold_ = 0, italic_ = 0, struck_ = 0, image_ = 0, inHtml_ = 0;
+    int pending_ = -1; // the group of HTML anchors that waits for a text
     bool inHead_ = false;
 };
 
@@ -539,7 +595,8 @@ Cells cellsOf(const std::string& codes, uint8_t style = 0) {
 class Layout {
 public:
     Layout(const Reader& r, const std::string& file, bool strict, Diagnostics& out)
-        : blocks_(r.blocks_), links_(r.links_), file_(file), strict_(strict), out_(out) {
+        : blocks_(r.blocks_), links_(r.links_), htmlAnchors_(r.htmlAnchors_), anchorGroups_(r.anchorGroups_),
+          file_(file), strict_(strict), out_(out) {
         nameHeadings();
     }
 
@@ -560,7 +617,7 @@ public:
         if (renamed_)
             out_.push_back(Diagnostic{
                 file_, renamedLine_, 1, true,
-                decimal(renamed_) + (renamed_ == 1 ? " heading is" : " headings are") +
+                decimal(renamed_) + (renamed_ == 1 ? " anchor is" : " anchors are") +
                     " named otherwise than on the web, for a name here is ASCII letters, digits, - _ and . (at "
                     "most " + decimal((long long)kLongestAnchorName) + ", not digits alone nor line-N): the first, \"" +
                     renamedFrom_ + "\", is \"" + renamedTo_ + "\"; this text's links reach it, and the page's "
@@ -594,10 +651,20 @@ private:
             web.push_back(name);
             lines.push_back(blocks_[k].line);
         }
+        // The anchors the author wrote in HTML follow the headings in the
+        // one table; their names come first, as the author wrote them.
+        const size_t firstHtml = headingCount_;
+        for (const std::string& name : htmlAnchors_) {
+            web.push_back(name);
+            lines.push_back(0);
+        }
+        for (size_t a = htmlAnchors_.size(); a-- > 0;) headingOf_.insert_or_assign(htmlAnchors_[a], firstHtml + a);
         std::set<std::string> taken;
         recordName_.assign(web.size(), "");
-        for (size_t h = 0; h < web.size(); h++)
+        for (size_t h = web.size() - htmlAnchors_.size(); h < web.size(); h++)
             if (isAnchorName(web[h]) && taken.insert(web[h]).second) recordName_[h] = web[h];
+        for (size_t h = 0; h < web.size(); h++)
+            if (recordName_[h].empty() && isAnchorName(web[h]) && taken.insert(web[h]).second) recordName_[h] = web[h];
         for (size_t h = 0; h < web.size(); h++) {
             if (!recordName_[h].empty()) continue;
             const std::string base = fittedName(web[h]);
@@ -660,6 +727,10 @@ private:
     void emit(const Cells& cells, const std::string& anchor = "") {
         blankIfDue();
         body += anchor;
+        const size_t firstHtml = recordName_.size() - htmlAnchors_.size();
+        for (const Cell& c : cells)
+            if (c.anchors >= 0)
+                for (size_t a : anchorGroups_[size_t(c.anchors)]) body += "{anchor " + recordName_[firstHtml + a] + "}";
         for (Frame& f : frames_) {
             for (char c : f.used ? f.rest : f.first) appendReadable(body, uint8_t(c));
             f.used = true;
@@ -980,6 +1051,8 @@ private:
 
     const std::vector<Block>& blocks_;
     const std::vector<Link>& links_;
+    const std::vector<std::string>& htmlAnchors_;
+    const std::vector<std::vector<size_t>>& anchorGroups_;
     const std::string& file_;
     bool strict_;
     Diagnostics& out_;

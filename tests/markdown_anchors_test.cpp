@@ -68,14 +68,17 @@ TEST(MarkdownAnchors, HeadingsAreNamedAsTheWebNamesThemWhereTheRecordCan) {
          "1-introduction c--you -c-cmd", ""},
         {"markup gone, its words kept", "# *Fast* `grep` [here](#fast-grep-here)\n", "fast-grep-here", ""},
         {"accents: the letter without it", "# \xC3\x89mile's caf\xC3\xA9\n", "emiles-cafe",
-         "1 heading is named otherwise than on the web, for a name here is ASCII letters, digits, - _ and . (at most "
+         "1 anchor is named otherwise than on the web, for a name here is ASCII letters, digits, - _ and . (at most "
          "55, not digits alone nor line-N): the first, \"\xC3\xA9miles-caf\xC3\xA9\", is \"emiles-cafe\""},
         {"too long: cut to 55", "# " + longHeading + "\n", "a-heading-whose-name-on-the-web-is-longer-than-any-name",
          "the first, \"a-heading-whose-name-on-the-web-is-longer-than-any-name-the-record-keeps\""},
         {"no letter the record has", "# \xD0\x92\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5\n## !!\n",
-         "section section-1", "2 headings are named otherwise"},
+         "section section-1", "2 anchors are named otherwise"},
         {"digits alone", "# 2024\n", "section-2024", "the first, \"2024\", is \"section-2024\""},
         {"the page's name of a line", "# Line 5\n## Line 5a\n", "section-line-5 line-5a", "the first, \"line-5\""},
+        // Anchors written in HTML keep their names, and come first; one after the last text marks no line.
+        {"HTML anchors", "<a name=\"Old\"></a>\n# Setup\n\nText <A ID='x-1'>here</a>, <a href=\"#Old\" name=setup>a</a>.\n\n<a id=\"end\"></a>\n",
+         "setup-1 Old x-1 setup", "8 pieces of HTML, left out"},
         // The web's own names are kept first; a fitted name gives way to them.
         {"a fitted name that another heading has", "# Caf\xC3\xA9\n# Cafe\n", "cafe-1 cafe",
          "the first, \"caf\xC3\xA9\", is \"cafe-1\""},
@@ -113,6 +116,8 @@ TEST(MarkdownAnchors, LinksCarryTheirWordsAndReachTheirHeadings) {
     std::string faults;
     DocumentText t = readMarkdown(source, faults);
     EXPECT_EQ(faults.find("error"), std::string::npos) << faults;
+    EXPECT_EQ(namesOf(t.contents), "links-and-the-headings-they-reach installation old-install 1-introduction emiles-cafe "
+                                   "installation-1 a-heading-whose-name-on-the-web-is-longer-than-any-name");
     EXPECT_EQ(faults.find("link to no heading"), std::string::npos) << faults;
     const DocumentImage record = fillRecord(t.bytes, kDefaultColours, t.contents);
 
@@ -138,6 +143,7 @@ TEST(MarkdownAnchors, LinksCarryTheirWordsAndReachTheirHeadings) {
         {6, "A heading whose name on the web is longer than any name the record keeps"},
         {7, "Installation"}, // "two halves of"
         {8, "Installation"}, // "one link"
+        {9, "Installation"}, // to the anchor written in HTML above it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabs);

@@ -385,6 +385,7 @@ const cases = [
                     ["1-introduction", "1. Introduction", "What this is."], // once read as a colour argument
                     [encodeURIComponent("\u00e9miles-caf\u00e9"), "\u00c9mile's caf\u00e9", "A name with accents."],
                     ["emiles-cafe", "\u00c9mile's caf\u00e9", "A name with accents."],
+                    ["old-install", "Installation", "Run the installer."], // written in HTML
                     ["3&installation-1", "Installation", "The same heading again."]];
     for (const [fragment, heading, below] of places) {
       await page.goto("about:blank");
