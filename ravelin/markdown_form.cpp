@@ -319,8 +319,12 @@ private:
             // An address by itself (an autolink) stands as the address, so
             // that the page makes it a link: "mailto:" before a bare e-mail one.
             if (address == "mailto:" + shown) {
+                int anchors = -1; // an HTML anchor on the words goes to the address
+                for (size_t k = s.first; k < cells.size(); k++)
+                    if (anchors < 0) anchors = cells[k].anchors;
                 cells.resize(s.first);
-                for (char c : address) leaf().text.push_back(styled(uint8_t(c)));
+                for (char c : address) cells.push_back(styled(uint8_t(c)));
+                if (cells.size() > s.first) cells[s.first].anchors = anchors;
                 break;
             }
             const uint8_t style = style_();

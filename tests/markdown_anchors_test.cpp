@@ -79,6 +79,8 @@ TEST(MarkdownAnchors, HeadingsAreNamedAsTheWebNamesThemWhereTheRecordCan) {
         // Anchors written in HTML keep their names, and come first; one after the last text marks no line.
         {"HTML anchors", "<a name=\"Old\"></a>\n# Setup\n\nText <A ID='x-1'>here</a>, <a href=\"#Old\" name=setup>a</a>.\n\n<a id=\"end\"></a>\n",
          "setup-1 Old x-1 setup", "8 pieces of HTML, left out"},
+        {"an HTML anchor on an e-mail address that shows as mailto:", "<a name=\"old\"></a>\n## d@e.org x\n\n[a](#old)\n",
+         "deorg-x old", "2 pieces of HTML"},
         // The web's own names are kept first; a fitted name gives way to them.
         {"a fitted name that another heading has", "# Caf\xC3\xA9\n# Cafe\n", "cafe-1 cafe",
          "the first, \"caf\xC3\xA9\", is \"cafe-1\""},
