@@ -12,7 +12,11 @@
 //   20     28000  7000 entries of 4 bytes; (lineCount >> k) + 1 are in use,
 //                 k the least for which they fit; the rest are 0
 //   28020  ...    the text, textLength bytes
+//   ...    ...    optionally the list of the text's named anchors, as the
+//                 creator writes it (ravelin/contents_list.h)
 //
+// No viewer reads past the text's textLength bytes: what follows it is the
+// creator's, and more may be added there without changing any viewer.
 // The index is why start-up touches nothing proportional to the text: the
 // viewer copies the 7000 entries into its lineStart table (the same fixed
 // table a standard record fills), and the start of any line is its block's

@@ -100,14 +100,11 @@ DocumentText readSource(const std::string& bytes, const std::string& file, const
     // even when some characters were refused.
     checkText(t, file, ds);
     checkLinks(t, file, ds, o.strict);
-    if (!t.contents.empty() && (needsLargeRecord(t.bytes) || t.bytes.size() + t.contents.size() > kTextSize)) {
+    if (!t.contents.empty() && !needsLargeRecord(t.bytes) && t.bytes.size() + t.contents.size() > kTextSize) {
         ds.push_back(Diagnostic{file, 1, 1, true,
-                                needsLargeRecord(t.bytes)
-                                    ? "a document of the large record keeps no list of its anchors: ravelin "
-                                      "source gives its links back by number"
-                                    : "the list of the anchors (" + decimal((long long)t.contents.size()) +
-                                          " bytes) does not fit after the text: ravelin source gives the links "
-                                          "back by number"});
+                                "the list of the anchors (" + decimal((long long)t.contents.size()) +
+                                    " bytes) does not fit after the text: ravelin source gives the links back by "
+                                    "number"});
         t.contents.clear();
     }
     std::stable_sort(ds.begin(), ds.end(), [](const Diagnostic& a, const Diagnostic& b) {

@@ -1,5 +1,7 @@
 #include "ravelin/contents_list.h"
 
+#include <cstring>
+
 #include "document/control_codes.h"
 #include "ravelin/text_out.h"
 
@@ -7,14 +9,9 @@ namespace {
 
 constexpr size_t kFirstWords = 60; // characters of the anchor's line in its entry
 
-// The characters a reader sees at the start of body line `line`, control
+// The characters a reader sees from `p` to the end of its line, control
 // codes and link numbers left out, blanks at either end dropped.
-std::string firstWords(const std::string& text, int line) {
-    size_t p = 0, end = text.size() - 1; // the trailing blank is no line's
-    int at = isHeaderFlag(uint8_t(text[0])) ? 0 : 1;
-    while (at < line && p < end) {
-        if (uint8_t(text[p++]) == LineEnd) at++;
-    }
+std::string firstWords(const std::string& text, size_t p, size_t end, int line) {
     std::string words;
     for (; p < end && uint8_t(text[p]) != LineEnd && words.size() < kFirstWords; p++) {
         const uint8_t ch = uint8_t(text[p]);
@@ -30,19 +27,44 @@ std::string firstWords(const std::string& text, int line) {
     return words.empty() ? "Line " + decimal(line) : words;
 }
 
-bool isNameByte(char c) {
+} // namespace
+
+bool isAnchorNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
            c == '.';
 }
 
-} // namespace
+bool isAnchorName(const std::string& name) {
+    if (name.empty() || name.size() > kLongestAnchorName) return false;
+    auto digitsFrom = [&](size_t from) {
+        return from < name.size() && name.find_first_not_of("0123456789", from) == std::string::npos;
+    };
+    for (char c : name)
+        if (!isAnchorNameChar(c)) return false;
+    return !digitsFrom(0) && !(name.compare(0, 5, "line-") == 0 && digitsFrom(5));
+}
 
 std::string contentsListOf(const std::string& text, const std::vector<NamedLine>& anchors) {
     if (anchors.empty() || text.empty()) return "";
+    // One pass over the text, however many anchors a large one has: the
+    // anchors in document order, each line's start found after the last.
+    const size_t end = text.size() - 1; // the trailing blank is no line's
+    size_t p = 0;
+    int at = isHeaderFlag(uint8_t(text[0])) ? 0 : 1;
     std::string list(1, char(LinkMark));
-    for (const NamedLine& a : anchors)
-        list += char(LinkMark) + decimal(a.line) + char(UnderlineOn) + firstWords(text, a.line) + char(UnderlineOff) +
-                char(LineEnd);
+    for (const NamedLine& a : anchors) {
+        if (a.line < at) { // out of order: from the start again
+            p = 0;
+            at = isHeaderFlag(uint8_t(text[0])) ? 0 : 1;
+        }
+        while (at < a.line && p < end) {
+            const void* lineEnd = std::memchr(text.data() + p, LineEnd, end - p);
+            p = lineEnd ? size_t(static_cast<const char*>(lineEnd) - text.data()) + 1 : end;
+            at++;
+        }
+        list += char(LinkMark) + decimal(a.line) + char(UnderlineOn) + firstWords(text, p, end, a.line) +
+                char(UnderlineOff) + char(LineEnd);
+    }
     list += char(LineEnd);
     for (const NamedLine& a : anchors) list += a.name + char(LineEnd);
     return list;
@@ -66,8 +88,8 @@ bool readContentsList(const std::string& list, std::vector<NamedLine>& anchors) 
     if (lines.empty() || at(p++) != LineEnd) return false;
     for (int line : lines) {
         size_t name = p;
-        while (isNameByte(char(at(p)))) p++;
-        if (p == name || at(p) != LineEnd) return false;
+        while (isAnchorNameChar(char(at(p)))) p++;
+        if (at(p) != LineEnd || !isAnchorName(list.substr(name, p - name))) return false;
         anchors.push_back(NamedLine{list.substr(name, p - name), line});
         p++;
     }

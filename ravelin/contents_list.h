@@ -12,11 +12,21 @@
 //     LineEnd                                         the entries end
 //     NAME LineEnd                                    the names, in that order
 //
-// then the record's blanks. A large record carries no list.
+// then the record's blanks; a large record carries the same list right
+// after its text (document/large_record.h).
 #pragma once
 
 #include <string>
 #include <vector>
+
+// An anchor's name, as the record keeps it and the readable form writes it:
+// 1 to kLongestAnchorName of the ASCII letters, digits, "-", "_" and ".",
+// not digits alone (so that {link 12} never reads as line 12) nor line-N
+// (the page's address for line N). A name may begin with a digit, as the
+// web names a heading "1. Introduction".
+constexpr size_t kLongestAnchorName = 55; // {anchor NAME} in the readable form's 64 columns a token
+bool isAnchorName(const std::string& name);
+bool isAnchorNameChar(char c);
 
 struct NamedLine {
     std::string name;

@@ -16,6 +16,7 @@ EditionLookup largeRecordFound(const std::string& raw, const std::string& file, 
     if (raw.size() < kLargeHeadSize) return EditionLookup::Found;
     const LargeRecordFigures f = largeFigures(reinterpret_cast<const uint8_t*>(raw.data()));
     record.text = raw.substr(kLargeHeadSize, f.textLength);
+    record.contents = largeRecordContents(raw);
     std::copy(f.colours, f.colours + 3, record.colours);
     record.lineCount = f.lineCount;
     record.indexShift = f.indexShift;

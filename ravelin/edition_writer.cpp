@@ -12,7 +12,7 @@ bool makeEdition(std::string& image, RecordForm form, const std::string& text, c
     // A text the standard record cannot hold gets the large record: in a
     // page's record block, or appended to a program with a stub in its slot.
     const bool large = needsLargeRecord(text);
-    const std::string largeBytes = large ? largeRecordOf(text, colours) : std::string();
+    const std::string largeBytes = large ? largeRecordOf(text, colours, contents) : std::string();
     if (form == RecordForm::Page) {
         std::optional<std::pair<size_t, size_t>> block = findRecordBlock(image, why);
         if (!block) {

@@ -13,7 +13,7 @@
 // text becomes an edition's record, for build, view and the page's first
 // screen alike. False, with `why` set, when the template holds no record
 // to replace.
-// `contents` is the list of the text's anchors a standard record keeps after
+// `contents` is the list of the text's anchors a record keeps after
 // its text (ravelin/contents_list.h), or empty.
 bool makeEdition(std::string& image, RecordForm form, const std::string& text, const uint8_t colours[3],
                  std::string& why, const std::string& contents = "");

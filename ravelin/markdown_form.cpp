@@ -1,12 +1,15 @@
 #include "ravelin/markdown_form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <set>
 
 #include <md4c.h>
 
 #include "document/control_codes.h"
 #include "platform/cp437.h"
+#include "ravelin/contents_list.h"
 #include "ravelin/nearest_cp437.h"
 #include "ravelin/source_form.h"
 #include "ravelin/text_out.h"
@@ -28,8 +31,10 @@ struct Cell {
     uint8_t style = 0;
     bool hardBreak = false; // a line break the author wrote; takes no column
     bool keep = false;      // a blank no line breaks at
-    bool linkStart = false; // the link's marker stands before this cell
-    int link = -1;          // the link to a heading this cell belongs to
+    bool linkStart = false; // the first cell of a link's words that is no blank
+    bool menuMark = false;  // a menu line's link marker stands before this cell
+    int link = -1;          // the link this cell belongs to
+    int anchors = -1;       // the group of HTML anchors (<a id>, <a name>) on this cell's line
 };
 using Cells = std::vector<Cell>;
 
@@ -56,6 +61,36 @@ struct Link {
     std::string href;
     int line, column;
 };
+
+// The names of the anchors an author wrote in HTML: <a id="NAME"> and
+// <a name="NAME">, any case, quoted either way or not at all.
+std::vector<std::string> htmlAnchorNames(const std::string& html) {
+    std::vector<std::string> names;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (at + 2 >= html.size() || lower(html[at + 1]) != 'a' || !std::isspace(uint8_t(html[at + 2]))) continue;
+        const size_t end = html.find('>', at);
+        const std::string tag = html.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        for (size_t k = 2; k < tag.size(); k++) {
+            if (!std::isspace(uint8_t(tag[k - 1]))) continue;
+            const size_t key = tag.compare(k, 2, "id") == 0 || tag.compare(k, 2, "ID") == 0 ? 2
+                               : tag.compare(k, 4, "name") == 0 || tag.compare(k, 4, "NAME") == 0 ? 4 : 0;
+            size_t v = k + key;
+            while (key && v < tag.size() && tag[v] == ' ') v++;
+            if (!key || v >= tag.size() || tag[v] != '=') continue;
+            v++;
+            while (v < tag.size() && tag[v] == ' ') v++;
+            const char quote = v < tag.size() && (tag[v] == '"' || tag[v] == '\'') ? tag[v] : 0;
+            if (quote) v++;
+            size_t stop = v;
+            while (stop < tag.size() && (quote ? tag[stop] != quote : !std::isspace(uint8_t(tag[stop])) && tag[stop] != '/'))
+                stop++;
+            if (stop > v) names.push_back(tag.substr(v, stop - v));
+            break; // one anchor a tag
+        }
+    }
+    return names;
+}
 
 bool isContainer(Kind k) {
     return k == Kind::Document || k == Kind::Quote || k == Kind::Item || k == Kind::Bullets || k == Kind::Numbers ||
@@ -115,11 +150,19 @@ public:
             return static_cast<Reader*>(self)->text(t, s, n);
         };
         open_ = {0};
-        return md_parse(src_.data(), MD_SIZE(src_.size()), &parser, this) == 0;
+        if (md_parse(src_.data(), MD_SIZE(src_.size()), &parser, this) != 0) return false;
+        // Anchors after the last text mark no line: they are not kept.
+        if (pending_ >= 0) {
+            htmlAnchors_.resize(htmlAnchors_.size() - anchorGroups_.back().size());
+            anchorGroups_.pop_back();
+        }
+        return true;
     }
 
     std::vector<Block> blocks_;
     std::vector<Link> links_;
+    std::vector<std::string> htmlAnchors_;          // in document order
+    std::vector<std::vector<size_t>> anchorGroups_; // those on one spot, by index
     StandIns standIns_;
     long html_ = 0;
     SourcePlace firstHtml_;
@@ -272,8 +315,18 @@ private:
                 appendCp437(ch, address);
                 i += n;
             }
-            const std::string mail = "mailto:" + shown;
-            if (address.empty() || address == shown || address == mail) break;
+            if (address.empty() || address == shown) break;
+            // An address by itself (an autolink) stands as the address, so
+            // that the page makes it a link: "mailto:" before a bare e-mail one.
+            if (address == "mailto:" + shown) {
+                int anchors = -1; // an HTML anchor on the words goes to the address
+                for (size_t k = s.first; k < cells.size(); k++)
+                    if (anchors < 0) anchors = cells[k].anchors;
+                cells.resize(s.first);
+                for (char c : address) cells.push_back(styled(uint8_t(c)));
+                if (cells.size() > s.first) cells[s.first].anchors = anchors;
+                break;
+            }
             const uint8_t style = style_();
             struck_ = bold_ = italic_ = 0;
             put(leaf(), " <");
@@ -294,6 +347,15 @@ private:
     int text(MD_TEXTTYPE type, const MD_CHAR* s, MD_SIZE n) {
         place(s);
         if (inHtml_ || type == MD_TEXT_HTML) {
+            // Its anchors stand on the line of the next text that is shown.
+            for (std::string& name : htmlAnchorNames(std::string(s, n))) {
+                if (pending_ < 0) {
+                    pending_ = int(anchorGroups_.size());
+                    anchorGroups_.emplace_back();
+                }
+                anchorGroups_[size_t(pending_)].push_back(htmlAnchors_.size());
+                htmlAnchors_.push_back(std::move(name));
+            }
             if (type == MD_TEXT_HTML && !inHtml_) countHtml(s);
             else if (html_ == 1 && firstHtml_.line == 0) firstHtml_ = SourcePlace{line_, column_};
             return 0;
@@ -352,7 +414,13 @@ private:
     }
     // Bytes of CP437 as they are.
     void put(Block& b, const std::string& bytes) {
-        for (char c : bytes) b.text.push_back(styled(uint8_t(c)));
+        for (char c : bytes) {
+            b.text.push_back(styled(uint8_t(c)));
+            if (pending_ >= 0 && c != ' ') {
+                b.text.back().anchors = pending_;
+                pending_ = -1;
+            }
+        }
     }
     // UTF-8 text, each character as its CP437 form.
     void putUtf8(Block& b, const std::string& text) {
@@ -420,18 +488,43 @@ private:
     std::vector<Span> spans_;
     int line_ = 1, column_ = 1;
     int bold_ = 0, italic_ = 0, struck_ = 0, image_ = 0, inHtml_ = 0;
+    int pending_ = -1; // the group of HTML anchors that waits for a text
     bool inHead_ = false;
 };
 
-// The anchor of heading k, as the readable form names it: GitHub's names
-// may begin with a digit or be longer than a readable name may be.
-std::string anchorName(size_t heading) {
-    return "h" + decimal((long long)heading);
+// The name the record keeps for a heading the web names `web`: the ASCII
+// name characters as they are, a Latin letter without its accent, nothing
+// of any other character, cut to the longest name; "section" for what
+// leaves no name (pandoc's word for it), before digits alone.
+std::string fittedName(const std::string& web) {
+    std::string name;
+    for (size_t i = 0; i < web.size() && name.size() < kLongestAnchorName;) {
+        char32_t ch;
+        size_t n = decodeUtf8(web, i, ch);
+        if (n == 0) n = 1;
+        else if (ch < 0x80 && isAnchorNameChar(char(ch))) name += char(ch);
+        else if (char letter = letterWithoutAccent(ch)) name += char(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter);
+        i += n;
+    }
+    if (!isAnchorName(name)) name = (name.empty() ? "section" : "section-" + name).substr(0, kLongestAnchorName);
+    return name;
 }
 
-// The one place a link to a heading is written: its marker, before its words.
-std::string headingLink(size_t heading) {
-    return "{link " + anchorName(heading) + "}";
+// A fragment as written in a link: %XX escapes are its UTF-8 bytes.
+std::string unescaped(const std::string& s) {
+    std::string out;
+    auto hexValue = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+            out += char(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
 }
 
 // A code of the record as the readable form writes it.
@@ -506,7 +599,8 @@ Cells cellsOf(const std::string& codes, uint8_t style = 0) {
 class Layout {
 public:
     Layout(const Reader& r, const std::string& file, bool strict, Diagnostics& out)
-        : blocks_(r.blocks_), links_(r.links_), file_(file), strict_(strict), out_(out) {
+        : blocks_(r.blocks_), links_(r.links_), htmlAnchors_(r.htmlAnchors_), anchorGroups_(r.anchorGroups_),
+          file_(file), strict_(strict), out_(out) {
         nameHeadings();
     }
 
@@ -524,6 +618,14 @@ public:
                     lostLinks_ == 1 ? "link to no heading of this text, shown as its words"
                                     : "links to no heading of this text, shown as their words",
                     out_);
+        if (renamed_)
+            out_.push_back(Diagnostic{
+                file_, renamedLine_, 1, true,
+                decimal(renamed_) + (renamed_ == 1 ? " anchor is" : " anchors are") +
+                    " named otherwise than on the web, for a name here is ASCII letters, digits, - _ and . (at "
+                    "most " + decimal((long long)kLongestAnchorName) + ", not digits alone nor line-N): the first, \"" +
+                    renamedFrom_ + "\", is \"" + renamedTo_ + "\"; this text's links reach it, and the page's "
+                    "address names it #" + renamedTo_});
     }
 
     const Block* titleHeading() const { return firstTitle < 0 ? nullptr : &blocks_[size_t(firstTitle)]; }
@@ -534,23 +636,58 @@ private:
         bool used = false;
     };
 
-    // GitHub's names, a second of the same name with -1, -2, ...; and the
-    // heading each link to "#name" leads to.
+    // GitHub's names, a second of the same name with -1, -2, ...; the
+    // heading each link to "#name" leads to; and the name the record keeps
+    // for each: the web's where it is a name of the record, else the
+    // nearest one that no other heading has.
     void nameHeadings() {
         std::map<std::string, int> uses;
+        std::vector<std::string> web;
+        std::vector<int> lines;
         for (size_t k = 0; k < blocks_.size(); k++) {
             if (blocks_[k].kind != Kind::Heading) continue;
             if (blocks_[k].level == 1 && firstTitle < 0) firstTitle = int(k);
             std::string slug = headingSlug(blocks_[k].slugText);
             int n = uses[slug]++;
             std::string name = n ? slug + "-" + decimal(n) : slug;
-            headingOf_.emplace(name, headingCount_);
+            if (!name.empty()) headingOf_.emplace(name, headingCount_); // "#" alone is the document's top
             headingIndex_[k] = headingCount_++;
+            web.push_back(name);
+            lines.push_back(blocks_[k].line);
+        }
+        // The anchors the author wrote in HTML follow the headings in the
+        // one table; their names come first, as the author wrote them.
+        const size_t firstHtml = headingCount_;
+        for (const std::string& name : htmlAnchors_) {
+            web.push_back(name);
+            lines.push_back(0);
+        }
+        for (size_t a = htmlAnchors_.size(); a-- > 0;) headingOf_.insert_or_assign(htmlAnchors_[a], firstHtml + a);
+        std::set<std::string> taken;
+        recordName_.assign(web.size(), "");
+        for (size_t h = web.size() - htmlAnchors_.size(); h < web.size(); h++)
+            if (isAnchorName(web[h]) && taken.insert(web[h]).second) recordName_[h] = web[h];
+        for (size_t h = 0; h < web.size(); h++)
+            if (recordName_[h].empty() && isAnchorName(web[h]) && taken.insert(web[h]).second) recordName_[h] = web[h];
+        for (size_t h = 0; h < web.size(); h++) {
+            if (!recordName_[h].empty()) continue;
+            const std::string base = fittedName(web[h]);
+            std::string name = base;
+            for (int n = 1; !taken.insert(name).second; n++) {
+                const std::string suffix = "-" + decimal(n);
+                name = base.substr(0, kLongestAnchorName - suffix.size()) + suffix;
+            }
+            recordName_[h] = name;
+            if (renamed_++ == 0) {
+                renamedFrom_ = web[h];
+                renamedTo_ = name;
+                renamedLine_ = lines[h] ? lines[h] : 1;
+            }
         }
         for (const Link& l : links_) {
             int target = -1;
             if (!l.href.empty() && l.href[0] == '#') {
-                std::string name = l.href.substr(1);
+                std::string name = unescaped(l.href.substr(1));
                 auto found = headingOf_.find(name);
                 if (found == headingOf_.end()) {
                     std::string lower = name;
@@ -594,20 +731,45 @@ private:
     void emit(const Cells& cells, const std::string& anchor = "") {
         blankIfDue();
         body += anchor;
+        const size_t firstHtml = recordName_.size() - htmlAnchors_.size();
+        for (const Cell& c : cells)
+            if (c.anchors >= 0)
+                for (size_t a : anchorGroups_[size_t(c.anchors)]) body += "{anchor " + recordName_[firstHtml + a] + "}";
         for (Frame& f : frames_) {
             for (char c : f.used ? f.rest : f.first) appendReadable(body, uint8_t(c));
             f.used = true;
         }
         uint8_t style = 0;
-        for (const Cell& c : cells) {
-            if (c.style != style) setStyle(style, c.style);
-            if (c.linkStart && c.link >= 0 && linkTarget_[size_t(c.link)] < 0 && lostLinks_++ == 0)
+        for (size_t i = 0; i < cells.size(); i++) {
+            const Cell& c = cells[i];
+            const int target = c.link >= 0 ? linkTarget_[size_t(c.link)] : -1;
+            if (c.linkStart && c.link >= 0 && target < 0 && lostLinks_++ == 0)
                 firstLost_ = SourcePlace{links_[size_t(c.link)].line, links_[size_t(c.link)].column};
-            if (c.linkStart && c.link >= 0 && linkTarget_[size_t(c.link)] >= 0) {
-                body += headingLink(size_t(linkTarget_[size_t(c.link)]));
-                // A digit would be read as the link's number: a style code between.
-                if (isDigit(c.code)) body += style & kBold ? "{b}" : style & kItalic ? "{i}" : style ? "{u}" : "{/b}";
+            if (c.menuMark && target >= 0) {
+                // A menu line: the marker right after its digit, the rest of the line its words.
+                setStyle(style, 0);
+                body += headingLink(size_t(target));
+            } else if (target >= 0 && !c.menuMark && c.code != ' ') {
+                // A link in running text: its words on this line, from here
+                // to its last cell that is no blank, carry it in the
+                // record's own style for them, and take no other.
+                size_t last = i;
+                bool brace = false;
+                for (size_t k = i; k < cells.size() && cells[k].link == c.link; k++) {
+                    if (cells[k].code != ' ') last = k;
+                    brace = brace || cells[k].code == '{';
+                }
+                setStyle(style, 0);
+                body += headingLink(size_t(target));
+                // Words that hold a "{" could read as a token's end: the
+                // marker alone before them, the rest of the line its words.
+                if (brace && isDigit(c.code)) body += "{/b}"; // not the number's
+                for (; i <= last; i++) appendReadable(body, cells[i].code);
+                if (!brace) body += "{/link}";
+                i--;
+                continue;
             }
+            if (c.style != style) setStyle(style, c.style);
             appendReadable(body, c.code);
         }
         setStyle(style, 0);
@@ -669,7 +831,7 @@ private:
         const Block& b = blocks_[k];
         Cells text = b.text;
         for (Cell& c : text) c.style |= kBold;
-        std::string anchor = "{anchor " + anchorName(headingIndex_.at(k)) + "}";
+        std::string anchor = "{anchor " + recordName_[headingIndex_.at(k)] + "}";
         for (const Cells& line : wrap(text, room())) {
             emit(line, anchor);
             anchor.clear();
@@ -754,7 +916,7 @@ private:
             menuLines_++;
             Cell blank;
             blank.keep = true;
-            blank.linkStart = true;
+            blank.menuMark = true;
             size_t at = 0;
             while (at < p.text.size() && p.text[at].code == ' ' && p.text[at].link < 0) at++;
             blank.link = at < p.text.size() ? p.text[at].link : -1;
@@ -762,6 +924,7 @@ private:
             for (size_t n = at; n < p.text.size(); n++) {
                 Cell c = p.text[n];
                 c.linkStart = false;
+                c.link = -1; // the menu's marker before them carries their link
                 cells.push_back(c);
             }
             for (const Cells& line : wrap(cells, room())) emit(line);
@@ -892,6 +1055,8 @@ private:
 
     const std::vector<Block>& blocks_;
     const std::vector<Link>& links_;
+    const std::vector<std::string>& htmlAnchors_;
+    const std::vector<std::vector<size_t>>& anchorGroups_;
     const std::string& file_;
     bool strict_;
     Diagnostics& out_;
@@ -900,8 +1065,15 @@ public:
     StandIns standIns_;
 
 private:
+    // The link to heading h, in the readable form.
+    std::string headingLink(size_t h) const { return "{link " + recordName_[h] + "}"; }
+
     std::map<std::string, size_t> headingOf_;
     std::map<size_t, size_t> headingIndex_;
+    std::vector<std::string> recordName_;
+    long renamed_ = 0;
+    int renamedLine_ = 1;
+    std::string renamedFrom_, renamedTo_;
     std::vector<int> linkTarget_;
     size_t headingCount_ = 0;
     std::vector<Frame> frames_;
@@ -914,21 +1086,48 @@ private:
 
 } // namespace
 
+namespace {
+
+// The lower case of the letters with one: ASCII, Latin-1, Latin Extended-A,
+// Greek and Cyrillic; any other character as it is.
+char32_t lowerCase(char32_t ch) {
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7)) return ch + 0x20;
+    if (ch == 0x178) return 0xFF;
+    if ((ch >= 0x100 && ch <= 0x137) || (ch >= 0x14A && ch <= 0x177)) return ch | 1;
+    if ((ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E)) return ch + (ch & 1);
+    if (ch >= 0x391 && ch <= 0x3AB && ch != 0x3A2) return ch + 0x20;
+    if (ch >= 0x410 && ch <= 0x42F) return ch + 0x20;
+    if (ch >= 0x400 && ch <= 0x40F) return ch + 0x50;
+    return ch;
+}
+
+// Punctuation and symbols beyond ASCII, which a name leaves out: Latin-1's,
+// the general punctuation, arrows, mathematical and technical signs, box
+// lines, dingbats, CJK punctuation, variation selectors and the emoji.
+bool isSymbol(char32_t ch) {
+    return (ch >= 0x80 && ch < 0xC0) || ch == 0xD7 || ch == 0xF7 || (ch >= 0x2000 && ch < 0x2C00) ||
+           (ch >= 0x3000 && ch < 0x3040) || (ch >= 0xE000 && ch < 0xF900) || (ch >= 0xFE00 && ch < 0xFE10) ||
+           ch == 0xFEFF || ch >= 0x1F000;
+}
+
+} // namespace
+
 std::string headingSlug(const std::string& text) {
+    // Blanks at either end go; each one between words is a "-".
+    size_t from = text.find_first_not_of(" \t\n"), to = text.find_last_not_of(" \t\n");
+    if (from == std::string::npos) return "";
     std::string slug;
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = from; i <= to;) {
         char32_t ch;
         size_t n = decodeUtf8(text, i, ch);
         if (n == 0) {
             i++;
             continue;
         }
-        if (ch >= 'A' && ch <= 'Z') slug += char(ch - 'A' + 'a');
-        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_') slug += char(ch);
+        ch = lowerCase(ch);
+        if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_') slug += char(ch);
         else if (ch == ' ') slug += '-';
-        else if (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) appendUtf8(slug, ch + 0x20);
-        else if (ch >= 0xC0 && !(ch >= 0x2000 && ch < 0x2C00) && !(ch >= 0x3000 && ch < 0x3040) && ch != 0xF7)
-            slug.append(text, i, n); // a letter of another script, as it is
+        else if (ch >= 0x80 && !isSymbol(ch)) appendUtf8(slug, ch); // a letter of another script
         i += n;
     }
     return slug;

@@ -1,8 +1,9 @@
 // Markdown (CommonMark with GitHub's tables, strikethrough and task lists),
 // read by md4c and laid out for the 80-column screen as a readable-form
-// text: headings as anchors (named as GitHub names them) in the style
-// colour, emphasis as style codes, lists, block quotes, code, tables in
-// box lines, links to headings as links and a list of them as a menu.
+// text: headings as anchors (named as the web names them, where a name of
+// the record can be) in the style colour, emphasis as style codes, lists,
+// block quotes, code, tables in box lines, links to headings as link words
+// and a list of them as a menu.
 // The readable form's reader then makes the record, so every edition reads
 // it as it reads any other.
 #pragma once
@@ -28,6 +29,7 @@ MarkdownLayout layOutMarkdown(const std::string& source, const std::string& file
 DocumentText readMarkdownSource(const std::string& source, const std::string& file, Diagnostics& out,
                                 const TextFormOptions& options);
 
-// The anchor GitHub gives a heading of this text (UTF-8): lower case,
-// blanks as "-", punctuation other than "-" and "_" gone.
+// The anchor the web gives a heading of this text (UTF-8): blanks at either
+// end gone, lower case, each blank a "-", punctuation and symbols other than
+// "-" and "_" gone, letters of any script kept.
 std::string headingSlug(const std::string& text);

@@ -63,6 +63,12 @@ bool appendCp437(char32_t ch, std::string& out) {
     return false;
 }
 
+char letterWithoutAccent(char32_t ch) {
+    if (ch >= 0xC0 && ch < 0x100) return kLatin1Letters[ch - 0xC0];
+    if (ch >= 0x100 && ch < 0x180) return kLatinExtendedA[ch - 0x100];
+    return 0;
+}
+
 void StandIns::add(char32_t ch, const std::string& form, int line, int column) {
     for (Seen& s : seen_)
         if (s.ch == ch) {

@@ -14,6 +14,10 @@
 // is a control code of the record).
 bool appendCp437(char32_t ch, std::string& out);
 
+// The letter U+00C0..U+017F stands for without its accent ('s' for the
+// sharp s), or 0 for a character that is no such letter.
+char letterWithoutAccent(char32_t ch);
+
 // The stand-ins of one text, counted by character, each told once: how
 // many, where the first stands, what was written.
 class StandIns {

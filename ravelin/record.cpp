@@ -77,12 +77,19 @@ bool needsLargeRecord(const std::string& text) {
     return text.size() > kTextSize || bodyLineStarts(text).size() > size_t(kMaxLines);
 }
 
-std::string largeRecordOf(const std::string& text, const uint8_t colours[3]) {
+std::string largeRecordOf(const std::string& text, const uint8_t colours[3], const std::string& contents) {
     std::string out(kLargeHeadSize + text.size(), '\0');
     uint8_t* head = reinterpret_cast<uint8_t*>(out.data());
     std::memcpy(head + kLargeHeadSize, text.data(), text.size());
     writeLargeHead(head + kLargeHeadSize, TextPosition(text.size()), colours, head);
-    return out;
+    return out + contents;
+}
+
+std::string largeRecordContents(const std::string& record) {
+    if (record.size() < kLargeHeadSize) return "";
+    const size_t end = kLargeHeadSize + size_t(largeFigures(reinterpret_cast<const uint8_t*>(record.data())).textLength);
+    if (end >= record.size() || uint8_t(record[end]) != LinkMark) return "";
+    return record.substr(end);
 }
 
 DocumentImage largeStub(uint64_t offset, uint64_t length, const uint8_t colours[3]) {
@@ -112,7 +119,12 @@ void checkLargeRecord(const std::string& record, const std::string& file, Diagno
     if (text.back() != ' ')
         refuse("the large record's text ends in the byte 0x" + hexDigits(uint8_t(text.back()), 2) +
                " where a record keeps one blank after the final line end");
-    if (record.size() != kLargeHeadSize + f.textLength)
+    // After its text only the list of its anchors.
+    std::vector<NamedLine> anchors;
+    const std::string contents = largeRecordContents(record);
+    if (!contents.empty() && !readContentsList(contents, anchors))
+        refuse("the contents list after the large record's text is damaged");
+    else if (record.size() != kLargeHeadSize + f.textLength + contents.size())
         refuse("the large record holds " + decimal((long long)(record.size() - kLargeHeadSize - f.textLength)) +
                " bytes after its text");
     if (!needsLargeRecord(text)) {

@@ -32,8 +32,10 @@ std::optional<size_t> findRecord(const std::string& image, std::string& why);
 bool needsLargeRecord(const std::string& text);
 
 // The large record of a text (document/large_record.h): its figures, its
-// sparse line index and the text.
-std::string largeRecordOf(const std::string& text, const uint8_t colours[3]);
+// sparse line index, the text and after it `contents`, a contents list.
+std::string largeRecordOf(const std::string& text, const uint8_t colours[3], const std::string& contents = "");
+// The contents list after a large record's text, or "" when it has none.
+std::string largeRecordContents(const std::string& record);
 
 // The stub a program carries in its standard record slot: where in the
 // program's file the large record lies, and its colours.
@@ -41,8 +43,8 @@ DocumentImage largeStub(uint64_t offset, uint64_t length, const uint8_t colours[
 
 // The faults of a large record read back: largeRecordFault's, a line
 // index or line count other than its text gives, and what no source builds
-// again: a last byte other than the blank, bytes after the text, a text the
-// standard record holds.
+// again: a last byte other than the blank, bytes after the text other than
+// a well-formed contents list, a text the standard record holds.
 void checkLargeRecord(const std::string& record, const std::string& file, Diagnostics& out);
 
 // The record at `offset` of an image.

@@ -98,22 +98,10 @@ int codeOfGlyph(char32_t cp) {
     return low < kByGlyph.size() && kByGlyph[low].glyph == cp ? kByGlyph[low].code : -1;
 }
 
-constexpr size_t kLongestName = 40;
 constexpr size_t kLongestArgumentToken = 64; // "{" keyword, blank, argument, "}"
+static_assert(kLongestAnchorName + sizeof "{anchor }" - 1 <= kLongestArgumentToken);
 
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.';
-}
-
-// A name starts with a letter: a link to a number is {link}N.
-bool isName(const std::string& s) {
-    if (s.empty() || s.size() > kLongestName) return false;
-    if (!((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) return false;
-    for (char c : s)
-        if (!isNameChar(c)) return false;
-    return true;
-}
+bool isName(const std::string& s) { return isAnchorName(s); }
 
 const char* headerMeaning(uint8_t flag) {
     switch (flag) {
@@ -388,8 +376,8 @@ private:
     void readNamedLink(const TokenText& tok) {
         const std::string& name = tok.argument;
         if (!isName(name)) {
-            refuse("{link " + name + "}: an anchor's name is a letter, then letters, digits, - _ or ."
-                   " (at most 40); a link to line N is {link}N");
+            refuse("{link " + name + "}: an anchor's name is letters, digits, - _ or ., not digits alone"
+                   " nor line-N (at most 55); a link to line N is {link}N");
             return;
         }
         if (inLinkWords()) {
@@ -412,7 +400,8 @@ private:
     void readAnchor(const std::string& name) {
         bool twice = isName(name) && !anchorNames_.insert(name).second;
         if (!isName(name))
-            refuse("{anchor " + name + "}: an anchor's name is a letter, then letters, digits, - _ or . (at most 40)");
+            refuse("{anchor " + name + "}: an anchor's name is letters, digits, - _ or ., not digits alone"
+                   " nor line-N (at most 55)");
         else if (twice)
             refuse("a second anchor named " + name + ": each name marks one line");
         else

@@ -43,7 +43,7 @@ bool viewImage(const std::string& source, const SourceOptions& options, std::str
     std::optional<size_t> slot;
     // The anchors' list goes along where it leaves the record's last two
     // bytes to the mark below.
-    const bool listFits = text.bytes.size() + text.contents.size() + 2 <= kTextSize;
+    const bool listFits = needsLargeRecord(text.bytes) || text.bytes.size() + text.contents.size() + 2 <= kTextSize;
     if (makeEdition(image, RecordForm::Binary, text.bytes, text.colours, why, listFits ? text.contents : ""))
         slot = findRecord(image, why);
     if (!slot) {

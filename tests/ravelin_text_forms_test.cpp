@@ -128,6 +128,8 @@ TEST(MarkdownForm, Cases) {
         {"a link to no heading: its words, with a warning", "[gone](#nowhere) here\n", "gone here\n",
          "1:1: warning: 1 link to no heading of this text, shown as its words"},
         {"a heading link before a digit keeps its number apart", "# T\n\n[2 ways](#t)\n", "", ""},
+        {"link words that hold a brace: the marker before them", "# T\n\n[the {link} and {/link} words](#t) x\n",
+         "", ""},
         {"a hard break and a soft one", "one  \ntwo\nthree\n", "one\ntwo three\n", ""},
         {"an image in a link", "[![badge](b.svg)](https://x.org/)\n", "[image: badge] <https://x.org/>\n", ""},
         {"entities", "&copy; &#65; &#x42; &lt;\n", "(c) A B <\n", "written as \"(c)\""},
@@ -181,9 +183,9 @@ TEST(MarkdownForm, Cases) {
     titled.print = '#';
     EXPECT_EQ(read("# One\n", "notes.md", titled).text.substr(0, 6), "#Given");
     EXPECT_EQ(read("text\n", "a/notes.md").text.substr(0, 9), "fnotes.md");
-    // A link to a heading that follows a digit is the record's marker, its
-    // line, and a style code before the digit shown.
-    EXPECT_NE(read("# T\n\n[2 ways](#t)\n", "d.md").text.find("\x0f" "1\x05" "2 ways"), std::string::npos);
+    // A link to a heading is the record's marker, its line, and its words
+    // between UnderlineOn and UnderlineOff, a digit first among them too.
+    EXPECT_NE(read("# T\n\n[2 ways](#t)\n", "d.md").text.find("\x0f" "1\x03" "2 ways\x04"), std::string::npos);
 }
 
 TEST(MarkdownForm, HeadingsAreNamedAsGitHubNamesThem) {
@@ -197,6 +199,10 @@ TEST(MarkdownForm, HeadingsAreNamedAsGitHubNamesThem) {
         {"C++ & you", "c--you"},
         {"snake_case `code`", "snake_case-code"},
         {"\xC3\x89mile's caf\xC3\xA9", "\xC3\xA9miles-caf\xC3\xA9"},
+        // Blanks at the ends go; capitals of other scripts lowered; symbols and emoji gone.
+        {"  \xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xCE\x9A\xCE\x91\xCE\x99 \xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9  ",
+         "\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC-\xCE\xBA\xCE\xB1\xCE\xB9-\xD1\x80\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+        {"\xC5\x81\xC3\x93" "D\xC5\xB9 \xE2\x86\x92 r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x9A\x80", "\xC5\x82\xC3\xB3" "d\xC5\xBA--r\xC3\xA9sum\xC3\xA9-"},
     };
     for (const Case& c : cases) EXPECT_EQ(headingSlug(c.heading), c.slug) << c.heading;
 }

@@ -373,6 +373,47 @@ const cases = [
     await statusShows(page, 23);
     expect((await screen(page))[2].startsWith("See the far part."), "the first page");
   }, null],
+  ["Markdown's headings by the web's names, a digit first or accents too; a large record's anchors; a click on link words",
+   async (page, tmp) => {
+    const build = (source, page) => execFileSync(path.join(programDir, "ravelin"),
+                                                 ["build", "--target", "web", source, "-o", path.join(tmp, page)]);
+    build(path.join(__dirname, "..", "markdown", "links.md"), "links.html");
+    const at = (name, fragment) => "file://" + path.join(tmp, name) + "#" + fragment;
+    const rowStarts = (row, text) => page.waitForFunction(([r, t]) => (Ravelin.screenText()[r] || "").startsWith(t),
+                                                          [row, text], { timeout: 5000 });
+    const places = [["installation", "Installation", "Run the installer."],
+                    ["1-introduction", "1. Introduction", "What this is."], // once read as a colour argument
+                    [encodeURIComponent("\u00e9miles-caf\u00e9"), "\u00c9mile's caf\u00e9", "A name with accents."],
+                    ["emiles-cafe", "\u00c9mile's caf\u00e9", "A name with accents."],
+                    ["old-install", "Installation", "Run the installer."], // written in HTML
+                    ["3&installation-1", "Installation", "The same heading again."]];
+    for (const [fragment, heading, below] of places) {
+      await page.goto("about:blank");
+      await page.goto(at("links.html", fragment));
+      await rowStarts(1, heading);
+      await rowStarts(4, below);
+    }
+    await page.goto("about:blank");
+    await page.goto(at("links.html", ""));
+    await statusShows(page, 23);
+    const point = await page.evaluate(() => {
+      const rows = Ravelin.screenText(), r = rows.findIndex((row) => row.startsWith("See Installing"));
+      const box = document.querySelectorAll("#screen .row")[r].getBoundingClientRect();
+      return { x: box.left + 6.5 * box.width / 80, y: (box.top + box.bottom) / 2 };
+    });
+    await page.mouse.click(point.x, point.y);
+    await rowStarts(1, "Installation");
+    await page.waitForFunction(() => location.hash === "#installation", null, { timeout: 5000 });
+
+    let source = "{header f}Large\nSee {link far}the far part{/link}.\n";
+    for (let n = 2; n <= 7200; n++) source += (n === 7100 ? "{anchor far}Line 7100, far down" : "Line " + n) + "\n";
+    fs.writeFileSync(path.join(tmp, "large.txt"), source);
+    build(path.join(tmp, "large.txt"), "large.html");
+    await page.goto("about:blank");
+    await page.goto(at("large.html", "far"));
+    await rowStarts(1, "Line 7100, far down");
+    expect(!(await page.isHidden("#contents-key")), "a Contents button for the large record's anchors");
+  }, null],
   ["the colour argument from the address: a scheme, and a bad one's message", async (page) => {
     await page.goto(pageUrl("sample", "99"));
     await page.waitForFunction(() => Ravelin.exitCode === 0);
