@@ -453,8 +453,8 @@ def session(name, columns, rows, program, env, tmp, checks, save):
         step("first screen", number)
         title = window_title(program) if behaviour["title"] else own_title
         _, ok = wait_until(lambda: term.title() == title, 2)
-        checks.check(ok, f"{tag}: the window's title is {'the document' if behaviour['title'] else 'its own'}'s"
-                     f" ({term.title()!r})")
+        checks.check(ok, f"{tag}: the window's title " + ("is the document's" if behaviour["title"] else "stays its own")
+                     + f" ({term.title()!r})")
         if behaviour["wheel"]:
             # The wheel before any key: the modes are asked with the first frame.
             term.wheel(5)
