@@ -50,9 +50,9 @@ class Session:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     QUESTION = re.compile(rb"\x1b\[(?:\?([0-9]+)\$p|\?u|c)")
-    # What follows the first frame: every question (the keyboard's too) and
-    # Meta as an Esc prefix.
-    ASKED = re.compile(rb"\x1b\[(?:\?[0-9]+\$p|\?u|c|\?1036h)")
+    # What follows the first frame: every question (the keyboard's too,
+    # between a cursor save and restore) and Meta as an Esc prefix.
+    ASKED = re.compile(rb"\x1b\[(?:\?[0-9]+\$p|\?u|c|\?1036h)|\x1b[78]")
     asked = 0  # its bytes read so far
 
     def reply(self, chunk):

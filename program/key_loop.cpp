@@ -2,6 +2,8 @@
 // index, draws the first screen and runs the key loop until Esc.
 #include "program/key_loop.h"
 
+#include <new>
+
 #include "document/control_codes.h"
 #include "document/large_record.h"
 #include "document/line_index.h"
@@ -175,7 +177,9 @@ void drawTitle(ViewerState& s) {
 
 void viewerMain() {
     ViewerState& s = viewerState;
-    s = ViewerState{};
+    // Set afresh in place: an assignment from ViewerState{} would build the
+    // 28 KiB record on the stack first, pages that stay the program's.
+    new (&s) ViewerState();
     s.text.bytes = largeRecord ? largeText(largeRecord) : documentRecord->text;
     findText = PString();
     setUpDisplay(s);

@@ -1,29 +1,36 @@
 #!/usr/bin/env python3
 """The programs in real terminal emulators under Xvfb.
 
-Starts a virtual X server, opens each terminal (xterm, and VTE terminals:
-sakura, xfce4-terminal) at 80 x 25 and 100 x 40 with a document program in
-it, sends keys with xdotool and reads what the terminal shows from
-screenshots (xwd): the status line's number after each key, and the colour
-of every pixel right of the 80-column screen and below it, which must be the
-terminal's own background, after every key, after help and after each
-resize: taller, shorter, below 80 x 24 (a notice alone) and back, inside
-the find prompt and the help window (the old screen until they end). In
-xterm also the window's title (the document's while the program runs) and
-the mouse wheel (a notch down moves the page on, one up back; once before
-any key is pressed and once after the keys), with real
-pointer events (xdotool click 4 and 5), and xterm's own title back after Esc.
+Starts a virtual X server, opens each terminal (xterm, kitty, the VTE
+terminals sakura and xfce4-terminal, st, and GNU screen inside xterm) with
+a document program in it, sends keys with xdotool and reads what the
+terminal shows from screenshots (xwd): the status line's number after each
+key, and the colour of every pixel right of the 80-column screen and below
+it, which must be the terminal's own background, and of each cell of the
+page, which must not be, after every key, after help (by ? and by F1) and
+after each resize: taller, shorter, below 80 x 24 (a notice alone) and
+back, inside the find prompt and the help window (the old screen until they
+end). Where the wheel reaches the program, a notch down moves the page on,
+one up back, once before any key is pressed and once after the keys, with
+real pointer events (xdotool click 4 and 5). The window's title is the
+document's while the program runs where the terminal gives the old one back
+(xterm, kitty), and never changes elsewhere; after Esc the window has its
+own title again and the shell goes on in the terminal's own colours,
+nothing of the page left (in GNU screen, without an alternate screen, on
+the last row of its erased screen).
 
 Before the program starts, the shell in the terminal prints a calibration:
 red cells that give the cell grid, the digits 0-9 in the terminal's font
 (the templates the status number is read with) and blanks in the default
-background.
+background. After the program it prints one red cell, its prompt.
 
-Usage: tests/real_terminals.py [--program P] [--save DIR] [TERMINAL...]
-(default: every one of xterm, kitty, sakura, xfce4-terminal that is installed;
-kitty at 80 x 25 alone).
-Needs Xvfb, xdotool and xwd (Debian: xvfb xdotool x11-apps) and the
-terminals. Exits 0 with a message when no X server can start.
+Usage: tests/real_terminals.py [--program P] [--save DIR] [--sizes 80x25,...]
+                               [TERMINAL... | all] [--terminals a,b | all]
+With no terminal named, every one installed, at 80 x 25 and 100 x 40 (kitty
+at 80 x 25 alone); with `all`, every one installed at 80 x 25 and 132 x 50,
+the others named as skipped. Needs Xvfb, xdotool and xwd (Debian: xvfb
+xdotool x11-apps) and the terminals. Exits 0 with a message when no X
+server can start.
 """
 import argparse, os, shutil, signal, struct, subprocess, sys, tempfile, time, zlib
 
@@ -38,14 +45,14 @@ def run(*argv, **kw):
 
 # ---- the X server and screenshots ------------------------------------------
 
-def start_xvfb():
+def start_xvfb(width, height):
     """A virtual X server on a free display; (process, display) or None."""
     if not shutil.which("Xvfb"):
         return None
     for n in range(90, 140):
         if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
             continue
-        p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1000x24", "-nolisten", "tcp"],
+        p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(50):
             if p.poll() is not None:
@@ -212,15 +219,31 @@ def margin_faults(shot, grid, background, columns, rows, screen_rows):
 
 # ---- the terminals -----------------------------------------------------------
 
-def terminal_command(name, columns, rows, script):
+def terminal_command(name, columns, rows, script, tmp):
     if name == "xterm":
         return ["xterm", "-geometry", f"{columns}x{rows}+0+0", "-fa", FONT, "-fs", "11",
                 "-xrm", "XTerm*scrollBar: false", "-e", "sh", "-c", script]
     if name == "sakura":
         return ["sakura", "-c", str(columns), "-r", str(rows), "-f", f"{FONT} 11", "-x", f"sh -c '{script}'"]
     if name == "xfce4-terminal":
+        # Its help key off, as its preferences set it ("Disable help window
+        # shortcut key"): else it keeps F1 for its own help.
+        rc = os.path.join(tmp, "config", "xfce4", "terminal")
+        os.makedirs(rc, exist_ok=True)
+        with open(os.path.join(rc, "terminalrc"), "w") as f:
+            f.write("[Configuration]\nShortcutsNoHelpkey=TRUE\n")
         return ["xfce4-terminal", "--disable-server", f"--geometry={columns}x{rows}+0+0", f"--font={FONT} 11",
                 "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x", "sh", "-c", script]
+    if name == "st":
+        return ["st", "-g", f"{columns}x{rows}+0+0", "-f", f"{FONT}:size=11", "-e", "sh", "-c", script]
+    if name == "screen":
+        # GNU screen as it comes (no alternate screen: `altscreen off`),
+        # inside xterm.
+        rc = os.path.join(tmp, "screenrc")
+        with open(rc, "w") as f:
+            f.write("startup_message off\n")
+        return ["xterm", "-geometry", f"{columns}x{rows}+0+0", "-fa", FONT, "-fs", "11",
+                "-xrm", "XTerm*scrollBar: false", "-e", "screen", "-c", rc, "sh", "-c", script]
     if name == "kitty":
         # Its own defaults (no configuration file read), its window exactly
         # the cells asked for.
@@ -231,20 +254,48 @@ def terminal_command(name, columns, rows, script):
 
 
 # The sizes each terminal is run at: kitty at 80 columns, where its scrolls
-# bring rows in in its own background.
+# bring rows in in its own background. With --sizes, those for every one.
 TERMINAL_SIZES = {"kitty": [(80, 25)]}
+TERMINALS = ["xterm", "kitty", "sakura", "xfce4-terminal", "st", "screen"]
+
+# What each terminal does that the checks must know. title: the program
+# sets the document's title there (the terminal keeps a stack it gives the
+# old one back from); elsewhere the window's title never changes. wheel:
+# the wheel reaches the program in the alternate screen (alternate scroll,
+# or st's Ctrl-E and Ctrl-Y); GNU screen keeps it for its own scrollback.
+# alternate: the terminal has an alternate screen, so that after Esc the
+# shell goes on below what it printed before; GNU screen has none by
+# default, and the way out erases its one screen and puts the prompt on
+# the last row.
+BEHAVIOUR = {
+    "xterm": dict(title=True, wheel=True, alternate=True),
+    "kitty": dict(title=True, wheel=True, alternate=True),
+    "sakura": dict(title=False, wheel=True, alternate=True),
+    "xfce4-terminal": dict(title=False, wheel=True, alternate=True),
+    "st": dict(title=False, wheel=True, alternate=True),
+    "screen": dict(title=False, wheel=False, alternate=False),
+}
+# The programs each terminal needs.
+NEEDS = {"screen": ["screen", "xterm"]}
+
+
+MARK = r"\033[41m \033[m"
 
 
 class Terminal:
     def __init__(self, name, columns, rows, program, env, tmp):
         self.env, self.columns, self.rows = env, columns, rows
         self.go = os.path.join(tmp, "go")
-        if os.path.exists(self.go):
-            os.unlink(self.go)
+        self.done = os.path.join(tmp, "done")
+        for path in (self.go, self.done):
+            if os.path.exists(path):
+                os.unlink(path)
         calibration = r"\033[41m \033[m         \033[41m \033[m\n0123456789\n\033[41m \033[m\n"
+        # After the program the shell prints one red cell where its prompt
+        # would go, and waits to be let go.
         script = (f'printf "{calibration}"; while [ ! -e {self.go} ]; do sleep 0.05; done; '
-                  f'exec {program}')
-        self.proc = subprocess.Popen(terminal_command(name, columns, rows, script), env=env,
+                  f'{program}; printf "{MARK}"; while [ ! -e {self.done} ]; do sleep 0.05; done')
+        self.proc = subprocess.Popen(terminal_command(name, columns, rows, script, tmp), env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
         self.window = None
@@ -260,6 +311,12 @@ class Terminal:
 
     def start_program(self):
         open(self.go, "w").close()
+
+    def end_shell(self):
+        open(self.done, "w").close()
+
+    def title(self):
+        return run("xdotool", "getwindowname", self.window, env=self.env).stdout.strip()
 
     def key(self, name):
         run("xdotool", "windowfocus", "--sync", self.window, env=self.env)
@@ -370,6 +427,8 @@ def session(name, columns, rows, program, env, tmp, checks, save):
         checks.check(all(len(t) > 3 for t in templates.values()), f"{tag}: calibration read")
         count, r = line_count(program), rows - 2
         screen_rows = rows
+        behaviour = BEHAVIOUR[name]
+        own_title = term.title()
         term.start_program()
 
         number = r
@@ -392,10 +451,11 @@ def session(name, columns, rows, program, env, tmp, checks, save):
                 shot.save_png(os.path.join(save, f"{name}-{columns}x{rows}-{what.replace(' ', '_')}.png"))
 
         step("first screen", number)
-        if name == "xterm":
-            title = window_title(program)
-            got = run("xdotool", "getwindowname", term.window, env=env).stdout.strip()
-            checks.check(got == title, f"{tag}: the window's title is the document's ({got!r})")
+        title = window_title(program) if behaviour["title"] else own_title
+        _, ok = wait_until(lambda: term.title() == title, 2)
+        checks.check(ok, f"{tag}: the window's title " + ("is the document's" if behaviour["title"] else "stays its own")
+                     + f" ({term.title()!r})")
+        if behaviour["wheel"]:
             # The wheel before any key: the modes are asked with the first frame.
             term.wheel(5)
             shot, ok = wait_for(shoot, lambda s: read_number(s, grid, templates, screen_rows - 1, 75, 4).strip()
@@ -419,6 +479,11 @@ def session(name, columns, rows, program, env, tmp, checks, save):
             shot.save_png(os.path.join(save, f"{name}-{columns}x{rows}-help.png"))
         term.key("space")
         step("help closed", number)
+        term.key("F1")
+        shot, ok = wait_for(shoot, lambda s: help_shown(s, grid, page), 3)
+        checks.check(ok, f"{tag}: F1 opens help")
+        term.key("space")
+        step("F1's help closed", number)
         # Resizes: the page laid out for the new height (the top line, line 1,
         # kept, so the status shows the new page's last line), the rows and
         # columns beyond the screen the terminal's; below 80 x 24 a notice on
@@ -453,7 +518,7 @@ def session(name, columns, rows, program, env, tmp, checks, save):
         term.key("space")
         screen_rows = rows
         step("help ended", rows - 2)
-        if name == "xterm":
+        if behaviour["wheel"]:
             # The wheel in the alternate screen arrives as Down and Up keys
             # (alternate scroll): a notch down moves the page on, one up back.
             term.wheel(5)
@@ -464,11 +529,30 @@ def session(name, columns, rows, program, env, tmp, checks, save):
             term.wheel(4)
             step("the wheel up scrolls back", rows - 2)
         term.key("Escape")
+        # The shell goes on in the terminal's own colours, nothing of the page
+        # left: on the alternate screen's way out below what it printed
+        # before (where a resize left it: xterm moves it), else on the last
+        # row of its one screen, erased; the window's own title back.
+        shot, ok = wait_for(shoot, lambda s: mark_row(s, grid, term.rows) is not None, 5)
+        checks.check(ok, f"{tag}: Esc ends the program")
+        if ok:
+            got = mark_row(shot, grid, term.rows)
+            if not behaviour["alternate"]:
+                checks.check(got == term.rows - 1, f"{tag}: after Esc the shell goes on on the last row"
+                             f" (row {got + 1})")
+            left = left_after(shot, grid, background, term.columns, term.rows, got)
+            checks.check(not left, f"{tag}: after Esc the terminal's own colours, nothing of the page left"
+                         + (f" (row {left[0]} column {left[1]})" if left else ""))
+            if save:
+                shot.save_png(os.path.join(save, f"{name}-{columns}x{rows}-after_Esc.png"))
+        _, ok = wait_until(lambda: term.title() == own_title, 2)
+        checks.check(ok, f"{tag}: the window's own title after Esc ({term.title()!r}, was {own_title!r})")
+        term.end_shell()
         try:
             term.proc.wait(5)
-            checks.check(True, f"{tag}: Esc ends the program and the terminal")
+            checks.check(True, f"{tag}: the terminal ends with its shell")
         except subprocess.TimeoutExpired:
-            checks.check(False, f"{tag}: Esc ends the program and the terminal")
+            checks.check(False, f"{tag}: the terminal ends with its shell")
     finally:
         term.close()
 
@@ -511,6 +595,49 @@ def title_given_back(program, env, checks):
         proc.wait()
 
 
+def wait_until(test, seconds):
+    """Tries `test` until it holds or time is up; (None, whether it held)."""
+    end = time.monotonic() + seconds
+    while not test():
+        if time.monotonic() > end:
+            return None, False
+        time.sleep(0.1)
+    return None, True
+
+
+CALIBRATION_ROWS = 3  # the rows the shell prints before the program
+
+
+def is_red(rgb):
+    r, g, b = rgb
+    return r > 120 and g < 70 and b < 70
+
+
+def mark_row(shot, grid, rows):
+    """The row (from 0) below the calibration whose first cell is the red
+    cell the shell prints after the program, or None."""
+    for row in range(CALIBRATION_ROWS, rows):
+        x0, y0, x1, y1 = grid.box(row, 0)
+        if is_red(shot.at((x0 + x1) // 2, (y0 + y1) // 2)):
+            return row
+    return None
+
+
+def left_after(shot, grid, background, columns, rows, mark):
+    """The first cell (row, column from 1) below the calibration, other than
+    the mark and the cursor after it, that is not all the terminal's
+    background, or None."""
+    for row in range(CALIBRATION_ROWS, rows):
+        first = 2 if row == mark else 0
+        x0, y0, _, y1 = grid.box(row, first)
+        _, _, x1, _ = grid.box(row, columns - 1)
+        for y in range(y0, y1):
+            if not shot.run_is(x0, x1, y, background):
+                x = next(x for x in range(x0, x1) if shot.pixel_bytes(x, y) != background)
+                return row + 1, first + int((x - x0) / grid.cw) + 1
+    return None
+
+
 def Grid_or_none(shot):
     try:
         return Grid(shot)
@@ -530,18 +657,39 @@ def help_shown(shot, grid, page):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("terminals", nargs="*")
+    ap.add_argument("terminals", nargs="*", help=f"any of {', '.join(TERMINALS)}, or all")
+    ap.add_argument("--terminals", dest="named", help="a comma-separated list, or all")
+    ap.add_argument("--sizes", help="COLUMNSxROWS,... for every terminal (default: 80x25 and 100x40, kitty 80x25;"
+                    " with all, 80x25 and 132x50)")
     ap.add_argument("--program", default=os.path.join(ROOT, "build/bin/banklist"))
     ap.add_argument("--save", help="keep a PNG of every screen checked in this folder")
     args = ap.parse_args()
-    terminals = args.terminals or [t for t in ("xterm", "kitty", "sakura", "xfce4-terminal") if shutil.which(t)]
-    missing = [t for t in ["xdotool", "xwd"] + terminals if not shutil.which(t)]
-    if missing:
-        print(f"real terminals: skipped, not installed: {' '.join(missing)}")
+    named = args.terminals + (args.named.split(",") if args.named else [])
+    every = "all" in named
+    unknown = [t for t in named if t not in TERMINALS + ["all"]]
+    if unknown:
+        sys.exit(f"no such terminal here: {' '.join(unknown)} (known: {' '.join(TERMINALS)})")
+    sizes = None
+    if args.sizes or every:
+        sizes = [tuple(int(n) for n in size.split("x")) for size in (args.sizes or "80x25,132x50").split(",")]
+    if every or not named:
+        # Every terminal that is installed; those that are not are said.
+        terminals = [t for t in TERMINALS if all(shutil.which(p) for p in NEEDS.get(t, [t]))]
+        absent = [t for t in TERMINALS if t not in terminals]
+        if absent:
+            print(f"real terminals: skipped, not installed: {' '.join(absent)}")
+    else:
+        terminals = named
+    missing = [p for p in ["xdotool", "xwd"] + [p for t in terminals for p in NEEDS.get(t, [t])] if not shutil.which(p)]
+    if missing or not terminals:
+        print(f"real terminals: skipped, not installed: {' '.join(missing) or 'any terminal'}")
         return 0
     if not os.access(args.program, os.X_OK):
         sys.exit(f"no program {args.program}: build first")
-    server = start_xvfb()
+    plan = [(name, size) for name in terminals for size in (sizes or TERMINAL_SIZES.get(name, SIZES))]
+    # Room for the largest window and the resize that makes it taller.
+    server = start_xvfb(max(1280, max(c for _, (c, _) in plan) * 10 + 200),
+                        max(1000, max(r for _, (_, r) in plan) * 20 + 200))
     if not server:
         print("real terminals: skipped, no X server could start")
         return 0
@@ -554,14 +702,13 @@ def main():
     if args.save:
         os.makedirs(args.save, exist_ok=True)
     try:
-        for name in terminals:
-            for columns, rows in TERMINAL_SIZES.get(name, SIZES):
-                try:
-                    session(name, columns, rows, os.path.abspath(args.program), env, tmp, checks, args.save)
-                except (RuntimeError, subprocess.CalledProcessError) as e:
-                    checks.check(False, f"{name} {columns}x{rows}: {e}")
-            if name == "xterm":
-                title_given_back(os.path.abspath(args.program), env, checks)
+        for name, (columns, rows) in plan:
+            try:
+                session(name, columns, rows, os.path.abspath(args.program), env, tmp, checks, args.save)
+            except (RuntimeError, subprocess.CalledProcessError) as e:
+                checks.check(False, f"{name} {columns}x{rows}: {e}")
+        if "xterm" in terminals:
+            title_given_back(os.path.abspath(args.program), env, checks)
     finally:
         xvfb.terminate()
         xvfb.wait()

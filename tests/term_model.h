@@ -39,6 +39,9 @@ struct TermModel {
     // As kitty does, a scroll brings rows in as blanks in the default
     // background, while erasing still fills with the current one.
     bool scrollFillsDefault = false;
+    // As st does, CSI ? u (the keyboard protocol's question) is taken as
+    // CSI u: the cursor and its pen put back as DECSC saved them.
+    bool questionURestoresCursor = false;
 
     TermModel(int r, int c) : rows(r), cols(c), cells(size_t(r * c)), bottom(r - 1) {}
     Cell& at(int r, int c) { return cells[size_t(r * cols + c)]; }
@@ -127,7 +130,8 @@ struct TermModel {
                 }
                 ASSERT_EQ(s[i + 1], '[') << "escape at " << i;
                 size_t j = i + 2;
-                bool priv = s[j] == '?' || s[j] == '>' || s[j] == '<'; // DEC private, keyboard modes
+                const char marker = s[j];
+                bool priv = marker == '?' || marker == '>' || marker == '<'; // DEC private, keyboard modes
                 if (priv) j++;
                 std::vector<int> p{-1};
                 while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
@@ -141,6 +145,10 @@ struct TermModel {
                 i = j + 1;
                 if (f == 0x18) continue; // cut short and cancelled
                 auto arg = [&](size_t k, int d) { return k < p.size() && p[k] > 0 ? p[k] : d; };
+                if (questionURestoresCursor && marker == '?' && f == 'u' && inter.empty()) {
+                    std::tie(row, col, pen) = saved;
+                    continue;
+                }
                 if (priv || !inter.empty()) {
                     for (int mode : p)
                         if (priv && mode == 25) cursorShown = f == 'h';

@@ -28,7 +28,7 @@ PtyRun sampleRun(const char* term, const char* extraVar = nullptr) {
 }
 
 const char kFirstScreen[] = "Esc: quit";
-const char kQuestionsEnd[] = "\x1b[?u\x1b[c"; // the keyboard question, then the device attributes
+const char kQuestionsEnd[] = "\x1b[?u\x1b" "8\x1b[c"; // the keyboard question, then the device attributes
 
 // What xterm answers: alternate scroll known and off, no keyboard protocol.
 const char kXtermAnswers[] = "\x1b[?1036;2$y\x1b[?1007;2$y\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;18;21;22c";
@@ -100,6 +100,37 @@ TEST(TerminalAnswers, AUtf8CharacterSplitBySlowLinkIsKept) {
     TermModel m(25, 80);
     m.feed(run.output);
     EXPECT_NE(rowUtf8(m, 24).find("Find: m\xc3\xbcller"), std::string::npos) << rowUtf8(m, 24);
+}
+
+// st takes the keyboard question (CSI ? u) for CSI u, which puts the
+// cursor and its pen back where DECSC last saved them: the frames after
+// the questions show on st what they show elsewhere (st's wheel, Ctrl-E
+// and Ctrl-Y, and Down among them), the status line's number included.
+TEST(TerminalAnswers, TheFramesAfterTheQuestionsHoldWhereTheyMoveTheCursor) {
+    SampleRun run("st-256color");
+    ASSERT_TRUE(run.readUntil(kFirstScreen));
+    ASSERT_TRUE(run.readUntil(kQuestionsEnd));
+    run.type("\x1b[?6c"); // st's answer: the device attributes alone
+    for (const char* key : {"\x05", "\x05", "\x1bOB", "\x19"}) {
+        run.type(key);
+        run.drain(100);
+    }
+    TermModel st(25, 80), elsewhere(25, 80);
+    st.questionURestoresCursor = true;
+    st.feed(run.output);
+    elsewhere.feed(run.output);
+    EXPECT_EQ(rowUtf8(elsewhere, 24, 75, 4), "  25") << "the wheel down twice, Down, the wheel up";
+    int bad = 0;
+    for (int r = 0; r < 25; r++)
+        for (int c = 0; c < 80; c++) {
+            const TermModel::Cell &a = st.at(r, c), &b = elsewhere.at(r, c);
+            if ((a.cp != b.cp || a.bg != b.bg || a.fg != b.fg) && bad++ < 3)
+                ADD_FAILURE() << "row " << r + 1 << " column " << c + 1 << ": st shows U+" << std::hex << a.cp
+                              << " on " << std::dec << a.bg << ", elsewhere U+" << std::hex << b.cp << " on "
+                              << std::dec << b.bg;
+        }
+    run.type("\x1b");
+    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
 }
 
 // GNU screen keeps no alternate screen by default: the way out leaves

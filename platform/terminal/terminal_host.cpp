@@ -55,7 +55,9 @@ void TerminalHost::askQuestions() {
     if (settings_.linuxConsole) return;
     std::string out = "\x1b[?1036$p\x1b[?1036h\x1b[?1007$p";
     if (!syncAsked_) out += "\x1b[?2026$p";
-    out += "\x1b[?u\x1b[c";
+    // st takes CSI ? u for CSI u, putting back the cursor and pen that
+    // DECSC saved: saved just before, they stay where the frame left them.
+    out += "\x1b" "7\x1b[?u\x1b" "8\x1b[c";
     syncAsked_ = true;
     session::questionsAsked();
     session::writeAll(out.data(), out.size());
