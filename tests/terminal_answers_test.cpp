@@ -107,7 +107,7 @@ TEST(TerminalAnswers, AUtf8CharacterSplitBySlowLinkIsKept) {
 // the questions show on st what they show elsewhere (st's wheel, Ctrl-E
 // and Ctrl-Y, and Down among them), the status line's number included.
 TEST(TerminalAnswers, TheFramesAfterTheQuestionsHoldWhereTheyMoveTheCursor) {
-    SampleRun run("st-256color");
+    PtyRun run = sampleRun("st-256color");
     ASSERT_TRUE(run.readUntil(kFirstScreen));
     ASSERT_TRUE(run.readUntil(kQuestionsEnd));
     run.type("\x1b[?6c"); // st's answer: the device attributes alone
@@ -130,7 +130,7 @@ TEST(TerminalAnswers, TheFramesAfterTheQuestionsHoldWhereTheyMoveTheCursor) {
                               << std::dec << b.bg;
         }
     run.type("\x1b");
-    EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 // GNU screen keeps no alternate screen by default: the way out leaves
