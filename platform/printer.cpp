@@ -193,7 +193,10 @@ int openPrinter(int& pid) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execl("/bin/sh", "sh", "-c", d.text, static_cast<char*>(nullptr));
+        // execv, not execl: the small build's C library builds execl's
+        // argument array from its varargs in far more code.
+        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), d.text, nullptr};
+        execv("/bin/sh", argv);
         _exit(127);
     }
     close(ends[0]);
