@@ -108,7 +108,9 @@ bool parentWritable(const char* path) {
 
 uint64_t nowMs() {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    // The system call itself: clock_gettime would bring in the C library's
+    // lookup of the vDSO, far more code than this clock needs.
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &t);
     return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
 }
 
