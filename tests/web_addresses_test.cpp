@@ -11,7 +11,6 @@
 
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal_traits.h"
-#include "platform/terminal/web_addresses.h"
 #include "tests/pty_run.h"
 #include "tests/ravelin_test_support.h"
 #include "tests/term_model.h"

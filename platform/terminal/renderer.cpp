@@ -3,7 +3,6 @@
 
 #include "platform/common/glyphs.h"
 #include "platform/common/decimal.h"
-#include "platform/terminal/web_addresses.h"
 
 
 namespace {

@@ -118,3 +118,12 @@ private:
 
 // The look no cell has: marks a shadow cell whose contents are unknown.
 constexpr uint32_t kUnknownLook = 0xFFFFFFFF;
+
+// A look bit: the cell is part of a web address (web_addresses.cpp).
+constexpr uint32_t kLinked = 1u << 21;
+// `looks`: a row of 80 cells, each with its character in the low byte.
+// Sets kLinked in the cells of every web address on it. Every character
+// of an address is printable ASCII (0x21 to 0x7E, quotes and angle
+// brackets left out): written into the terminal's stream inside OSC 8,
+// none can end the sequence or start another.
+void markWebAddresses(uint32_t* looks);

@@ -1,7 +1,10 @@
-// Built for size, apart from the renderer, which is built for speed: an
-// address on the screen is rare, and sent whole when it changes.
-#include "platform/terminal/web_addresses.h"
-
+// Web addresses on the screen, sent as OSC 8 hyperlinks to the terminals
+// that show them: an address begins with http://, https:// or mailto: and
+// runs over the characters a URL is written in, up to the first other one;
+// a closing full stop, comma, colon, semicolon, bracket or mark is the
+// sentence's, not the address's. Built for size, apart from the rest of the
+// renderer, which is built for speed: an address on the screen is rare, and
+// sent whole when it changes.
 #include <cstring>
 
 #include "platform/pc.h"
@@ -43,7 +46,7 @@ bool inAddress(uint8_t ch) { return ch > 0x20 && ch < 0x7F && !std::strchr("\"<>
     int start = c, end = c;
     while (start > 0 && want[start - 1] & kLinked) start--;
     while (end < rowWidth() && want[end] & kLinked) end++;
-    char text[kScreenColumns]; // printable ASCII only (web_addresses.h)
+    char text[kScreenColumns]; // printable ASCII only (renderer.h)
     for (int g = start; g < end; g++) text[g - start] = char(want[g]);
     moveTo(out, row, start);
     out.append("\x1b]8;;", 5).append(text, size_t(end - start)).append("\x1b\\", 2);
