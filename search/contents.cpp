@@ -20,8 +20,8 @@ namespace {
 const char* const kContentsBar =
     " \x18/\x19, Enter, Esc \xb3 Links: Tab, Shift-Tab, Enter \xb3 Back: Bksp, Alt-\x1b/\x1a \xb3 Line: G ";
 
-// Entry n (1-based) of the list at `list`; past the entries a position that
-// holds no LinkMark, never one past the text.
+// Entry n (1-based) of the list at `list`, or the text's end when the
+// list ends sooner.
 TextPosition entryAt(const ViewerState& s, TextPosition list, LineNumber n) {
     TextPosition p = list;
     while (--n && p < s.textEnd) {
@@ -44,7 +44,7 @@ void showContents(ViewerState& s) {
     const LineNumber lineCount = s.lineCount, top = topLineShown(s);
     const TextPosition lastPos = s.lastPos;
     LineNumber entries = 0, chosen = 1, first = 0;
-    while (s.text[entryAt(s, list, entries + 1)] == LinkMark) entries++;
+    for (TextPosition p = list; p < s.textEnd && s.text[p] == LinkMark; p = entryAt(s, p, 2)) entries++;
     writeAt(1, screenRows, barAttr, PString(kContentsBar));
     // The list is read as a text of its own, up to the record's end.
     s.lastPos = s.textEnd;

@@ -196,6 +196,8 @@ TEST(Contents, AListThatIsNotWhatRavelinWritesIsReadNoFurtherThanTheRecord) {
         {"an entry to line 0", "\x0f\x0f" "0\x03Zero\x04\r\ra\r", 1, 1},
         {"an entry with no line end, up to the record's end",
          "\x0f\x0f" "30\x03" + std::string(9000 - text.size(), 'x'), 30, 0},
+        {"and one whose record ends in a LinkMark",
+         "\x0f\x0f" "30\x03" + std::string(10000 - text.size() - 6, 'x') + "\x0f", 30, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
