@@ -46,8 +46,9 @@ void showContents(ViewerState& s) {
     LineNumber entries = 0, chosen = 1, first = 0;
     for (TextPosition p = list; p < s.textEnd && s.text[p] == LinkMark; p = entryAt(s, p, 2)) entries++;
     writeAt(1, screenRows, barAttr, PString(kContentsBar));
-    // The list is read as a text of its own, up to the record's end.
-    s.lastPos = s.textEnd;
+    // The list is read as a text of its own, up to the record's last byte
+    // but one, where a text's last LineEnd can stand at most.
+    s.lastPos = s.textEnd - 1;
     s.lineCount = entries;
     TextPosition mark;
     uint8_t key;
@@ -67,10 +68,13 @@ void showContents(ViewerState& s) {
     }
     s.litFrom = s.litTo = 0;
     s.lineCount = lineCount;
-    // The entry's digits lie past the text, so the text's end waits until
-    // the link is followed; the document's lines all end before either.
+    s.lastPos = lastPos;
     showFromLine(s, top);
     showKeyBar(s);
-    if (key == keyChar::Enter) followLink(s, mark);
-    s.lastPos = lastPos;
+    if (key != keyChar::Enter) return;
+    // The entry's digits lie past the text, where followLink reads none.
+    PString number;
+    for (TextPosition p = mark + 1; p < s.textEnd && isDigit(s.text[p]) && number.length < 9; p++)
+        number.append(s.text[p]);
+    goToLine(s, number);
 }
