@@ -153,6 +153,8 @@ TEST(WebAddresses, OnlyTerminalsKnownToShowLinksGetThem) {
         {"VTE 0.48", "xterm-256color", {{&TerminalEnvironment::vteVersion, "4803"}}, false},
         {"xterm", "xterm-256color", {{&TerminalEnvironment::xtermVersion, "XTerm(390)"}}, false},
         {"the Linux console", "linux", {}, false},
+        {"the Linux console with a VTE terminal's variable left over", "linux",
+         {{&TerminalEnvironment::vteVersion, "7006"}}, false},
         {"GNU screen in a VTE terminal", "screen",
          {{&TerminalEnvironment::screenSession, "1.pts"}, {&TerminalEnvironment::vteVersion, "7006"}}, false},
         {"tmux in kitty", "tmux-256color",

@@ -108,7 +108,7 @@ TerminalTraits terminalTraits(const TerminalEnvironment& env) {
     // WezTerm, iTerm2, VTE from 0.50 on. Never through GNU screen or tmux
     // (VTE_VERSION stays set in them), nor on the Linux console.
     const char* program = isSet(env.termProgram) ? env.termProgram : "";
-    t.hyperlinks = !screen && !tmux &&
+    t.hyperlinks = !screen && !tmux && !t.linuxConsole &&
                    (kitty || std::strncmp(name, "foot", 4) == 0 || std::strcmp(program, "WezTerm") == 0 ||
                     std::strcmp(program, "iTerm.app") == 0 || (isSet(env.vteVersion) && std::atoi(env.vteVersion) >= 5000));
     // st sends Ctrl-E and Ctrl-Y for the wheel (st, st-256color, st-meta...).
