@@ -35,11 +35,11 @@ std::string fixtureSource() {
     return source;
 }
 
-// Anchors on lines 3, 6, ... 3 * count, each line "Part N".
+// Anchors on lines 3, 6, ... 3 * count, each line "Chapter N".
 std::string manyAnchors(int count) {
     std::string source = "p\tMany\n";
     for (int n = 1; n <= 200; n++)
-        source += (n % 3 == 0 && n / 3 <= count ? "{anchor a" + std::to_string(n) + "}Part " : "Line ") +
+        source += (n % 3 == 0 && n / 3 <= count ? "{anchor a" + std::to_string(n) + "}Chapter " : "Line ") +
                   std::to_string(n) + "\n";
     return source;
 }
@@ -162,15 +162,15 @@ TEST(Contents, ALongListScrollsWithTheChosenEntry) {
         std::string chosen, firstRow;
         int top = 0; // the page gone to; 0 while the window is open
     } cases[] = {
-        {"the 23rd entry, on the last text row", std::vector<uint16_t>{C} + times(22, Down), "Part 69", "Part 3"},
-        {"the 24th: the list moves up one row", std::vector<uint16_t>{C} + times(23, Down), "Part 72", "Part 6"},
-        {"the last entry", std::vector<uint16_t>{C} + times(60, Down), "Part 120", "Part 54"},
-        {"and back up to the top row", std::vector<uint16_t>{C} + times(60, Down) + times(22, Up), "Part 54",
-         "Part 54"},
+        {"the 23rd entry, on the last text row", std::vector<uint16_t>{C} + times(22, Down), "Chapter 69", "Chapter 3"},
+        {"the 24th: the list moves up one row", std::vector<uint16_t>{C} + times(23, Down), "Chapter 72", "Chapter 6"},
+        {"the last entry", std::vector<uint16_t>{C} + times(60, Down), "Chapter 120", "Chapter 54"},
+        {"and back up to the top row", std::vector<uint16_t>{C} + times(60, Down) + times(22, Up), "Chapter 54",
+         "Chapter 54"},
         {"above the top row: the list moves down", std::vector<uint16_t>{C} + times(60, Down) + times(23, Up),
-         "Part 51", "Part 51"},
+         "Chapter 51", "Chapter 51"},
         {"Enter on an entry off the first screen", std::vector<uint16_t>{C} + times(30, Down) + std::vector<uint16_t>{Enter},
-         "", "Part 93", 93},
+         "", "Chapter 93", 93},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
