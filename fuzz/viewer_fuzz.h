@@ -38,8 +38,9 @@ inline uint16_t keyOf(uint8_t b) {
     constexpr size_t kTable = sizeof table / sizeof table[0];
     if (b < kTable) return table[b];
     if (b < kTable + 10) return ascii(char('0' + (b - kTable)));
-    // Letters and other characters, the find text's and the prompts' keys.
-    static const char chars[] = "FfRrPpYyNnEeLlIi ab.-+$x\x7f\x01\x0f\x03\x06\x1b\r";
+    // Letters and other characters, the find text's and the prompts' keys,
+    // and C and G of a document with links or anchors.
+    static const char chars[] = "FfRrPpYyNnEeLlIi ab.-+$x\x7f\x01\x0f\x03\x06\x1b\rCG";
     return ascii(chars[(b - kTable - 10) % (sizeof chars - 1)]);
 }
 

@@ -108,7 +108,9 @@ bool parentWritable(const char* path) {
 
 uint64_t nowMs() {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    // The system call itself: clock_gettime would bring in the C library's
+    // lookup of the vDSO, far more code than this clock needs.
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &t);
     return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
 }
 
@@ -193,7 +195,10 @@ int openPrinter(int& pid) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execl("/bin/sh", "sh", "-c", d.text, static_cast<char*>(nullptr));
+        // execv, not execl: the small build's C library builds execl's
+        // argument array from its varargs in far more code.
+        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), d.text, nullptr};
+        execv("/bin/sh", argv);
         _exit(127);
     }
     close(ends[0]);

@@ -8,6 +8,7 @@
 #include "document/line_index.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "search/contents.h"
 #include "search/history.h"
 #include "search/links.h"
 #include "viewer/input_field.h"
@@ -34,17 +35,8 @@ TextPosition findMark(const ViewerState& s, TextPosition p, int step) {
     return 0;
 }
 
-// The list of the anchors that ravelin writes after the text's final blank
-// (ravelin/contents_list.h), where no reader of the record looks: drawing,
-// find, print and the index all stop at the final LineEnd. It begins with
-// two LinkMarks.
-bool hasAnchorList(const ViewerState& s) {
-    const TextPosition p = s.lastPos + 2; // past the final LineEnd and blank
-    return !s.largeText && p < s.textEnd && s.text[p] == LinkMark && s.text[p + 1] == LinkMark;
-}
-
 bool hasHypertext(const ViewerState& s) {
-    if (!h.known) h.known = findMark(s, s.bodyStart, 1) || hasAnchorList(s) ? 1 : 2;
+    if (!h.known) h.known = findMark(s, s.bodyStart, 1) || contentsList(s) ? 1 : 2;
     return h.known == 1;
 }
 
@@ -92,16 +84,6 @@ void askLine(ViewerState& s) {
 
 } // namespace
 
-void litLinkWords(ViewerState& s, TextPosition mark) {
-    TextPosition p = mark + 1;
-    while (p < s.lastPos && isDigit(s.text[p])) p++;
-    if (isStyleOn(s.text[p])) p++;
-    s.litFrom = p;
-    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != LinkMark && !isStyleCode(s.text[p])) p++;
-    s.litTo = p;
-}
-
-
 void hypertextKey(ViewerState& s) {
     const uint8_t key = s.lastKey;
     if (!hasHypertext(s)) return;
@@ -117,5 +99,7 @@ void hypertextKey(ViewerState& s) {
         goBack(s, false);
     } else if (key == 'G') {
         askLine(s);
+    } else if (key == 'C') {
+        showContents(s);
     }
 }

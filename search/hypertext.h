@@ -14,10 +14,6 @@ struct HypertextVars {
 };
 extern HypertextVars hypertextVars;
 
-// Marks the words of the link at `mark` for the highlight (litFrom, litTo):
-// the words in the style pair after its number, or without one the rest of
-// its line up to a style code or another link.
-void litLinkWords(ViewerState& s, TextPosition mark);
 // The key just read (lastKey, extendedKey) when it is one of those above
 // and the document has links or anchors; any other key does nothing.
 void hypertextKey(ViewerState& s);

@@ -35,6 +35,15 @@ void followLink(ViewerState& s, TextPosition markerPos) {
     goToLine(s, number);
 }
 
+void litLinkWords(ViewerState& s, TextPosition mark) {
+    TextPosition p = mark + 1;
+    while (p < s.lastPos && isDigit(s.text[p])) p++;
+    if (isStyleOn(s.text[p])) p++;
+    s.litFrom = p;
+    while (p < s.lastPos && s.text[p] != LineEnd && s.text[p] != LinkMark && !isStyleCode(s.text[p])) p++;
+    s.litTo = p;
+}
+
 void goToLine(ViewerState& s, const PString& number) {
     uint32_t target = 0;
     bool digits = number.length > 0;

@@ -17,6 +17,10 @@ void followLink(ViewerState& s, TextPosition markerPos);
 // remembers the page left; the bell and "Invalid line number" when it is
 // empty, holds any other character, or is no line of the document.
 void goToLine(ViewerState& s, const PString& number);
+// Marks the words of the link at `mark` for the highlight (litFrom, litTo):
+// the words in the style pair after its number, or without one the rest of
+// its line up to a style code or another link.
+void litLinkWords(ViewerState& s, TextPosition mark);
 // Digit key '1'..'9': follows the link right after that digit on the page.
 void menuPick(ViewerState& s, uint8_t digit);
 // Alt-n: n = 1..9 follows the n-th recorded link, n = 0 shows the main menu.

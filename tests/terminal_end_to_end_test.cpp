@@ -839,6 +839,61 @@ TEST(LargeDocumentEndToEnd, FromTheFirstLineToTheLastFindLinksAndPrint) {
     removeLargeDocument(d);
 }
 
+// C in a document with named anchors, on the edition `target` builds (the
+// one this machine runs, or another's through its runner): the contents
+// window's entries and bottom row, Down and Enter to an anchor's line, and
+// Backspace back to the page C was typed on.
+void contentsWindowRun(const std::string& target) {
+    char dir[] = "/tmp/rw-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string source = "f\tContents\n";
+    for (int n = 1; n <= 60; n++)
+        source += n == 1 ? "{anchor a}Alpha, the first part\n" : n == 30 ? "{anchor b}Bravo, the second part\n"
+                  : n == 45 ? "{anchor c}Charlie, the third part\n" : "Line " + std::to_string(n) + "\n";
+    writeFile(std::string(dir) + "/parts.txt", source);
+    const std::string program = std::string(dir) + (target == "windows" ? "/parts.exe" : "/parts");
+    CommandRun built = runRavelin("build --target " + target + " " + dir + "/parts.txt -o " + program);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    {
+        ProgramRun run(80, 25, nullptr, nullptr, program.c_str());
+        ASSERT_TRUE(run.readUntil(kFirstScreen));
+        run.settle();
+        run.type("C");
+        run.settle();
+        TermModel window = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(window, 1)), "Alpha, the first part");
+        EXPECT_EQ(trimmed(rowUtf8(window, 2)), "Bravo, the second part");
+        EXPECT_EQ(trimmed(rowUtf8(window, 3)), "Charlie, the third part");
+        EXPECT_EQ(trimmed(rowUtf8(window, 4)), "");
+        EXPECT_NE(rowUtf8(window, 24).find("Links: Tab, Shift-Tab, Enter"), std::string::npos) << rowUtf8(window, 24);
+        run.type("\x1bOB\r"); // Down, Enter
+        run.settle();
+        TermModel gone = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(gone, 1)), "Bravo, the second part");
+        expectStatus(gone, false, 52, "Enter");
+        run.type("\x7f"); // Backspace
+        run.settle();
+        TermModel back = run.shown();
+        EXPECT_EQ(trimmed(rowUtf8(back, 1)), "Alpha, the first part");
+        expectStatus(back, false, 23, "Backspace");
+        run.type("\x1b");
+        EXPECT_EQ(WEXITSTATUS(run.finish()), 0);
+    }
+    std::remove(program.c_str());
+    std::remove((std::string(dir) + "/parts.txt").c_str());
+    rmdir(dir);
+}
+
+TEST(ContentsEndToEnd, TheWindowOnThisEdition) {
+    const char* target = std::getenv("RAVELIN_TEST_TARGET");
+    contentsWindowRun(target && *target ? target : "linux-x86_64");
+}
+
+TEST(WindowsEndToEnd, TheContentsWindow) {
+    if (!runner() || !std::strstr(runner(), "wine")) GTEST_SKIP() << "runs under wine: RAVELIN_TEST_RUNNER";
+    contentsWindowRun("windows");
+}
+
 // A signal or a crash while the program runs: the terminal's settings are
 // what `stty -g` printed before, and the cursor is shown again.
 TEST(TerminalEndToEnd, SignalsAndCrashesLeaveSttyAsItWas) {

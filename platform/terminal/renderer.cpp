@@ -524,7 +524,7 @@ void Renderer::bridgeUnchanged(std::string& out, int row, const uint32_t* want, 
     for (int g = curColumn_; g < c; g++) {
         Style s = styleOf(want[g]);
         if (isBlank(want[g])) s = blankStyle(s);
-        if (!styleKnown_ || !(s == current_)) return;
+        if (!styleKnown_ || !(s == current_) || (want[g] & kLinked)) return; // a link's cells go whole
         cost += int(std::char_traits<char>::length(glyph(want[g])));
     }
     if (cost > chaCost(c)) return;
@@ -580,6 +580,7 @@ void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int
 const uint32_t* Renderer::looksOf(int row) {
     const uint8_t* cell = cells_ + size_t(row) * kScreenColumns * 2;
     for (int c = 0; c < kScreenColumns; c++) rowLooks_[c] = look(cell[c * 2], cell[c * 2 + 1], blink_);
+    if (options_.hyperlinks) markWebAddresses(rowLooks_);
     return rowLooks_;
 }
 
@@ -604,6 +605,10 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     startFromRowAbove(out, row, want, tail);
     for (int c = 0; c < tail; c++) {
         if (want[c] == shadow[c] || eraseBlankRun(out, row, want, c, tail)) continue;
+        if (want[c] & kLinked) {
+            drawAddress(out, row, want, c);
+            continue;
+        }
         bridgeUnchanged(out, row, want, c);
         drawGlyphRun(out, row, want, c, tail);
     }

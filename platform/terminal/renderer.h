@@ -25,6 +25,7 @@ struct RenderOptions {
     bool synchronized = false;   // the terminal holds a frame until it is whole (mode 2026)
     bool linuxConsole = false;   // no scroll-up/down sequences: line feed and reverse index
     bool repeat = false;         // REP (CSI n b) repeats the glyph before it
+    bool hyperlinks = false;     // web addresses are sent as OSC 8 links
 };
 
 // One PC screen as the display shows it.
@@ -90,6 +91,7 @@ private:
     void bridgeUnchanged(std::string& out, int row, const uint32_t* want, int c);
     void drawGlyphRun(std::string& out, int row, const uint32_t* want, int& c, int tail);
     void drawRow(std::string& out, int row, const uint32_t* want);
+    void drawAddress(std::string& out, int row, const uint32_t* want, int& c); // web_addresses.cpp
     const char* glyph(uint32_t look) const;
     int rowWidth() const { return termColumns_ < kScreenColumns ? termColumns_ : kScreenColumns; }
     uint32_t* shadowRow(int row) { return &shadow_[size_t(row) * kScreenColumns]; }
@@ -116,3 +118,12 @@ private:
 
 // The look no cell has: marks a shadow cell whose contents are unknown.
 constexpr uint32_t kUnknownLook = 0xFFFFFFFF;
+
+// A look bit: the cell is part of a web address (web_addresses.cpp).
+constexpr uint32_t kLinked = 1u << 21;
+// `looks`: a row of 80 cells, each with its character in the low byte.
+// Sets kLinked in the cells of every web address on it. Every character
+// of an address is printable ASCII (0x21 to 0x7E, quotes and angle
+// brackets left out): written into the terminal's stream inside OSC 8,
+// none can end the sequence or start another.
+void markWebAddresses(uint32_t* looks);

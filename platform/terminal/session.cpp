@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/common/decimal.h"
@@ -80,7 +81,9 @@ void sendRestore() {
 
 int64_t monotonicMs() {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    // The system call itself: clock_gettime would bring in the C library's
+    // lookup of the vDSO, far more code than this clock needs.
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 

@@ -79,6 +79,7 @@ int runOnTerminal(int argc, char** argv, void (*program)(), const DocumentText& 
     settings.linuxConsole = traits.linuxConsole;
     settings.render.linuxConsole = traits.linuxConsole;
     settings.render.repeat = traits.repeat;
+    settings.render.hyperlinks = traits.hyperlinks;
     settings.noAlternateScreen = !traits.alternateScreen;
     settings.wheelControls = traits.wheelControls;
     settings.rows = rows;

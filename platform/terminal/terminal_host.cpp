@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/common/display_size.h"
@@ -15,7 +16,9 @@ namespace {
 
 int64_t nowMs() {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    // The system call itself: clock_gettime would bring in the C library's
+    // lookup of the vDSO, far more code than this clock needs.
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 

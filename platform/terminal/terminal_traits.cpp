@@ -69,6 +69,7 @@ TerminalEnvironment TerminalEnvironment::fromProcess() {
     e.xtermVersion = std::getenv("XTERM_VERSION");
     e.vteVersion = std::getenv("VTE_VERSION");
     e.kittyWindow = std::getenv("KITTY_WINDOW_ID");
+    e.termProgram = std::getenv("TERM_PROGRAM");
     e.terminfo.terminfo = std::getenv("TERMINFO");
     e.terminfo.home = std::getenv("HOME");
     e.terminfo.terminfoDirs = std::getenv("TERMINFO_DIRS");
@@ -103,6 +104,13 @@ TerminalTraits terminalTraits(const TerminalEnvironment& env) {
     // tmux, inside it or not, has one.
     t.alternateScreen = isSet(env.tmuxSession) || (!isSet(env.screenSession) && std::strncmp(name, "screen", 6) != 0 &&
                                                    (!described || entry.alternateScreen));
+    // OSC 8 only where the terminal is known to show it: kitty, foot,
+    // WezTerm, iTerm2, VTE from 0.50 on. Never through GNU screen or tmux
+    // (VTE_VERSION stays set in them), nor on the Linux console.
+    const char* program = isSet(env.termProgram) ? env.termProgram : "";
+    t.hyperlinks = !screen && !tmux && !t.linuxConsole &&
+                   (kitty || std::strncmp(name, "foot", 4) == 0 || std::strcmp(program, "WezTerm") == 0 ||
+                    std::strcmp(program, "iTerm.app") == 0 || (isSet(env.vteVersion) && std::atoi(env.vteVersion) >= 5000));
     // st sends Ctrl-E and Ctrl-Y for the wheel (st, st-256color, st-meta...).
     t.wheelControls = name[0] == 's' && name[1] == 't' && (name[2] == 0 || name[2] == '-');
     return t;

@@ -327,6 +327,15 @@ const cases = [
     await page.keyboard.press("Escape");
     expect(await page.isHidden("#contents"), "Esc closes the list");
     await statusShows(page, 60 + 22); // and reaches no further: the document is as it was
+    // The key C: the program's own contents window, as on a terminal; Enter
+    // there is a jump the address follows.
+    await page.keyboard.press("C");
+    await page.waitForFunction(() => Ravelin.screenText()[24].includes("Links: Tab, Shift-Tab, Enter"), null, { timeout: 5000 });
+    const window = (await screen(page)).slice(1, 4).map((row) => row.trim());
+    expect(JSON.stringify(window) === JSON.stringify(["The top", "Middle part", "Last part"]), "window: " + window);
+    for (const key of ["ArrowDown", "ArrowDown", "Enter"]) await page.keyboard.press(key);
+    await page.waitForFunction(() => Ravelin.screenText()[1].trim() === "Last part" && location.hash === "#last", null,
+                               { timeout: 5000 });
     await page.goto(pageUrl("tour"));
     await statusShows(page, 23);
     expect(await page.isHidden("#contents-key"), "no Contents button without anchors");
