@@ -79,11 +79,6 @@ void run(Viewed& r, const DocumentImage& record, const std::vector<uint16_t>& ke
 
 std::vector<uint16_t> times(int n, uint16_t key) { return std::vector<uint16_t>(size_t(n), key); }
 
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 } // namespace
 
 TEST(Contents, TheWindowListsTheAnchorsAndGoesToTheChosenOne) {
