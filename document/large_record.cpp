@@ -6,6 +6,7 @@
 #include "document/control_codes.h"
 
 const uint8_t* largeRecord = nullptr;
+size_t largeRecordSize = 0;
 
 bool isLargeStub(const DocumentImage& slot) {
     return textLengthOf(slot) == kLargeStubLength &&

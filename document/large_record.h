@@ -15,8 +15,10 @@
 //   ...    ...    optionally the list of the text's named anchors, as the
 //                 creator writes it (ravelin/contents_list.h)
 //
-// No viewer reads past the text's textLength bytes: what follows it is the
-// creator's, and more may be added there without changing any viewer.
+// Drawing, find, print and the index stop at the text's textLength bytes:
+// what follows is the creator's, and more may be added there without
+// changing any viewer. Only the contents window reads the anchors' list
+// there, within the record's size.
 // The index is why start-up touches nothing proportional to the text: the
 // viewer copies the 7000 entries into its lineStart table (the same fixed
 // table a standard record fills), and the start of any line is its block's
@@ -106,8 +108,10 @@ LargeFault largeRecordCheck(const uint8_t* record, size_t size);
 void writeLargeHead(const uint8_t* text, TextPosition length, const uint8_t colours[3], uint8_t* head);
 
 // The large record the running program shows, or null for the standard
-// record documentRecord; set once before the main procedure.
+// record documentRecord, and its size, the creator's list after the text
+// included; set once before the main procedure.
 extern const uint8_t* largeRecord;
+extern size_t largeRecordSize;
 
 // The colours of the record shown: bar, text, style.
 inline const uint8_t* documentColours() {

@@ -70,11 +70,11 @@ TextPosition nextLineStart(const ViewerState& s, TextPosition p) {
 
 } // namespace
 
-void buildLargeLineIndex(ViewerState& s, const uint8_t* record) {
+void buildLargeLineIndex(ViewerState& s, const uint8_t* record, size_t size) {
     const LargeRecordFigures f = largeFigures(record);
     s.largeText = true;
     s.indexShift = f.indexShift;
-    s.textEnd = f.textLength;
+    s.textEnd = TextPosition(size - kLargeHeadSize);
     s.lastPos = f.textLength - 1;
     s.bodyStart = 1;
     if (isHeaderFlag(s.text[1])) {

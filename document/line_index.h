@@ -18,9 +18,10 @@ inline uint8_t& linkCount = documentVars.linkCount;
 // Reads the header line and fills lastPos, bodyStart, pos, lineStart,
 // linkPos and lineCount of the state, and the three variables above.
 void buildLineIndex(ViewerState& s, TextPosition textLength);
-// The same from a large record (document/large_record.h): its figures and
-// index as written, and the links of lines 1 to 99.
-void buildLargeLineIndex(ViewerState& s, const uint8_t* record);
+// The same from a large record (document/large_record.h) of `size` bytes:
+// its figures and index as written, and the links of lines 1 to 99. The
+// text may be read to the record's end, where the anchors' list can follow.
+void buildLargeLineIndex(ViewerState& s, const uint8_t* record, size_t size);
 
 // Where line n begins: lineStart[n] of a standard record; for a large record
 // the entry of n's block and a scan of the lines before n in it. Past the

@@ -1,6 +1,7 @@
 // The viewer on a large record (document/large_record.h) made from any
 // text, with its figures and first index entries then overwritten from the
-// input as a damaged or hostile record would hold them. A record that
+// input as a damaged or hostile record would hold them, and any bytes after
+// the text where the creator's anchors' list stands. A record that
 // largeRecordCheck passes is shown with any keys; nothing is read outside
 // it (it lives on the heap, exactly its size), and the invariants hold as
 // for any record.
@@ -10,6 +11,7 @@
 #include "fuzz/viewer_fuzz.h"
 
 constexpr size_t kKeysAtMost = 48;
+constexpr size_t kTailAtMost = 96;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
@@ -20,10 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 5;
     size -= 5;
     if (textBytes > size) textBytes = size;
-    const std::string built =
-        makeLargeRecord(std::string(reinterpret_cast<const char*>(data), textBytes) + "\r ");
+    std::string built = makeLargeRecord(std::string(reinterpret_cast<const char*>(data), textBytes) + "\r ");
     data += textBytes;
     size -= textBytes;
+    // What a creator may put after the text (an anchors' list), as any bytes.
+    if (damage & 16) {
+        const size_t tail = size < kTailAtMost ? size : kTailAtMost;
+        built.append(reinterpret_cast<const char*>(data), tail);
+        data += tail;
+        size -= tail;
+    }
 
     uint8_t* record = new uint8_t[built.size()];
     std::memcpy(record, built.data(), built.size());
@@ -40,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // and the record's text, not the keys' number, is what this target
         // is after.
         fuzzing::typeKeys(m, data, size < kKeysAtMost ? size : kKeysAtMost);
-        fuzzing::runAndCheck(m, record);
+        fuzzing::runAndCheck(m, record, built.size());
     }
     delete[] record;
     return 0;

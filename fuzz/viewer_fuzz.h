@@ -125,8 +125,8 @@ inline void checkRun(CheckingMachine& m, RunResult r) {
 
 inline void runAndCheck(CheckingMachine& m, const DocumentImage& record) { checkRun(m, m.run(record)); }
 // The same with a large record's bytes.
-inline void runAndCheck(CheckingMachine& m, const uint8_t* largeRecord) {
-    checkRun(m, m.runProcedure([largeRecord] { runLargeProgram(largeRecord); }));
+inline void runAndCheck(CheckingMachine& m, const uint8_t* largeRecord, size_t size) {
+    checkRun(m, m.runProcedure([largeRecord, size] { runLargeProgram(largeRecord, size); }));
 }
 
 } // namespace fuzzing

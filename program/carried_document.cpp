@@ -5,8 +5,9 @@
 
 namespace {
 
-// The large record, when the record slot holds its stub.
+// The large record, when the record slot holds its stub, and its size.
 const uint8_t* largeDocument = nullptr;
+size_t largeDocumentSize = 0;
 
 const uint8_t* carriedText() { return largeDocument ? largeText(largeDocument) : documentImage.text; }
 size_t carriedTextLength() {
@@ -20,6 +21,7 @@ const uint8_t* largeRecordOfStub(MapOwnFile map, const char*& why, bool& damaged
     uint64_t offset, length;
     largeStubPlace(documentImage, offset, length);
     const uint8_t* record = map(offset, length, why);
+    largeDocumentSize = size_t(length);
     damaged = !record && !why;
     if (damaged) why = "it is cut short or cannot be read";
     if (!record) return nullptr;
@@ -45,7 +47,7 @@ bool openCarriedDocument(MapOwnFile map, char** argv, void (*say)(const char*)) 
     return false;
 }
 
-void showCarriedDocument() { runDocument(&documentImage, largeDocument); }
+void showCarriedDocument() { runDocument(&documentImage, largeDocument, largeDocumentSize); }
 
 bool carriedTextAllowed() { return textOutAllowed(carriedText(), carriedTextLength()); }
 void carriedTextRuns(PlainTextRun run, void* context) {

@@ -187,7 +187,7 @@ void viewerMain() {
     cursorOff();
     s.pageLength = 66;
     insertMode = true;
-    if (largeRecord) buildLargeLineIndex(s, largeRecord);
+    if (largeRecord) buildLargeLineIndex(s, largeRecord, largeRecordSize);
     else buildLineIndex(s, textLengthOf(*documentRecord));
     if (s.bodyStart > 1) drawTitle(s);
     showKeyBar(s);

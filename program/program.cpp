@@ -31,10 +31,11 @@ void freshImage() {
 
 } // namespace
 
-void runDocument(const DocumentImage* record, const uint8_t* large) {
+void runDocument(const DocumentImage* record, const uint8_t* large, size_t largeSize) {
     freshImage();
     documentRecord = large ? nullptr : record;
     largeRecord = large;
+    largeRecordSize = largeSize;
     consoleInit();
     initScreen();
     viewerMain();

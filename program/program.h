@@ -5,9 +5,9 @@
 #include "document/document_image.h"
 #include "document/large_record.h"
 
-// The large record `large` when it is not null (checked, see
-// document/large_record.h), else the standard `record`. One way in, so that
-// a program's main calls it once.
-[[noreturn]] void runDocument(const DocumentImage* record, const uint8_t* large);
-[[noreturn]] inline void runProgram(const DocumentImage& record) { runDocument(&record, nullptr); }
-[[noreturn]] inline void runLargeProgram(const uint8_t* record) { runDocument(nullptr, record); }
+// The large record `large` of `largeSize` bytes when it is not null
+// (checked, see document/large_record.h), else the standard `record`. One
+// way in, so that a program's main calls it once.
+[[noreturn]] void runDocument(const DocumentImage* record, const uint8_t* large, size_t largeSize);
+[[noreturn]] inline void runProgram(const DocumentImage& record) { runDocument(&record, nullptr, 0); }
+[[noreturn]] inline void runLargeProgram(const uint8_t* record, size_t size) { runDocument(nullptr, record, size); }

@@ -12,10 +12,11 @@
 namespace {
 
 DocumentImage record;
-// The large record, when the page carries one.
+// The large record, when the page carries one, and its size.
 const uint8_t* largeDocument = nullptr;
+size_t largeDocumentSize = 0;
 
-void showDocument() { runDocument(&record, largeDocument); }
+void showDocument() { runDocument(&record, largeDocument, largeDocumentSize); }
 
 // The large record of a block of `length` characters: read whole into
 // memory of its own and decoded there; null when it is not whole or not sound.
@@ -26,6 +27,7 @@ const uint8_t* largeRecordOfBlock(size_t length) {
         readLargeRecordBlock(text, length, size) != RecordBlockFault::None)
         return nullptr;
     const uint8_t* large = reinterpret_cast<const uint8_t*>(text);
+    largeDocumentSize = size;
     return largeRecordCheck(large, size) == LargeFault::None ? large : nullptr;
 }
 

@@ -35,7 +35,7 @@ TextPosition entryAt(const ViewerState& s, TextPosition list, LineNumber n) {
 
 TextPosition contentsList(const ViewerState& s) {
     const TextPosition p = s.lastPos + 2; // past the final LineEnd and blank
-    return !s.largeText && p + 1 < s.textEnd && s.text[p] == LinkMark && s.text[p + 1] == LinkMark ? p + 1 : 0;
+    return p + 1 < s.textEnd && s.text[p] == LinkMark && s.text[p + 1] == LinkMark ? p + 1 : 0;
 }
 
 void showContents(ViewerState& s) {

@@ -76,7 +76,7 @@ TEST(LargeRecord, TheSparseIndexGivesEveryLineItsStart) {
         documentVars = DocumentVars{};
         ViewerState s;
         s.text.bytes = largeText(bytesOf(record));
-        buildLargeLineIndex(s, bytesOf(record));
+        buildLargeLineIndex(s, bytesOf(record), record.size());
         EXPECT_EQ(s.bodyStart, starts[0] + 1);
         EXPECT_EQ(s.lastPos, c.text.size() - 1);
         // Every line of the small texts; the first and last blocks and a

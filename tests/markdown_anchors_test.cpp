@@ -164,7 +164,8 @@ TEST(MarkdownAnchors, LinksCarryTheirWordsAndReachTheirHeadings) {
 }
 
 // A large record keeps its anchors' list after its text, where no viewer
-// reads: the program shows and follows it as before, info calls it sound,
+// of the text reads: the program shows and follows it as before, its
+// contents window lists it, info calls it sound,
 // ravelin source gives the names back and builds the same program again,
 // and a damaged list is refused.
 TEST(MarkdownAnchors, ALargeRecordKeepsItsAnchors) {
@@ -184,6 +185,16 @@ TEST(MarkdownAnchors, ALargeRecordKeepsItsAnchors) {
     m.type(keys::TabKey).type(keys::ascii('\r'));
     ASSERT_TRUE(m.runLarge(record).waiting());
     EXPECT_EQ(shownRow(m, 2), "Line 7100, far down");
+    // The program reads the list too: C shows its one entry, Enter goes there.
+    TestMachine window, chosen;
+    window.type(keys::ascii('C'));
+    ASSERT_TRUE(window.runLarge(record).waiting());
+    EXPECT_EQ(shownRow(window, 2), "Line 7100, far down");
+    EXPECT_EQ(shownRow(window, 3), "");
+    chosen.type(keys::ascii('C')).type(keys::ascii('\r'));
+    ASSERT_TRUE(chosen.runLarge(record).waiting());
+    EXPECT_EQ(shownRow(chosen, 2), "Line 7100, far down");
+    EXPECT_EQ(shownRow(chosen, 3), "Line 7101");
 
     for (const char* target : {"linux-x86_64", "web"}) {
         SCOPED_TRACE(target);

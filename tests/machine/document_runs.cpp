@@ -12,7 +12,8 @@ RunResult TestMachine::run(const DocumentImage& record) {
 }
 
 RunResult TestMachine::runLarge(const std::string& record) {
-    return runProcedure([&record] { runLargeProgram(reinterpret_cast<const uint8_t*>(record.data())); });
+    return runProcedure(
+        [&record] { runLargeProgram(reinterpret_cast<const uint8_t*>(record.data()), record.size()); });
 }
 
 std::string makeLargeRecord(const std::string& text, uint8_t bar, uint8_t textColour, uint8_t style) {
