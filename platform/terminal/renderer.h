@@ -55,11 +55,8 @@ public:
     // A cursor shape has been sent: the terminal's own must be given back.
     bool cursorShapeSent() const { return cursorShape_ >= 0; }
 
-    // How a cell looks, as the renderer compares cells: the character
-    // (blanks made alike) and the style bits.
-    uint32_t look(uint8_t ch, uint8_t attr, bool blink) const;
-
 private:
+    uint32_t attrLook(uint8_t attr, bool blink) const;
     struct Style {
         uint8_t fg = 0xFF, bg = 0xFF; // 0xFF: not known
         bool blink = false, bold = false, underline = false, reverse = false;
@@ -80,6 +77,7 @@ private:
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
     bool findMovedRows(int shownRows, ScrollHint& scroll);
     const uint32_t* looksOf(int row);
+    bool inCurrentStyle(uint32_t look) const;
     bool firstChangeInCurrentStyle(int row, const uint32_t* want);
     uint32_t scrolledInFill() const;
     // The strategies of a row, in the order drawRow tries them.
@@ -97,7 +95,7 @@ private:
     RenderOptions options_;
     // The frame being drawn, and its buffers, kept from frame to frame.
     const uint8_t* cells_ = nullptr;
-    bool blink_ = true;
+    const uint32_t* attrLooks_ = nullptr; // each attribute's look in this frame (render's own table)
     uint32_t rowLooks_[kScreenColumns] = {}; // the looks one row needs
     std::string out_;
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
