@@ -7,6 +7,15 @@
 #include "platform/common/decimal.h"
 
 
+// The steps of the loops over a frame's cells and rows, counted only in a
+// test's build of the renderer: a frame's work is held to its rows there.
+#ifdef RAVELIN_COUNT_RENDER_WORK
+uint64_t renderWork = 0;
+#define COUNT_WORK(n) (renderWork += uint64_t(n))
+#else
+#define COUNT_WORK(n) ((void)0)
+#endif
+
 namespace {
 
 // Look bits: character in 0-7, foreground 8-11, background 12-15, then the flags.
@@ -329,6 +338,7 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
         const uint32_t* want = looksOf(r);
         const uint32_t* shown = shadowRow(r);
         uint32_t oldH = 2166136261u, newH = oldH; // FNV-1a over the row's looks
+        COUNT_WORK(W);
         int glyphs = 0, changed = 0, blanksChanged = 0;
         for (int c = 0; c < W; c++) {
             oldH = (oldH ^ shown[c]) * 16777619u;
@@ -361,6 +371,7 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     }
     for (int r = 0; r < shownRows; r++)
         for (int from = newHash[r] != oldHash[r] ? rowsOfHash[newHash[r] & 255] : 0; from; from = nextOfHash[from - 1]) {
+            COUNT_WORK(1);
             if (oldHash[from - 1] != newHash[r]) continue;
             Shift& shift = shifts[kVideoRows + from - 1 - r];
             if (!shift.first) shift.first = uint8_t(r + 1);
@@ -379,6 +390,7 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
         for (bool down : {false, true}) {
             // A row moved saves what its changes cost; every other row of
             // the band is then sent whole, not only its changes.
+            COUNT_WORK(1);
             const Shift& shift = shifts[down ? kVideoRows - lines : kVideoRows + lines];
             if (!shift.first) continue;
             const int first = shift.first - 1, last = shift.last;
@@ -583,6 +595,7 @@ void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int
 const uint32_t* Renderer::looksOf(int row) {
     const uint8_t* cell = cells_ + size_t(row) * kScreenColumns * 2;
     const uint32_t blankBits = options_.depth == ColourDepth::Mono ? kUnderline | kReverse : 0xF000;
+    COUNT_WORK(kScreenColumns);
     for (int c = 0; c < kScreenColumns; c++) {
         const uint8_t ch = cell[c * 2];
         const uint32_t bits = attrLooks_[cell[c * 2 + 1]];
@@ -615,6 +628,7 @@ bool Renderer::firstChangeInCurrentStyle(int row, const uint32_t* want) {
 void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     const int width = rowWidth();
     uint32_t* shadow = shadowRow(row);
+    COUNT_WORK(width);
     const int tail = eraseRowEnds(out, row, want);
     startFromRowAbove(out, row, want, tail);
     for (int c = 0; c < tail; c++) {
