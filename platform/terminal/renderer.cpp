@@ -629,6 +629,7 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     const int width = rowWidth();
     uint32_t* shadow = shadowRow(row);
     COUNT_WORK(width);
+    if (std::equal(want, want + width, shadow)) return; // a row the terminal shows as it is: one pass over it
     const int tail = eraseRowEnds(out, row, want);
     startFromRowAbove(out, row, want, tail);
     for (int c = 0; c < tail; c++) {
