@@ -533,6 +533,7 @@ bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, in
 // change.
 void Renderer::bridgeUnchanged(std::string& out, int row, const uint32_t* want, int c) {
     if (curRow_ != row || curColumn_ < 0 || curColumn_ >= c) return;
+    if (c - curColumn_ > chaCost(c)) return; // a glyph is at least a byte: no need to weigh them
     int cost = 0;
     for (int g = curColumn_; g < c; g++) {
         if (!inCurrentStyle(want[g])) return;
