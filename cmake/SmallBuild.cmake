@@ -43,10 +43,13 @@ endfunction()
 # The folder that compiles one of these files names it, beside its target:
 # platform/ (video_bios.cpp, terminal/renderer.cpp), screen/ (screen.cpp) and
 # viewer/ (status_line.cpp). On arm64 the size comes first (its program is
-# to be no larger than the x86-64 one): -Oz throughout.
+# to be no larger than the x86-64 one): -Oz throughout, and RAVELIN_SIZE_FIRST
+# leaves out the renderer's work that only saves time.
 function(ravelin_per_frame_sources)
   if(RAVELIN_SMALL_INNER AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Os)
+  elseif(RAVELIN_SMALL_INNER)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_DEFINITIONS RAVELIN_SIZE_FIRST)
   endif()
 endfunction()
 

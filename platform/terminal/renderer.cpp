@@ -16,6 +16,14 @@ uint64_t renderWork = 0;
 #define COUNT_WORK(n) ((void)0)
 #endif
 
+// arm64's small build puts size before speed (cmake/SmallBuild.cmake): it
+// leaves out the work that only saves time.
+#ifdef RAVELIN_SIZE_FIRST
+constexpr bool kSizeFirst = true;
+#else
+constexpr bool kSizeFirst = false;
+#endif
+
 namespace {
 
 // Look bits: character in 0-7, foreground 8-11, background 12-15, then the flags.
@@ -325,7 +333,7 @@ constexpr int kLineFeedReach = 4;
 // only adds them up and a frame's time grows with its rows. Rows of equal
 // hashes are taken for equal: were two not, the scroll would cost bytes,
 // never a wrong screen, as every row is then drawn against what it shows.
-bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
+bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll, uint32_t* firstChanged) {
     constexpr int W = kScreenColumns;
     const size_t n = size_t(shownRows);
     uint32_t facts[4 * kVideoRows + 1]; // sized by the most rows a screen has: no frame allocates
@@ -340,6 +348,7 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
         uint32_t oldH = 2166136261u, newH = oldH; // FNV-1a over the row's looks
         COUNT_WORK(W);
         int glyphs = 0, changed = 0, blanksChanged = 0;
+        uint32_t first = kUnknownLook;
         for (int c = 0; c < W; c++) {
             oldH = (oldH ^ shown[c]) * 16777619u;
             newH = (newH ^ want[c]) * 16777619u;
@@ -347,7 +356,9 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
             glyphs += !blank;
             changed += !blank && differs;
             blanksChanged |= blank && differs;
+            if (differs && first == kUnknownLook) first = want[c];
         }
+        if (firstChanged) firstChanged[r] = first;
         oldHash[r] = oldH;
         newHash[r] = newH;
         weight[r] = uint32_t(glyphs);
@@ -533,10 +544,12 @@ bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, in
 // change.
 void Renderer::bridgeUnchanged(std::string& out, int row, const uint32_t* want, int c) {
     if (curRow_ != row || curColumn_ < 0 || curColumn_ >= c) return;
-    if (c - curColumn_ > chaCost(c)) return; // a glyph is at least a byte: no need to weigh them
+    if (!kSizeFirst && c - curColumn_ > chaCost(c)) return; // a glyph is at least a byte: no need to weigh them
     int cost = 0;
     for (int g = curColumn_; g < c; g++) {
-        if (!inCurrentStyle(want[g])) return;
+        Style s = styleOf(want[g]);
+        if (isBlank(want[g])) s = blankStyle(s);
+        if (!styleKnown_ || !(s == current_)) return;
         cost += int(std::char_traits<char>::length(glyph(want[g])));
     }
     if (cost > chaCost(c)) return;
@@ -607,21 +620,20 @@ const uint32_t* Renderer::looksOf(int row) {
     return rowLooks_;
 }
 
-// A cell drawn now would need no SGR.
-bool Renderer::inCurrentStyle(uint32_t look) const {
+// The look of a row's first cell to send, kUnknownLook where none is.
+uint32_t Renderer::firstChange(int row, const uint32_t* want) {
+    const uint32_t* shadow = shadowRow(row);
+    for (int c = 0, width = rowWidth(); c < width; c++)
+        if (want[c] != shadow[c]) return want[c];
+    return kUnknownLook;
+}
+
+// A change to send in the style the terminal has now.
+bool Renderer::changeInCurrentStyle(uint32_t look) const {
+    if (look == kUnknownLook) return false;
     Style s = styleOf(look);
     if (isBlank(look)) s = blankStyle(s);
     return styleKnown_ && s == current_;
-}
-
-// The first cell of a row to send is in the style the terminal has now.
-bool Renderer::firstChangeInCurrentStyle(int row, const uint32_t* want) {
-    const uint32_t* shadow = shadowRow(row);
-    for (int c = 0; c < rowWidth(); c++) {
-        if (want[c] == shadow[c]) continue;
-        return inCurrentStyle(want[c]);
-    }
-    return false;
 }
 
 // One row brought up to date: its blank ends erased where that pays, then
@@ -630,7 +642,7 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     const int width = rowWidth();
     uint32_t* shadow = shadowRow(row);
     COUNT_WORK(width);
-    if (std::equal(want, want + width, shadow)) return; // a row the terminal shows as it is: one pass over it
+    if (!kSizeFirst && std::equal(want, want + width, shadow)) return; // a row the terminal shows as it is: one pass over it
     const int tail = eraseRowEnds(out, row, want);
     startFromRowAbove(out, row, want, tail);
     for (int c = 0; c < tail; c++) {
@@ -651,7 +663,9 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
 // end), a frame then allocates nothing.
 constexpr size_t kFrameReserve = 4096 - 32;
 
-const std::string& Renderer::render(const Frame& frame) {
+// Not inlined into the terminal host, which is built for size: the frame's
+// work keeps this file's optimisation.
+[[gnu::noinline]] const std::string& Renderer::render(const Frame& frame) {
     int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
     if (shownRows > kVideoRows) shownRows = kVideoRows; // no screen has more
     const int width = rowWidth();
@@ -706,7 +720,12 @@ const std::string& Renderer::render(const Frame& frame) {
         ScrollHint found{};
         const ScrollHint* scrolls = frame.hints;
         size_t scrollCount = frame.hintCount;
-        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(shownRows, found)) {
+        // Where the moved-rows search runs it finds each row's first change
+        // too, so that the rows drawn first are found without making their
+        // looks again.
+        uint32_t firstChanged[kVideoRows];
+        const bool searched = scrollCount == 0 && width == kScreenColumns;
+        if (searched && findMovedRows(shownRows, found, kSizeFirst ? nullptr : firstChanged)) {
             scrolls = &found;
             scrollCount = 1;
         }
@@ -718,7 +737,8 @@ const std::string& Renderer::render(const Frame& frame) {
             for (int r = scrolls[i].top; r <= scrolls[i].bottom; r++) drawn[size_t(r)] = 2;
         }
         for (int r = 0; r < shownRows; r++)
-            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, looksOf(r))) {
+            if (!drawn[size_t(r)] &&
+                changeInCurrentStyle(searched && !kSizeFirst ? firstChanged[r] : firstChange(r, looksOf(r)))) {
                 drawRow(out, r, looksOf(r));
                 drawn[size_t(r)] = 1;
             }

@@ -75,10 +75,10 @@ private:
     Move planMove(int row, int column) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
-    bool findMovedRows(int shownRows, ScrollHint& scroll);
+    bool findMovedRows(int shownRows, ScrollHint& scroll, uint32_t* firstChanged);
     const uint32_t* looksOf(int row);
-    bool inCurrentStyle(uint32_t look) const;
-    bool firstChangeInCurrentStyle(int row, const uint32_t* want);
+    uint32_t firstChange(int row, const uint32_t* want);
+    bool changeInCurrentStyle(uint32_t look) const;
     uint32_t scrolledInFill() const;
     // The strategies of a row, in the order drawRow tries them.
     int closingBlanks(const uint32_t* want, int width) const;
