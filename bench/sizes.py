@@ -3,8 +3,9 @@
 
 Runs each document program at 80 x 25, 132 x 50 and 250 x 80, and less on
 the same text at 132 x 50, in pseudo-terminals as bench/run.py does (the
-same keys: Down x20, PgDn x10, PgUp x5, End, Home), ROUNDS times in turn so
-that all see the same load. Per step it prints the median key-to-screen
+same keys: Down x20, PgDn x10, PgUp x5, End, Home), ROUNDS times: the four
+are open at once and each key goes to each of them in turn, so that all see
+the same load. Per step it prints the median key-to-screen
 time at each size, the ratio of 250 x 80 to 80 x 25 (a frame's time grows
 with its rows: at most 1.3), less's time at 132 x 50 and ours against it,
 and the bytes at 132 x 50 against less's (the bytes do not vary between
@@ -28,18 +29,25 @@ SIZES = [(80, 25), (132, 50), (250, 80)]
 LESS_SIZE = (132, 50)
 
 
-def measure(argv, quit_key, rows, columns):
-    """Per step: its name, the bytes of a key (the mean), and the median time
-    of the keys that drew something (a key at a document's end draws
-    nothing: 0 when none did)."""
-    s = Session(argv, rows, columns)
-    s.answer(s.start)
-    steps = []
+def measure_round(runs):
+    """One round: the sessions of `runs` (argv, quit key, rows, columns) all
+    open, each key sent to each in turn. Per session, per step: its name,
+    the bytes of a key (the mean), and the median time of the keys that drew
+    something (a key at a document's end draws nothing: 0 when none did)."""
+    sessions = [Session(argv, rows, columns) for argv, _, rows, columns in runs]
+    for s in sessions:
+        s.answer(s.start)
+    steps = [[] for _ in runs]
     for name, data, count in STEPS:
-        results = [s.key(data) for _ in range(count)]
-        drawn = [t for b, t in results if b > 0]
-        steps.append((name, sum(b for b, _ in results) / count, statistics.median(drawn) if drawn else 0.0))
-    s.end(quit_key)
+        results = [[] for _ in runs]
+        for _ in range(count):
+            for i, s in enumerate(sessions):
+                results[i].append(s.key(data))
+        for i, r in enumerate(results):
+            drawn = [t for b, t in r if b > 0]
+            steps[i].append((name, sum(b for b, _ in r) / count, statistics.median(drawn) if drawn else 0.0))
+    for s, (_, quit_key, _, _) in zip(sessions, runs):
+        s.end(quit_key)
     return steps
 
 
@@ -72,11 +80,11 @@ def main():
             f.flush()
             times = {}  # (who, size) -> per step, the times of every round
             steps_bytes = {}
+            runs = [("ours", size, [program], b"\x1b") for size in SIZES]
+            runs.append(("less", LESS_SIZE, [less, f.name], b"q"))
             for _ in range(args.rounds):
-                runs = [("ours", size, [program], b"\x1b") for size in SIZES]
-                runs.append(("less", LESS_SIZE, [less, f.name], b"q"))
-                for who, (columns, rows), argv, quit_key in runs:
-                    steps = measure(argv, quit_key, rows, columns)
+                measured = measure_round([(argv, quit_key, rows, columns) for _, (columns, rows), argv, quit_key in runs])
+                for (who, (columns, rows), _, _), steps in zip(runs, measured):
                     times.setdefault((who, (columns, rows)), []).append([t for _, _, t in steps])
                     steps_bytes[(who, (columns, rows))] = [(name, b) for name, b, _ in steps]
         print(f"{os.path.basename(program)}: median of {args.rounds} rounds, ms; bytes at 132 x 50")

@@ -1,9 +1,20 @@
 #include "platform/terminal/renderer.h"
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/common/glyphs.h"
 #include "platform/common/decimal.h"
 
+
+// The steps of the loops over a frame's cells and rows, counted only in a
+// test's build of the renderer: a frame's work is held to its rows there.
+#ifdef RAVELIN_COUNT_RENDER_WORK
+uint64_t renderWork = 0;
+#define COUNT_WORK(n) (renderWork += uint64_t(n))
+#else
+#define COUNT_WORK(n) ((void)0)
+#endif
 
 namespace {
 
@@ -60,30 +71,26 @@ void Renderer::resize(int rows, int columns) {
     cursorShape_ = -1; // after a suspend the restore gave the terminal's own shape back
 }
 
-uint32_t Renderer::look(uint8_t ch, uint8_t attr, bool blink) const {
-    uint32_t code = (ch == 0 || ch == 0xFF) ? kBlank : ch;
+// The look of character 1 in an attribute, or a blank where the attribute
+// shows no glyph: looksOf puts each cell's character in. Kept out of the
+// loop over the 256 attributes, which inlined would be vectorized, in more
+// bytes than the loop saves.
+[[gnu::noinline]] uint32_t Renderer::attrLook(uint8_t attr, bool blink) const {
     if (options_.depth == ColourDepth::Mono) {
         // A monochrome adapter: background 7 with foreground 0 is reverse
         // video, foreground and background 0 show nothing, foreground 1 is
         // underlined, bit 3 is intense, bit 7 blinks.
         uint8_t fg = attr & 7, bg = (attr >> 4) & 7;
-        uint32_t flags = 0;
-        if (bg == 7 && fg == 0) flags |= kReverse;
-        else if (bg == 0 && fg == 0) code = kBlank;
-        else if (fg == 1 && bg == 0) flags |= kUnderline;
-        if ((attr & 8) && !(flags & kReverse)) flags |= kBold;
-        if (blink && (attr & 0x80)) flags |= kBlink;
-        if (code == kBlank) flags &= ~(kBold | kBlink); // nothing to see of them
-        return code | flags;
+        if (bg == 0 && fg == 0) return kBlank;
+        uint32_t look = 1;
+        if (bg == 7 && fg == 0) look |= kReverse;
+        else if (fg == 1 && bg == 0) look |= kUnderline;
+        if ((attr & 8) && !(look & kReverse)) look |= kBold;
+        if (blink && (attr & 0x80)) look |= kBlink;
+        return look;
     }
-    uint32_t fg = attr & 15;
     uint32_t bg = blink ? (attr >> 4) & 7 : attr >> 4;
-    uint32_t flags = blink && (attr & 0x80) ? kBlink : 0;
-    if (code == kBlank) { // a blank shows only its background
-        fg = 0;
-        flags = 0;
-    }
-    return code | fg << 8 | bg << 12 | flags;
+    return 1 | (attr & 15u) << 8 | bg << 12 | (blink && (attr & 0x80) ? kBlink : 0);
 }
 
 Renderer::Style Renderer::styleOf(uint32_t look) const {
@@ -281,20 +288,10 @@ void Renderer::applyScroll(std::string& out, const ScrollHint& h, int shownRows)
         out += h.down ? 'T' : 'S';
     }
     if (options_.linuxConsole) curRow_ = curColumn_ = -1;
-    const uint32_t fill = scrolledInFill();
-    uint32_t* s = shadow_.data();
-    constexpr int W = kScreenColumns;
-    if (!h.down) {
-        for (int r = top; r + lines <= bottom; r++)
-            for (int c = 0; c < W; c++) s[r * W + c] = s[(r + lines) * W + c];
-        for (int r = bottom + 1 - lines; r <= bottom; r++)
-            for (int c = 0; c < W; c++) s[r * W + c] = fill;
-    } else {
-        for (int r = bottom; r >= top + lines; r--)
-            for (int c = 0; c < W; c++) s[r * W + c] = s[(r - lines) * W + c];
-        for (int r = top; r < top + lines; r++)
-            for (int c = 0; c < W; c++) s[r * W + c] = fill;
-    }
+    // The rows kept move by `lines`; those brought in take the fill.
+    const int keptFrom = h.down ? top : top + lines, keptTo = h.down ? top + lines : top;
+    memmove(shadowRow(keptTo), shadowRow(keptFrom), size_t(bottom + 1 - top - lines) * kScreenColumns * sizeof(uint32_t));
+    std::fill_n(shadowRow(h.down ? top : bottom + 1 - lines), size_t(lines) * kScreenColumns, scrolledInFill());
 }
 
 // What a region scroll costs beyond the rows it saves, in bytes: setting the
@@ -328,7 +325,7 @@ constexpr int kLineFeedReach = 4;
 // only adds them up and a frame's time grows with its rows. Rows of equal
 // hashes are taken for equal: were two not, the scroll would cost bytes,
 // never a wrong screen, as every row is then drawn against what it shows.
-bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
+bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll, uint32_t* firstChanged) {
     constexpr int W = kScreenColumns;
     const size_t n = size_t(shownRows);
     uint32_t facts[4 * kVideoRows + 1]; // sized by the most rows a screen has: no frame allocates
@@ -336,28 +333,55 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     uint32_t* const newHash = oldHash + n;  // what it is to show,
     uint32_t* const weight = newHash + n;   // its glyphs: about what sending it whole costs,
     uint32_t* const extraBefore = weight + n; // and that beyond what its changes cost, summed to it
-    auto hash = [](const uint32_t* looks) {
-        uint32_t h = 2166136261u;
-        for (int c = 0; c < W; c++) h = (h ^ looks[c]) * 16777619u;
-        return h;
-    };
     extraBefore[0] = 0;
     for (int r = 0; r < shownRows; r++) {
         const uint32_t* want = looksOf(r);
         const uint32_t* shown = shadowRow(r);
-        oldHash[r] = hash(shown);
-        newHash[r] = hash(want);
-        int glyphs = 0, changed = 0;
-        bool blanksChanged = false;
+        uint32_t oldH = 2166136261u, newH = oldH; // FNV-1a over the row's looks
+        COUNT_WORK(W);
+        int glyphs = 0, changed = 0, blanksChanged = 0;
+        uint32_t first = kUnknownLook;
         for (int c = 0; c < W; c++) {
-            glyphs += !isBlank(want[c]);
-            changed += !isBlank(want[c]) && want[c] != shown[c];
-            blanksChanged |= isBlank(want[c]) && want[c] != shown[c];
+            oldH = (oldH ^ shown[c]) * 16777619u;
+            newH = (newH ^ want[c]) * 16777619u;
+            const bool blank = isBlank(want[c]), differs = want[c] != shown[c];
+            glyphs += !blank;
+            changed += !blank && differs;
+            blanksChanged |= blank && differs;
+            if (differs && first == kUnknownLook) first = want[c];
         }
+        if (firstChanged) firstChanged[r] = first;
+        oldHash[r] = oldH;
+        newHash[r] = newH;
         weight[r] = uint32_t(glyphs);
         extraBefore[r + 1] = extraBefore[r] + uint32_t(glyphs - changed - (blanksChanged ? kEraseCost : 0));
     }
     auto inPlace = [&](int r) { return int(weight[r] - (extraBefore[r + 1] - extraBefore[r])); };
+    // Each changed row adds what it saves to the shift that brings a row
+    // shown with its looks there (the rows shown found by hash, through a
+    // table), so the work grows with the rows and their matches, not with
+    // every shift tried. The band of a shift runs from the first to the
+    // last row it moves.
+    struct Shift {
+        uint8_t first, last; // rows: the first + 1 (0: it moves none), the last
+        int16_t saved, movedExtra;
+    };
+    Shift shifts[2 * kVideoRows] = {}; // by the row a row comes from, less the row it goes to
+    uint8_t rowsOfHash[256] = {}, nextOfHash[kVideoRows]; // a row shown + 1, 0 none
+    for (int r = 0; r < shownRows; r++) {
+        nextOfHash[r] = rowsOfHash[oldHash[r] & 255];
+        rowsOfHash[oldHash[r] & 255] = uint8_t(r + 1);
+    }
+    for (int r = 0; r < shownRows; r++)
+        for (int from = newHash[r] != oldHash[r] ? rowsOfHash[newHash[r] & 255] : 0; from; from = nextOfHash[from - 1]) {
+            COUNT_WORK(1);
+            if (oldHash[from - 1] != newHash[r]) continue;
+            Shift& shift = shifts[kVideoRows + from - 1 - r];
+            if (!shift.first) shift.first = uint8_t(r + 1);
+            shift.last = uint8_t(r);
+            shift.saved = int16_t(shift.saved + inPlace(r));
+            shift.movedExtra = int16_t(shift.movedExtra + int(weight[r]) - inPlace(r));
+        }
     // Where the rows a scroll brings in are not in the page's background
     // (a wider terminal's margin keeps its own; kitty), each is erased too.
     const int fillCost = termColumns_ > W || !options_.scrollErase ? kEraseCost : 0;
@@ -367,26 +391,18 @@ bool Renderer::findMovedRows(int shownRows, ScrollHint& scroll) {
     bool bestDown = false;
     for (int lines = 1; lines < shownRows - 1; lines++) {
         for (bool down : {false, true}) {
-            // The band runs from the first to the last row that moved. A
-            // row moved saves what its changes cost; every other row of the
-            // band is then sent whole, not only its changes.
-            int first = -1, last = -1, saved = 0, movedExtra = 0;
-            for (int r = 0; r < shownRows; r++) {
-                int from = down ? r - lines : r + lines;
-                if (from < 0 || from >= shownRows || newHash[r] == oldHash[r] || newHash[r] != oldHash[from])
-                    continue;
-                if (first < 0) first = r;
-                last = r;
-                saved += inPlace(r);
-                movedExtra += int(weight[r]) - inPlace(r);
-            }
-            if (first < 0) continue;
+            // A row moved saves what its changes cost; every other row of
+            // the band is then sent whole, not only its changes.
+            COUNT_WORK(1);
+            const Shift& shift = shifts[down ? kVideoRows - lines : kVideoRows + lines];
+            if (!shift.first) continue;
+            const int first = shift.first - 1, last = shift.last;
             int top = down ? first - lines : first, bottom = down ? last : last + lines;
             if (top < 0) top = 0;
-            const int lost = int(extraBefore[bottom + 1] - extraBefore[top]) - movedExtra + lines * fillCost;
+            const int lost = int(extraBefore[bottom + 1] - extraBefore[top]) - shift.movedExtra + lines * fillCost;
             // A region left set from the scroll before needs no setting.
             const int regionCost = top == regionTop_ && bottom == regionBottom_ ? kScrollCost : kRegionScrollCost;
-            int gain = saved - lost - regionCost - styleCost;
+            int gain = shift.saved - lost - regionCost - styleCost;
             if (gain > bestGain) {
                 bestGain = gain;
                 bestTop = top;
@@ -520,6 +536,7 @@ bool Renderer::eraseBlankRun(std::string& out, int row, const uint32_t* want, in
 // change.
 void Renderer::bridgeUnchanged(std::string& out, int row, const uint32_t* want, int c) {
     if (curRow_ != row || curColumn_ < 0 || curColumn_ >= c) return;
+    if (c - curColumn_ > chaCost(c)) return; // a glyph is at least a byte: no need to weigh them
     int cost = 0;
     for (int g = curColumn_; g < c; g++) {
         Style s = styleOf(want[g]);
@@ -576,24 +593,40 @@ void Renderer::drawGlyphRun(std::string& out, int row, const uint32_t* want, int
 }
 
 // The looks of a row of the frame, in a buffer of one row (the frame's
-// cells are the machine's video memory: no copy of the screen is kept).
+// cells are the machine's video memory: no copy of the screen is kept). A
+// look is what the renderer compares: the character, blanks made alike (a
+// blank shows only its background, or on a monochrome display its reverse
+// and underline), and the style bits; each cell's is its attribute's, from
+// the frame's table, with its character put in.
 const uint32_t* Renderer::looksOf(int row) {
     const uint8_t* cell = cells_ + size_t(row) * kScreenColumns * 2;
-    for (int c = 0; c < kScreenColumns; c++) rowLooks_[c] = look(cell[c * 2], cell[c * 2 + 1], blink_);
+    const uint32_t blankBits = options_.depth == ColourDepth::Mono ? kUnderline | kReverse : 0xF000;
+    COUNT_WORK(kScreenColumns);
+    for (int c = 0; c < kScreenColumns; c++) {
+        const uint8_t ch = cell[c * 2];
+        const uint32_t bits = attrLooks_[cell[c * 2 + 1]];
+        rowLooks_[c] = ch == 0 || ch == 0xFF || ch == kBlank ? kBlank | (bits & blankBits)
+                       : (bits & 0xFF) == 1                  ? bits - 1 + ch
+                                                             : bits;
+    }
     if (options_.hyperlinks) markWebAddresses(rowLooks_);
     return rowLooks_;
 }
 
-// The first cell of a row to send is in the style the terminal has now.
-bool Renderer::firstChangeInCurrentStyle(int row, const uint32_t* want) {
+// The look of a row's first cell to send, kUnknownLook where none is.
+uint32_t Renderer::firstChange(int row, const uint32_t* want) {
     const uint32_t* shadow = shadowRow(row);
-    for (int c = 0; c < rowWidth(); c++) {
-        if (want[c] == shadow[c]) continue;
-        Style s = styleOf(want[c]);
-        if (isBlank(want[c])) s = blankStyle(s);
-        return styleKnown_ && s == current_;
-    }
-    return false;
+    for (int c = 0, width = rowWidth(); c < width; c++)
+        if (want[c] != shadow[c]) return want[c];
+    return kUnknownLook;
+}
+
+// A change to send in the style the terminal has now.
+bool Renderer::changeInCurrentStyle(uint32_t look) const {
+    if (look == kUnknownLook) return false;
+    Style s = styleOf(look);
+    if (isBlank(look)) s = blankStyle(s);
+    return styleKnown_ && s == current_;
 }
 
 // One row brought up to date: its blank ends erased where that pays, then
@@ -601,6 +634,8 @@ bool Renderer::firstChangeInCurrentStyle(int row, const uint32_t* want) {
 void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
     const int width = rowWidth();
     uint32_t* shadow = shadowRow(row);
+    COUNT_WORK(width);
+    if (std::equal(want, want + width, shadow)) return; // a row the terminal shows as it is: one pass over it
     const int tail = eraseRowEnds(out, row, want);
     startFromRowAbove(out, row, want, tail);
     for (int c = 0; c < tail; c++) {
@@ -625,13 +660,17 @@ void Renderer::drawRow(std::string& out, int row, const uint32_t* want) {
 // end), a frame then allocates nothing.
 constexpr size_t kFrameReserve = 4096 - 32;
 
-const std::string& Renderer::render(const Frame& frame) {
+// Not inlined into the terminal host, which is built for size: the frame's
+// work keeps this file's optimisation.
+[[gnu::noinline]] const std::string& Renderer::render(const Frame& frame) {
     int shownRows = frame.rows < termRows_ ? frame.rows : termRows_;
     if (shownRows > kVideoRows) shownRows = kVideoRows; // no screen has more
     const int width = rowWidth();
     const size_t cells = size_t(shownRows) * kScreenColumns;
     cells_ = frame.cells;
-    blink_ = frame.blink;
+    uint32_t attrLooks[256];
+    for (int a = 0; a < 256; a++) attrLooks[a] = attrLook(uint8_t(a), frame.blink);
+    attrLooks_ = attrLooks;
 
     std::string& out = out_;
     out.clear();
@@ -658,10 +697,9 @@ const std::string& Renderer::render(const Frame& frame) {
         if (options_.backgroundErase && termColumns_ == kScreenColumns && termRows_ == frame.rows) {
             // Clear in the background most blanks have: those cells are done.
             unsigned count[16] = {};
-            for (size_t i = 0; i < cells; i++) {
-                uint32_t w = look(frame.cells[i * 2], frame.cells[i * 2 + 1], frame.blink);
-                if (erasable(w)) count[bgOf(w)]++;
-            }
+            for (int r = 0; r < shownRows; r++)
+                for (uint32_t w : std::span(looksOf(r), kScreenColumns))
+                    if (erasable(w)) count[bgOf(w)]++;
             unsigned best = 0;
             for (unsigned b = 1; b < 16; b++)
                 if (count[b] > count[best]) best = b;
@@ -679,7 +717,12 @@ const std::string& Renderer::render(const Frame& frame) {
         ScrollHint found{};
         const ScrollHint* scrolls = frame.hints;
         size_t scrollCount = frame.hintCount;
-        if (scrollCount == 0 && width == kScreenColumns && findMovedRows(shownRows, found)) {
+        // Where the moved-rows search runs it finds each row's first change
+        // too, so that the rows drawn first are found without making their
+        // looks again.
+        uint32_t firstChanged[kVideoRows];
+        const bool searched = scrollCount == 0 && width == kScreenColumns;
+        if (searched && findMovedRows(shownRows, found, firstChanged)) {
             scrolls = &found;
             scrollCount = 1;
         }
@@ -691,7 +734,8 @@ const std::string& Renderer::render(const Frame& frame) {
             for (int r = scrolls[i].top; r <= scrolls[i].bottom; r++) drawn[size_t(r)] = 2;
         }
         for (int r = 0; r < shownRows; r++)
-            if (!drawn[size_t(r)] && firstChangeInCurrentStyle(r, looksOf(r))) {
+            if (!drawn[size_t(r)] &&
+                changeInCurrentStyle(searched ? firstChanged[r] : firstChange(r, looksOf(r)))) {
                 drawRow(out, r, looksOf(r));
                 drawn[size_t(r)] = 1;
             }

@@ -56,11 +56,8 @@ public:
     // A cursor shape has been sent: the terminal's own must be given back.
     bool cursorShapeSent() const { return cursorShape_ >= 0; }
 
-    // How a cell looks, as the renderer compares cells: the character
-    // (blanks made alike) and the style bits.
-    uint32_t look(uint8_t ch, uint8_t attr, bool blink) const;
-
 private:
+    uint32_t attrLook(uint8_t attr, bool blink) const;
     struct Style {
         uint8_t fg = 0xFF, bg = 0xFF; // 0xFF: not known
         bool blink = false, bold = false, underline = false, reverse = false;
@@ -79,9 +76,10 @@ private:
     Move planMove(int row, int column) const;
     void moveTo(std::string& out, int row, int column);
     void applyScroll(std::string& out, const ScrollHint& h, int shownRows);
-    bool findMovedRows(int shownRows, ScrollHint& scroll);
+    bool findMovedRows(int shownRows, ScrollHint& scroll, uint32_t* firstChanged);
     const uint32_t* looksOf(int row);
-    bool firstChangeInCurrentStyle(int row, const uint32_t* want);
+    uint32_t firstChange(int row, const uint32_t* want);
+    bool changeInCurrentStyle(uint32_t look) const;
     uint32_t scrolledInFill() const;
     // The strategies of a row, in the order drawRow tries them.
     int closingBlanks(const uint32_t* want, int width) const;
@@ -99,7 +97,7 @@ private:
     RenderOptions options_;
     // The frame being drawn, and its buffers, kept from frame to frame.
     const uint8_t* cells_ = nullptr;
-    bool blink_ = true;
+    const uint32_t* attrLooks_ = nullptr; // each attribute's look in this frame (render's own table)
     uint32_t rowLooks_[kScreenColumns] = {}; // the looks one row needs
     std::string out_;
     const std::string* sgrIn_ = nullptr; // the buffer whose last bytes are an SGR
