@@ -24,6 +24,7 @@ EM_JS(void, jsShow, (const uint8_t* cells, int rows, int blink, int cursor, int 
                      cursorBlock); });
 EM_ASYNC_JS(void, jsWait, (int ms), { await Ravelin.wait(ms); });
 EM_JS(int, jsTakeInput, (), { return Ravelin.takeInput(); });
+EM_JS(int, jsRows, (), { return Ravelin.rows(); });
 // The 256 glyphs from their NUL-padded slots (glyphUtf8Table): no glyph
 // is empty or holds a NUL, and every slot ends in one, so the NULs part them.
 EM_JS(void, jsGlyphs, (const char* table, int size), {
@@ -173,6 +174,9 @@ void runOnPage(void (*program)()) {
     static char tail[kCommandTailSize];
     jsCommandTail(tail, sizeof tail);
     PcConfig config = pageMachine(tail);
+    // A phone held upright gives the screen more rows than 25.
+    const int rows = jsRows();
+    if (rows > 25 && rows <= kVideoRows) config.rows = uint8_t(rows);
     config.printer = kPagePrinterFile;
     config.fileRoot = kPageFileRoot;
     static WebHost host;
