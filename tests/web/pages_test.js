@@ -626,7 +626,7 @@ const cases = [
       await context.addInitScript(recordFrames);
       const p = await context.newPage();
       await p.goto(pageUrl("sample"));
-      await statusShows(p, 23);
+      await p.waitForFunction(() => Ravelin.timings.ready >= 0);
       await p.waitForFunction(() => window.screenFrames.length >= 40);
       const b = await boxes(p), frames = await p.evaluate(() => window.screenFrames);
       await context.close();
@@ -682,7 +682,8 @@ const cases = [
     // "<F>ind" on the key bar, columns 18..23.
     await page.touchscreen.tap(last.x + last.width * (20.5 / 80), last.y + last.height / 2);
     await waitFor(page, "Find:", 24);
-  }, "sample", { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
+    // (A phone on its side: held upright, the whole sample fits its taller screen.)
+  }, "sample", { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true }],
   ["the buttons under the screen: each its command, each large enough for a finger", async (page) => {
     await statusShows(page, 23);
     const press = (label) => page.click("#keys button:text-is('" + label + "')");
@@ -790,7 +791,7 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
-  ["a phone held upright opens a document whose text is in the page as its text; Back shows the screen; others show the screen",
+  ["a phone held upright opens a document whose text is in the page as its text; Back shows the screen; others show the screen, the height below it given to more rows",
    async (page) => {
     const reading = () => page.evaluate(() => document.body.classList.contains("reading"));
     await page.goto(pageUrl("tour"));
@@ -799,9 +800,21 @@ const cases = [
     expect(await reading() && await page.isVisible("#ravelin-text") && wrapped <= 390, "tour as its text, " + wrapped + " wide");
     await page.tap("#back");
     expect(!(await reading()) && await page.isVisible("#screen"), "Back: the screen");
-    await page.goto(pageUrl("sample"));
-    await statusShows(page, 23);
-    expect(!(await reading()) && await page.isVisible("#screen"), "sample: the screen");
+    // The others: the screen at the width, the height below it the text's
+    // (more rows, the status on the last), the buttons in one row under it.
+    await page.goto(pageUrl("banklist"));
+    await page.waitForFunction(() => Ravelin.timings.ready >= 0);
+    const rows = await screen(page), b = await boxes(page);
+    expect(!(await reading()) && await page.isVisible("#screen"), "banklist: the screen");
+    expect(rows.length > 60 && /^ More\.\. .* {2}\d+ $/.test(rows[rows.length - 1]) &&
+           rows[rows.length - 1].endsWith(String(rows.length - 2).padStart(4) + " "),
+           "banklist: " + rows.length + " rows, the last " + rows[rows.length - 1]);
+    expect(b.screen[2] - b.screen[0] >= 0.97 * b.width && b.keys[1] >= b.screen[3] - 0.5 &&
+           b.keys[3] - b.keys[1] < 60 && b.keys[3] >= 0.97 * b.height && b.keys[3] <= b.height + 0.5,
+           "banklist: the screen " + b.screen.join() + ", the buttons " + b.keys.join() + " in " + b.width + "x" + b.height);
+    // The row of buttons is wider than the window: it scrolls sideways.
+    const scrolls = await page.evaluate(() => { const k = document.getElementById("keys"); return k.scrollWidth > k.clientWidth; });
+    expect(scrolls, "the buttons' row does not scroll");
   }, null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
   ["the page's own inflater, for a browser without DecompressionStream: stored, fixed and dynamic blocks", async () => {
     const zlib = require("zlib");
