@@ -815,6 +815,14 @@ const cases = [
     // The row of buttons is wider than the window: it scrolls sideways.
     const scrolls = await page.evaluate(() => { const k = document.getElementById("keys"); return k.scrollWidth > k.clientWidth; });
     expect(scrolls, "the buttons' row does not scroll");
+    // A pinch over the screen zooms in, as in any page. (Headless Chromium
+    // synthesizes a pinch as a touchpad's, Ctrl and the wheel; two fingers
+    // it does not zoom with on any page.)
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.synthesizePinchGesture", { x: 195, y: 300, scaleFactor: 2, gestureSourceType: "mouse" });
+    await cdp.detach();
+    const zoom = await page.evaluate(() => window.visualViewport.scale);
+    expect(zoom > 1.5, "a pinch did not zoom: " + zoom);
   }, null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
   ["the page's own inflater, for a browser without DecompressionStream: stored, fixed and dynamic blocks", async () => {
     const zlib = require("zlib");
