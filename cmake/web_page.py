@@ -40,7 +40,7 @@ def terser_run():
     # ASCII only, as the rest of the page: a character beyond it would make
     # the browser read the whole page as wide text.
     def minify(script):
-        out = subprocess.run([terser, "--compress", "--mangle", "--format", "ascii_only=true"], input=script, capture_output=True,
+        out = subprocess.run([terser, "--compress", "passes=3", "--mangle", "--format", "ascii_only=true"], input=script, capture_output=True,
                              text=True, env=env, check=False)
         if out.returncode != 0:
             sys.exit("web_page.py: terser failed: " + out.stderr.strip())

@@ -815,6 +815,12 @@ const cases = [
     // The row of buttons is wider than the window: it scrolls sideways.
     const scrolls = await page.evaluate(() => { const k = document.getElementById("keys"); return k.scrollWidth > k.clientWidth; });
     expect(scrolls, "the buttons' row does not scroll");
+    // Turned on its side the screen is 25 rows again, its top line kept; turned back, the height's.
+    for (const [width, height, shown, line] of [[844, 390, 25, 23], [390, 844, rows.length, rows.length - 2]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction(([n, l]) => Ravelin.screenText().length === n &&
+                                 Ravelin.screenText()[n - 1].endsWith(String(l).padStart(4) + " "), [shown, line], { timeout: 5000 });
+    }
     // A pinch over the screen zooms in, as in any page. (Headless Chromium
     // synthesizes a pinch as a touchpad's, Ctrl and the wheel; two fingers
     // it does not zoom with on any page.)
