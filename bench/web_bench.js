@@ -1,8 +1,10 @@
 // The document pages in headless Chromium: the page's size (and gzipped);
 // the first screen after navigation from file://, beside a plain page that
 // holds the same text in a <pre>, and where the page's time goes; and key
-// to screen. Budgets: 200 KiB (70 KiB gzipped), a first screen at most 1.5
-// times the plain page's, every key's screen in the first frame after it.
+// to screen. Goals: Chromium's first-contentful-paint at most 1.15 times
+// the plain page's (at 1280x800 and, VIEWPORT=390x844, on a phone held
+// upright), every key's screen in the first frame after it; the sizes are
+// bench/page_sizes.py's.
 //
 //     node bench/web_bench.js build/web [RUNS]
 //

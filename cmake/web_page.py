@@ -8,7 +8,6 @@ element holding @SCRIPT@ gets the script, and the element holding @WASM@
 the WebAssembly beside it (SCRIPT.wasm), each deflated, in base64;
 its record block is left empty: ravelin writes each document's record there.
 """
-import base64
 import os
 import re
 import shutil
@@ -41,7 +40,7 @@ def terser_run():
     # ASCII only, as the rest of the page: a character beyond it would make
     # the browser read the whole page as wide text.
     def minify(script):
-        out = subprocess.run([terser, "--compress", "--mangle", "--format", "ascii_only=true"], input=script, capture_output=True,
+        out = subprocess.run([terser, "--compress", "passes=3", "--mangle", "--format", "ascii_only=true"], input=script, capture_output=True,
                              text=True, env=env, check=False)
         if out.returncode != 0:
             sys.exit("web_page.py: terser failed: " + out.stderr.strip())
@@ -57,9 +56,33 @@ def minified_style(style):
     return re.sub(r" ?([{};]) ?", r"\1", style).strip()
 
 
+def seven_bit_text(data):
+    """Bytes as the page reads them back from an element's text: seven bits
+    a character, low bits first, the last character padded with zeros. The
+    four values an HTML parser would change or act on (NUL, CR, "<") or
+    that marks the escape (DEL) are written as DEL and the value XOR 64.
+    ASCII throughout, as the rest of the page, so that a server's charset
+    cannot change it; about 1.18 bytes a byte where base64 takes 1.33."""
+    out, held, bits = [], 0, 0
+
+    def put(v):
+        out.append("\x7f" + chr(v ^ 64) if v in (0, 13, 60, 127) else chr(v))
+    for b in data:
+        held |= b << bits
+        bits += 8
+        while bits >= 7:
+            put(held & 127)
+            held >>= 7
+            bits -= 7
+    if bits:
+        put(held & 127)
+    return "".join(out)
+
+
 def deflated(data):
-    """Bytes deflated in zlib's form, in base64, as the page inflates them:
-    by zopfli (Debian: apt install zopfli), about 7 % smaller, else by zlib."""
+    """Bytes deflated in zlib's form, as seven-bit text, as the page
+    inflates them: by zopfli (Debian: apt install zopfli), about 7 %
+    smaller, else by zlib."""
     zopfli = shutil.which("zopfli")
     packed = None
     if zopfli:
@@ -73,7 +96,7 @@ def deflated(data):
     if packed is None:
         print("web_page.py: zopfli not found (Debian: apt install zopfli): deflated by zlib")
         packed = zlib.compress(data, 9)
-    return base64.b64encode(packed).decode("ascii")
+    return seven_bit_text(packed)
 
 
 def main(page_path, script_path, out_path):
@@ -100,7 +123,7 @@ def main(page_path, script_path, out_path):
     # page inflates them after its first frame): 40 % of their size.
     page = page.replace("@RECORD@", "").replace("@WASM@", deflated(wasm))
     page = page.replace("@SCRIPT@", deflated(script.encode("utf-8")))
-    with open(out_path + ".tmp", "w", encoding="utf-8") as f:
+    with open(out_path + ".tmp", "w", encoding="ascii", newline="") as f:
         f.write(page)
     os.replace(out_path + ".tmp", out_path)
 

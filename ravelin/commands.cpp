@@ -212,11 +212,11 @@ int buildCommand(const BuildOptions& o, std::string_view templateImage, std::str
     const bool page = o.form == RecordForm::Page;
     if (page) {
         fillPageText(image, text.bytes, pageName(o.program));
-        const std::string rows = firstScreenRows(firstScreenProgram, text.bytes, colours);
-        if (rows.empty())
+        const std::string cells = firstScreenCells(firstScreenProgram, text.bytes, colours);
+        if (cells.empty())
             writeErr("ravelin: warning: " + o.program +
                      " carries no first screen (its program could not draw one here): the page draws it itself\n");
-        fillPageScreen(image, rows);
+        fillPageScreen(image, cells);
     }
     // A source that is not its record's readable form goes along, for
     // `ravelin source` to give back as the author wrote it.

@@ -6,14 +6,12 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/snapshot/first_screen.h"
 #include "ravelin/deflate.h"
 #include "ravelin/edition_writer.h"
 #include "ravelin/page_text.h"
-#include "ravelin/record_block.h"
 #include "ravelin/text_out.h"
 
 namespace {
@@ -62,31 +60,9 @@ std::string runForFirstScreen(const std::string& program) {
     return bytes;
 }
 
-unsigned background(uint8_t attr, bool blink) { return blink ? (attr >> 4) & 7 : attr >> 4; }
-
-// One run of cells of one attribute, as the page writes it.
-void appendRun(std::string& row, uint8_t attr, const std::string& text, bool blink) {
-    row += "<span class=\"f" + decimal(attr & 15) + " b" + decimal(background(attr, blink)) +
-           (blink && (attr & 0x80) ? " k" : "") + "\">" + htmlText(text) + "</span>";
-}
-
-// A background from column `from` up to `to`.
-struct BackgroundRun {
-    unsigned colour, from, to;
-};
-
-// The row's style: its backgrounds under its text, as the page writes them.
-std::string rowBackground(const std::vector<BackgroundRun>& runs) {
-    if (runs.size() == 1) return "background: var(--b" + decimal(runs[0].colour) + ")";
-    std::string style = "background: linear-gradient(90deg";
-    for (const BackgroundRun& b : runs)
-        style += ", var(--b" + decimal(b.colour) + ") " + decimal(b.from) + "ch " + decimal(b.to) + "ch";
-    return style + ")";
-}
-
 } // namespace
 
-std::string firstScreenRows(std::string_view firstScreenProgram, const std::string& text, const uint8_t colours[3]) {
+std::string firstScreenCells(std::string_view firstScreenProgram, const std::string& text, const uint8_t colours[3]) {
     std::string program(firstScreenProgram), why;
     if (program.empty() || !makeEdition(program, RecordForm::Binary, text, colours, why)) return "";
     const std::string screen = runForFirstScreen(program);
@@ -94,36 +70,45 @@ std::string firstScreenRows(std::string_view firstScreenProgram, const std::stri
     if (screen.size() != kScreenBytes) return "";
     std::memcpy(&facts, screen.data(), sizeof facts);
     if (std::memcmp(facts.mark, kFirstScreenMark, sizeof facts.mark) != 0 || facts.rows != kRows) return "";
-    const bool blink = facts.flags & kFirstScreenBlink;
     const uint8_t* cells = reinterpret_cast<const uint8_t*>(screen.data()) + sizeof facts;
-    std::string rows;
-    for (size_t r = 0; r < kRows; r++) {
-        std::string row, run;
-        std::vector<BackgroundRun> backs;
-        int runAttr = -1;
-        for (unsigned c = 0; c < 80; c++) {
-            uint8_t code = cells[(r * 80 + c) * 2], attr = cells[(r * 80 + c) * 2 + 1];
-            if (attr != runAttr) {
-                if (runAttr >= 0) appendRun(row, uint8_t(runAttr), run, blink);
-                run.clear();
-                runAttr = attr;
-                if (backs.empty() || backs.back().colour != background(attr, blink)) {
-                    if (!backs.empty()) backs.back().to = c;
-                    backs.push_back({background(attr, blink), c, 80});
-                }
-            }
-            appendUtf8(run, cp437::shownGlyph(code));
-        }
-        appendRun(row, uint8_t(runAttr), run, blink);
-        rows += "<div class=\"row\" style=\"" + rowBackground(backs) + "\">" + row + "</div>";
+    constexpr size_t kCells = kRows * 80;
+    // The codes, then the attributes: each half deflates better alone.
+    std::string carried(1 + 2 * kCells, '\0');
+    carried[0] = char(facts.flags & kFirstScreenBlink);
+    bool used[256] = {};
+    for (size_t i = 0; i < kCells; i++) {
+        carried[1 + i] = char(cells[2 * i]);
+        carried[1 + kCells + i] = char(cells[2 * i + 1]);
+        used[cells[2 * i]] = true;
     }
-    return rows;
+    for (unsigned code = 0; code < 256; code++) {
+        if (!used[code] || (code >= 0x20 && code < 0x7F)) continue;
+        appendUtf8(carried, char32_t(code));
+        appendUtf8(carried, cp437::shownGlyph(uint8_t(code)));
+    }
+    return carried;
 }
 
-void fillPageScreen(std::string& page, const std::string& rows) {
-    if (rows.empty()) return;
-    // Deflated: the markup of 25 rows is mostly the same few tags.
-    const std::string packed = deflated(rows);
-    replaceBetween(page, kPageScreenStart, kPageScreenEnd,
-                   base64Of(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()));
+std::string sevenBitText(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 6 / 5);
+    auto put = [&out](unsigned v) {
+        if (v == 0 || v == '\r' || v == '<' || v == 0x7F) {
+            out += char(0x7F);
+            v ^= 64;
+        }
+        out += char(v);
+    };
+    unsigned held = 0, bits = 0;
+    for (char c : bytes) {
+        held |= unsigned(uint8_t(c)) << bits;
+        for (bits += 8; bits >= 7; bits -= 7, held >>= 7) put(held & 127);
+    }
+    if (bits) put(held & 127);
+    return out;
+}
+
+void fillPageScreen(std::string& page, const std::string& cells) {
+    if (cells.empty()) return;
+    replaceBetween(page, kPageScreenStart, kPageScreenEnd, sevenBitText(deflated(cells)));
 }

@@ -2,9 +2,9 @@
 // started: the document's first screen as its program draws it, drawn
 // ahead by the first-screen program ravelin carries
 // (platform/snapshot/first_screen.h),
-// written as the page draws its rows, and kept in base64 in an element of
-// its own, as the record is: a document that does not allow its text in a
-// file has none of it in the page as plain text.
+// kept deflated in an element of its own, as the record is: a document
+// that does not allow its text in a file has none of it in the page as
+// plain text.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +15,25 @@
 constexpr const char* kPageScreenStart = "<script type=\"application/x-ravelin-screen\" id=\"ravelin-screen\">";
 constexpr const char* kPageScreenEnd = "</script>";
 
-// The first screen of `text` in `colours`, drawn by `firstScreenProgram`
-// (ravelin's first-screen program) run with its record: each row a div of class "row", each run of one
-// attribute a span of the page's classes for it ("f14 b1", " k" when it
-// blinks). Empty when the program cannot be run here or shows no screen of
-// 25 rows; the page then draws its first screen itself.
-std::string firstScreenRows(std::string_view firstScreenProgram, const std::string& text, const uint8_t colours[3]);
+// The first screen's cells as the page carries them, for the page's own
+// script to draw as it draws every later screen: a flags byte
+// (kFirstScreenBlink of platform/snapshot/first_screen.h), the 25 x 80
+// character codes row by row, their 25 x 80 attributes, then, in UTF-8, for
+// each code on the screen outside printable ASCII (0x20-0x7E), the code as
+// the character of that number and the glyph the screen shows for it.
+// `text` in `colours`, drawn by `firstScreenProgram` (ravelin's
+// first-screen program) run with its record. Empty when the program cannot
+// be run here or shows no screen of 25 rows; the page then has its program
+// draw its first screen before its first frame.
+std::string firstScreenCells(std::string_view firstScreenProgram, const std::string& text, const uint8_t colours[3]);
 
-// The rows, in base64, into the template page's element for them; a page
-// without one is left as it is.
-void fillPageScreen(std::string& page, const std::string& rows);
+// Bytes as seven-bit text, as the page reads its carried data back from an
+// element's text (cmake/web_page.py writes the template's the same way):
+// seven bits a character, low bits first, the last one padded with zeros;
+// the values NUL, CR, "<" and DEL, which an HTML parser would not keep or
+// would act on, as DEL and the value XOR 64. ASCII throughout.
+std::string sevenBitText(const std::string& bytes);
+
+// The cells, deflated, as seven-bit text, into the template page's element
+// for them; a page without one is left as it is.
+void fillPageScreen(std::string& page, const std::string& cells);

@@ -106,9 +106,9 @@ TEST(OwnFile, WithoutProcALargeProgramAndItsPageShowTheDocument) {
     const std::string start = "id=\"ravelin-screen\">";
     const size_t at = page.find(start);
     ASSERT_NE(at, std::string::npos);
-    // Its rows ride deflated: a zlib stream's first byte, 0x78, is "e" in base64.
-    EXPECT_EQ(page.compare(at + start.size(), 1, "e"), 0) << "no rows carried";
-    EXPECT_GT(page.find("</script>", at) - at, start.size() + 100) << "no rows carried";
+    // Its cells ride deflated: a zlib stream's first byte, 0x78, is "x" in seven-bit text.
+    EXPECT_EQ(page.compare(at + start.size(), 1, "x"), 0) << "no cells carried";
+    EXPECT_GT(page.find("</script>", at) - at, start.size() + 100) << "no cells carried";
     std::filesystem::remove_all(dir);
 }
 

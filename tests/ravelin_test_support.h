@@ -1,6 +1,7 @@
 // Running the built ravelin and reading what it wrote, for the creator's tests.
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct CommandRun {
@@ -26,3 +27,6 @@ std::string readableText(const std::string& source);
 // program that shows its screen (`title` and its key bar on it) gets Esc.
 // Its exit code, or -1 when it did not end within ten seconds.
 int runOnPty(const std::string& dir, const std::string& command, const std::string& title, std::string& output);
+// Seven-bit text (ravelin/page_screen.h) back to its bytes, read as a page
+// reads it; nullopt at a character no writer of it writes.
+std::optional<std::string> sevenBitBytes(const std::string& text);

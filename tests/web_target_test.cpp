@@ -262,8 +262,6 @@ TEST(PageText, TheTitleIsTheHeaderLineOnOneLine) {
     EXPECT_EQ(pageTitle("f\t \r "), "");
 }
 
-constexpr const char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     std::string dir = scratchDirectory();
     // The template page this build made, which ravelin takes as its own;
@@ -306,29 +304,18 @@ TEST(WebTarget, ThePageCarriesTheTitleAndTheTextWhereTheHeaderAllowsAFile) {
     EXPECT_NE(readFile(dir + "/plain.page.html").find("<title>plain.page</title>"), std::string::npos);
 #ifdef WEB_DIR
     // The first screen, drawn by the document's own program, rides deflated
-    // in base64 as the record does: the words of a document without a file are in its
-    // page only there.
+    // as seven-bit text as the template's own data does: the words of a
+    // document without a file are in its page only there.
     size_t at = print.find(kPageScreenStart), end = print.find(kPageScreenEnd, at);
     ASSERT_NE(at, std::string::npos);
     at += std::strlen(kPageScreenStart);
-    std::string rows;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : print.substr(at, end - at)) {
-        const char* digit = std::strchr(kBase64Digits, c);
-        if (c == '=' || !digit) continue;
-        bits = bits << 6 | uint32_t(digit - kBase64Digits);
-        if ((count += 6) >= 8) rows += char((bits >> (count -= 8)) & 0xFF);
-    }
-    std::optional<std::string> inflatedRows = inflated(rows);
-    ASSERT_TRUE(inflatedRows);
-    rows = *inflatedRows;
-    size_t shown = 0;
-    for (size_t row = rows.find("<div class=\"row\" style=\""); row != std::string::npos; row = rows.find("<div class=\"row\" style=\"", row + 1))
-        shown++;
-    EXPECT_EQ(shown, 25u) << rows;
-    EXPECT_NE(rows.find("Printed only"), std::string::npos) << rows;
-    EXPECT_NE(rows.find(">Secret &lt;/pre&gt; text "), std::string::npos) << rows;
+    std::optional<std::string> packed = sevenBitBytes(print.substr(at, end - at));
+    ASSERT_TRUE(packed);
+    std::optional<std::string> cells = inflated(*packed);
+    ASSERT_TRUE(cells);
+    ASSERT_GT(cells->size(), 1u + 2 * 25 * 80);
+    EXPECT_NE(cells->substr(1, 80).find("Printed only"), std::string::npos) << cells->substr(1, 80);
+    EXPECT_NE(cells->substr(1, 25 * 80).find("Secret </pre> text "), std::string::npos);
 #endif
 }
 

@@ -24,6 +24,8 @@ EM_JS(void, jsShow, (const uint8_t* cells, int rows, int blink, int cursor, int 
                      cursorBlock); });
 EM_ASYNC_JS(void, jsWait, (int ms), { await Ravelin.wait(ms); });
 EM_JS(int, jsTakeInput, (), { return Ravelin.takeInput(); });
+EM_JS(int, jsRows, (), { return Ravelin.rows(); });
+EM_JS(int, jsWantedRows, (), { return Ravelin.wantedRows(); });
 // The 256 glyphs from their NUL-padded slots (glyphUtf8Table): no glyph
 // is empty or holds a NUL, and every slot ends in one, so the NULs part them.
 EM_JS(void, jsGlyphs, (const char* table, int size), {
@@ -62,7 +64,8 @@ class WebHost : public PcHost {
 public:
     void waitForInput() override {
         present();
-        while (!pcInputWaiting()) wait(-1);
+        while (!pcInputWaiting() && !resized_) wait(-1);
+        resized_ = false;
     }
 
     void sleep(uint32_t ms) override {
@@ -103,6 +106,14 @@ private:
         jsWait(ms);
         lastYieldMs_ = emscripten_get_now();
         takeInput();
+        // A window turned on a phone asks for other rows: the key loop
+        // re-lays the page at its next turn, as on a terminal.
+        const int rows = jsWantedRows();
+        if (rows != pcScreen().rows && rows != wantedRows_) {
+            pcDisplayResized(rows);
+            wantedRows_ = rows;
+            resized_ = true;
+        }
     }
 
     void present() {
@@ -156,6 +167,8 @@ private:
     // From the start: the first screen comes before any yield.
     double lastYieldMs_ = emscripten_get_now();
     std::vector<std::string> written_; // files written since the last hand-over
+    int wantedRows_ = 0;               // the rows last asked of the machine
+    bool resized_ = false;             // ... since the last wait for a key ended
 };
 
 } // namespace
@@ -173,6 +186,9 @@ void runOnPage(void (*program)()) {
     static char tail[kCommandTailSize];
     jsCommandTail(tail, sizeof tail);
     PcConfig config = pageMachine(tail);
+    // A phone held upright gives the screen more rows than 25.
+    const int rows = jsRows();
+    if (rows > 25 && rows <= kVideoRows) config.rows = uint8_t(rows);
     config.printer = kPagePrinterFile;
     config.fileRoot = kPageFileRoot;
     static WebHost host;

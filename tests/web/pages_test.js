@@ -676,7 +676,7 @@ const cases = [
       await context.addInitScript(recordFrames);
       const p = await context.newPage();
       await p.goto(pageUrl("sample"));
-      await statusShows(p, 23);
+      await p.waitForFunction(() => Ravelin.timings.ready >= 0);
       await p.waitForFunction(() => window.screenFrames.length >= 40);
       const b = await boxes(p), frames = await p.evaluate(() => window.screenFrames);
       await context.close();
@@ -732,7 +732,8 @@ const cases = [
     // "<F>ind" on the key bar, columns 18..23.
     await page.touchscreen.tap(last.x + last.width * (20.5 / 80), last.y + last.height / 2);
     await waitFor(page, "Find:", 24);
-  }, "sample", { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
+    // (A phone on its side: held upright, the whole sample fits its taller screen.)
+  }, "sample", { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true }],
   ["the buttons under the screen: each its command, each large enough for a finger", async (page) => {
     await statusShows(page, 23);
     const press = (label) => page.click("#keys button:text-is('" + label + "')");
@@ -840,7 +841,7 @@ const cases = [
     expect(await p.isVisible("#nojs") && !(await p.isVisible("#ravelin-text")), "the note alone");
     await context.close();
   }, null],
-  ["a phone held upright opens a document whose text is in the page as its text; Back shows the screen; others show the screen",
+  ["a phone held upright opens a document whose text is in the page as its text; Back shows the screen; others show the screen, the height below it given to more rows",
    async (page) => {
     const reading = () => page.evaluate(() => document.body.classList.contains("reading"));
     await page.goto(pageUrl("tour"));
@@ -849,9 +850,35 @@ const cases = [
     expect(await reading() && await page.isVisible("#ravelin-text") && wrapped <= 390, "tour as its text, " + wrapped + " wide");
     await page.tap("#back");
     expect(!(await reading()) && await page.isVisible("#screen"), "Back: the screen");
-    await page.goto(pageUrl("sample"));
-    await statusShows(page, 23);
-    expect(!(await reading()) && await page.isVisible("#screen"), "sample: the screen");
+    // The others: the screen at the width, the height below it the text's
+    // (more rows, the status on the last), the buttons in one row under it.
+    await page.goto(pageUrl("banklist"));
+    await page.waitForFunction(() => Ravelin.timings.ready >= 0);
+    const rows = await screen(page), b = await boxes(page);
+    expect(!(await reading()) && await page.isVisible("#screen"), "banklist: the screen");
+    expect(rows.length > 60 && /^ More\.\. .* {2}\d+ $/.test(rows[rows.length - 1]) &&
+           rows[rows.length - 1].endsWith(String(rows.length - 2).padStart(4) + " "),
+           "banklist: " + rows.length + " rows, the last " + rows[rows.length - 1]);
+    expect(b.screen[2] - b.screen[0] >= 0.97 * b.width && b.keys[1] >= b.screen[3] - 0.5 &&
+           b.keys[3] - b.keys[1] < 60 && b.keys[3] >= 0.97 * b.height && b.keys[3] <= b.height + 0.5,
+           "banklist: the screen " + b.screen.join() + ", the buttons " + b.keys.join() + " in " + b.width + "x" + b.height);
+    // The row of buttons is wider than the window: it scrolls sideways.
+    const scrolls = await page.evaluate(() => { const k = document.getElementById("keys"); return k.scrollWidth > k.clientWidth; });
+    expect(scrolls, "the buttons' row does not scroll");
+    // Turned on its side the screen is 25 rows again, its top line kept; turned back, the height's.
+    for (const [width, height, shown, line] of [[844, 390, 25, 23], [390, 844, rows.length, rows.length - 2]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction(([n, l]) => Ravelin.screenText().length === n &&
+                                 Ravelin.screenText()[n - 1].endsWith(String(l).padStart(4) + " "), [shown, line], { timeout: 5000 });
+    }
+    // A pinch over the screen zooms in, as in any page. (Headless Chromium
+    // synthesizes a pinch as a touchpad's, Ctrl and the wheel; two fingers
+    // it does not zoom with on any page.)
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.synthesizePinchGesture", { x: 195, y: 300, scaleFactor: 2, gestureSourceType: "mouse" });
+    await cdp.detach();
+    const zoom = await page.evaluate(() => window.visualViewport.scale);
+    expect(zoom > 1.5, "a pinch did not zoom: " + zoom);
   }, null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }],
   ["the page's own inflater, for a browser without DecompressionStream: stored, fixed and dynamic blocks", async () => {
     const zlib = require("zlib");
@@ -872,9 +899,12 @@ const cases = [
     // What ravelin deflates (a page's record and first screen) zlib reads as the page's inflater does.
     const whole = fs.readFileSync(path.join(webDir, "banklist.html"), "utf8");
     const record = /id="ravelin-record">crc32:[0-9a-f]{8} \*([^<]*)</.exec(whole)[1];
-    const rows = /id="ravelin-screen">([^<]*)</.exec(whole)[1];
-    for (const [what, text] of [["the record", record], ["the first screen", rows]]) {
-      const stream = Buffer.from(text, "base64"), theirs = zlib.inflateSync(stream);
+    // The first screen rides as seven-bit text, read back by the page's own decoder.
+    const sevenBitBytes = new Function(html.slice(html.indexOf("  function sevenBitBytes(text)"),
+                                                  html.indexOf("  // The bytes an element holds deflated")) + "return sevenBitBytes;")();
+    const cells = sevenBitBytes(/id="ravelin-screen">([^<]*)</.exec(whole)[1]);
+    for (const [what, stream] of [["the record", Buffer.from(record, "base64")], ["the first screen", Buffer.from(cells)]]) {
+      const theirs = zlib.inflateSync(stream);
       expect(theirs.equals(Buffer.from(inflate(new Uint8Array(stream)))) && theirs.length > 4000, what + ": " + theirs.length);
     }
   }, null],
