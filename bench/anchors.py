@@ -13,16 +13,8 @@ Usage: bench/anchors.py [BUILD] [ROUNDS] [PEER_RAVELIN]   (defaults: build, 5)
 """
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
-
-def run(argv):
-    """Wall time (s) and peak resident memory (KiB) of one run."""
-    start = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: " + " ".join(argv))
-    return elapsed, usage.ru_maxrss
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measured_run import run  # noqa: E402
 
 
 # The texts are written a line at a time: a bench process that held them

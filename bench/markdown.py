@@ -14,22 +14,14 @@ Usage: bench/markdown.py [BUILD] [ROUNDS]   (defaults: build, 20)
 """
 import gzip, os, shutil, statistics, subprocess, sys, tempfile, time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measured_run import run  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TEXTS = [
     ("git README", "/usr/share/doc/git/README.md"),
     ("CommonMark spec", os.path.join(ROOT, "tests/commonmark/node_modules/commonmark-spec/spec.txt")),
 ]
-
-
-def run(argv):
-    """Wall time (s) and peak resident memory (KiB) of one run."""
-    start = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: " + " ".join(argv))
-    return elapsed, usage.ru_maxrss
 
 
 def main():
