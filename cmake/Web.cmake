@@ -30,8 +30,13 @@ if(EMSCRIPTEN)
   # throws, and that throw cost the first screen about 1.5 ms.
   # The run-time library's own functions (C++ library, C library internals,
   # formatted output) never reach a wait, so they are left uninstrumented
-  # (about a tenth of the code); the system's code and the machine keep the
-  # instrumentation, since they reach the waits through the host.
+  # (about a tenth of the code), as are the screen and video calls whose one
+  # call through the host is observe(), which the page's host answers
+  # without a wait (a fifth of the rest: every caller that reached a wait
+  # only through them goes too); the rest of the system's code and the
+  # machine keep the instrumentation, since they reach the waits through
+  # the host. A function listed wrongly fails at run time: the Chromium
+  # tests run every key path.
   target_link_options(viewer_web PRIVATE
     -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
     -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/asyncify_remove.txt

@@ -89,25 +89,6 @@ std::string firstScreenCells(std::string_view firstScreenProgram, const std::str
     return carried;
 }
 
-std::string sevenBitText(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 6 / 5);
-    auto put = [&out](unsigned v) {
-        if (v == 0 || v == '\r' || v == '<' || v == 0x7F) {
-            out += char(0x7F);
-            v ^= 64;
-        }
-        out += char(v);
-    };
-    unsigned held = 0, bits = 0;
-    for (char c : bytes) {
-        held |= unsigned(uint8_t(c)) << bits;
-        for (bits += 8; bits >= 7; bits -= 7, held >>= 7) put(held & 127);
-    }
-    if (bits) put(held & 127);
-    return out;
-}
-
 void fillPageScreen(std::string& page, const std::string& cells) {
     if (cells.empty()) return;
     replaceBetween(page, kPageScreenStart, kPageScreenEnd, sevenBitText(deflated(cells)));

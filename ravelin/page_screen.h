@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ravelin/seven_bit.h"
+
 // The template page's element for it, empty there.
 constexpr const char* kPageScreenStart = "<script type=\"application/x-ravelin-screen\" id=\"ravelin-screen\">";
 constexpr const char* kPageScreenEnd = "</script>";
@@ -26,13 +28,6 @@ constexpr const char* kPageScreenEnd = "</script>";
 // be run here or shows no screen of 25 rows; the page then has its program
 // draw its first screen before its first frame.
 std::string firstScreenCells(std::string_view firstScreenProgram, const std::string& text, const uint8_t colours[3]);
-
-// Bytes as seven-bit text, as the page reads its carried data back from an
-// element's text (cmake/web_page.py writes the template's the same way):
-// seven bits a character, low bits first, the last one padded with zeros;
-// the values NUL, CR, "<" and DEL, which an HTML parser would not keep or
-// would act on, as DEL and the value XOR 64. ASCII throughout.
-std::string sevenBitText(const std::string& bytes);
 
 // The cells, deflated, as seven-bit text, into the template page's element
 // for them; a page without one is left as it is.

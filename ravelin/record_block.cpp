@@ -2,6 +2,7 @@
 
 #include "document/record_block.h"
 #include "ravelin/deflate.h"
+#include "ravelin/seven_bit.h"
 #include "ravelin/text_out.h"
 
 namespace {
@@ -46,22 +47,29 @@ std::string damagedBlock(RecordBlockFault fault) {
 constexpr size_t kDigestLength = kRecordDigestTagLength + 9; // "crc32:", 8 digits, a blank
 
 // A deflated block in its plain form (digest, base64 of the bytes), which
-// the reading takes; any other block as it is. Empty, with `why` set, when
-// its deflated bytes are not base64 or do not inflate.
+// the reading takes; any other block as it is. The deflated bytes follow
+// the digest as seven-bit text after a "~" (as ravelin writes them) or as
+// base64 after a "*" (as earlier pages hold them). Empty, with `why` set,
+// when they are not of that form or do not inflate.
 std::optional<std::string> plainBlock(std::string_view content, std::string& why) {
     size_t star = content.find_first_not_of(" \t\r\n");
     if (star == std::string_view::npos || content.compare(star, kRecordDigestTagLength, kRecordDigestTag) != 0)
         return std::string(content);
     star += kDigestLength;
-    if (star >= content.size() || content[star] != '*') return std::string(content);
-    // The base64 read as a large record's block reads it: its bytes.
-    std::string stream(content.substr(0, star));
-    stream += content.substr(star + 1);
-    size_t size = 0;
-    RecordBlockFault fault = readLargeRecordBlock(stream.data(), stream.size(), size);
+    if (star >= content.size() || (content[star] != '*' && content[star] != '~')) return std::string(content);
+    std::optional<std::string> packed;
+    if (content[star] == '~') {
+        packed = sevenBitBytes(content.substr(star + 1));
+    } else {
+        // The base64 read as a large record's block reads it: its bytes.
+        std::string stream(content.substr(0, star));
+        stream += content.substr(star + 1);
+        size_t size = 0;
+        RecordBlockFault fault = readLargeRecordBlock(stream.data(), stream.size(), size);
+        if (fault == RecordBlockFault::None || fault == RecordBlockFault::WrongDigest) packed = stream.substr(0, size);
+    }
     std::optional<std::string> bytes;
-    if (fault == RecordBlockFault::None || fault == RecordBlockFault::WrongDigest)
-        bytes = inflated(std::string_view(stream.data(), size));
+    if (packed) bytes = inflated(*packed);
     if (!bytes) {
         why = "holds a record block that is cut or changed: its deflated bytes do not inflate; the document's "
               "record is damaged";
@@ -129,7 +137,7 @@ std::string encodeDeflatedRecordBlock(const DocumentImage& record) {
     size_t size = recordBlockBytes(record, raw);
     std::string plain = encodeBlock(recordDigest(record), raw, 0);
     const std::string packed = deflated(std::string_view(reinterpret_cast<const char*>(raw), size));
-    return plain + "*" + base64Of(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+    return plain + "~" + sevenBitText(packed);
 }
 
 std::string encodeLargeRecordBlock(const std::string& record) {

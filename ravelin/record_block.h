@@ -32,7 +32,8 @@ std::optional<std::pair<size_t, size_t>> findRecordBlock(std::string_view page, 
 // The block's content for a record.
 std::string encodeRecordBlock(const DocumentImage& record);
 // The block's content for a record as a page carries it: the digest, then
-// a "*" and the bytes deflated (ravelin/deflate.h), in base64. The page
+// a "~" and the bytes deflated (ravelin/deflate.h), as seven-bit text
+// (ravelin/seven_bit.h), which a "<" or a NUL cannot stand in. The page
 // inflates them into the plain form above before its program checks it.
 std::string encodeDeflatedRecordBlock(const DocumentImage& record);
 // The block's content for a large record: all of its bytes.

@@ -88,18 +88,32 @@ TEST(DeflatedRecordBlock, ReadsBackAsTheRecordAndKnowsADamagedOne) {
     const std::string block = encodeDeflatedRecordBlock(record);
     const std::string plain = encodeRecordBlock(record);
     EXPECT_EQ(block.compare(0, 15, plain, 0, 15), 0) << "the same digest";
-    EXPECT_EQ(block[15], '*');
+    EXPECT_EQ(block[15], '~');
     EXPECT_LT(block.size(), plain.size() / 3);
+    EXPECT_EQ(block.find_first_of(std::string("<\r\0", 3)), std::string::npos) << "nothing a parser changes";
     std::string why;
     std::optional<DocumentImage> back = decodeRecordBlock(block, why);
     ASSERT_TRUE(back) << why;
     EXPECT_EQ(std::memcmp(&*back, &record, sizeof record), 0);
     EXPECT_TRUE(decodeBlockBytes(block, why)) << why;
 
-    // The base64 of the deflated bytes cut, or one of its characters changed.
-    std::string changed = block;
+    // A page written before the seven-bit form: the deflated bytes in base64 after a "*".
+    uint8_t raw[sizeof(DocumentImage)];
+    const std::string packed = deflated(std::string(reinterpret_cast<const char*>(raw), recordBlockBytes(record, raw)));
+    const std::string earlier =
+        block.substr(0, 15) + "*" + base64Of(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+    back = decodeRecordBlock(earlier, why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(std::memcmp(&*back, &record, sizeof record), 0);
+
+    // The deflated bytes cut, one of their characters changed, or a
+    // character no writer of seven-bit text writes (a bare "<", one beyond ASCII).
+    std::string changed = block, bracket = block, wide = block;
     changed[40] = changed[40] == 'A' ? 'B' : 'A';
-    for (const std::string& damaged : {block.substr(0, block.size() / 2), changed, block.substr(0, 16)}) {
+    bracket[40] = '<';
+    wide[40] = char(0xC3);
+    for (const std::string& damaged : {block.substr(0, block.size() / 2), changed, bracket, wide, block.substr(0, 16),
+                                       earlier.substr(0, earlier.size() / 2)}) {
         why.clear();
         EXPECT_FALSE(decodeRecordBlock(damaged, why));
         EXPECT_NE(why.find("the document's record is damaged"), std::string::npos) << why;

@@ -85,24 +85,3 @@ int runOnPty(const std::string& dir, const std::string& command, const std::stri
     return code;
 }
 
-std::optional<std::string> sevenBitBytes(const std::string& text) {
-    std::string out;
-    unsigned held = 0, bits = 0;
-    for (size_t i = 0; i < text.size(); i++) {
-        unsigned v = uint8_t(text[i]);
-        if (v == 0x7F) {
-            if (++i == text.size()) return std::nullopt;
-            v = uint8_t(text[i]) ^ 64;
-            if (v != 0 && v != '\r' && v != '<' && v != 0x7F) return std::nullopt;
-        } else if (v == 0 || v == '\r' || v == '<' || v > 0x7F) {
-            return std::nullopt;
-        }
-        held |= v << bits;
-        if ((bits += 7) >= 8) {
-            out += char(held & 0xFF);
-            held >>= 8;
-            bits -= 8;
-        }
-    }
-    return out;
-}

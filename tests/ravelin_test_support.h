@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ravelin/seven_bit.h"
+
 struct CommandRun {
     int exitCode = -1;
     std::string out, err;
@@ -27,6 +29,3 @@ std::string readableText(const std::string& source);
 // program that shows its screen (`title` and its key bar on it) gets Esc.
 // Its exit code, or -1 when it did not end within ten seconds.
 int runOnPty(const std::string& dir, const std::string& command, const std::string& title, std::string& output);
-// Seven-bit text (ravelin/page_screen.h) back to its bytes, read as a page
-// reads it; nullopt at a character no writer of it writes.
-std::optional<std::string> sevenBitBytes(const std::string& text);

@@ -898,12 +898,12 @@ const cases = [
     expect(cut === "the stream is cut short", "a stream cut short: " + cut);
     // What ravelin deflates (a page's record and first screen) zlib reads as the page's inflater does.
     const whole = fs.readFileSync(path.join(webDir, "banklist.html"), "utf8");
-    const record = /id="ravelin-record">crc32:[0-9a-f]{8} \*([^<]*)</.exec(whole)[1];
-    // The first screen rides as seven-bit text, read back by the page's own decoder.
+    // The record and the first screen ride as seven-bit text, read back by the page's own decoder.
     const sevenBitBytes = new Function(html.slice(html.indexOf("  function sevenBitBytes(text)"),
                                                   html.indexOf("  // The bytes an element holds deflated")) + "return sevenBitBytes;")();
+    const record = sevenBitBytes(/id="ravelin-record">crc32:[0-9a-f]{8} ~([^<]*)</.exec(whole)[1]);
     const cells = sevenBitBytes(/id="ravelin-screen">([^<]*)</.exec(whole)[1]);
-    for (const [what, stream] of [["the record", Buffer.from(record, "base64")], ["the first screen", Buffer.from(cells)]]) {
+    for (const [what, stream] of [["the record", Buffer.from(record)], ["the first screen", Buffer.from(cells)]]) {
       const theirs = zlib.inflateSync(stream);
       expect(theirs.equals(Buffer.from(inflate(new Uint8Array(stream)))) && theirs.length > 4000, what + ": " + theirs.length);
     }
