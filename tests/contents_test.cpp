@@ -18,7 +18,6 @@ namespace {
 
 using namespace keys;
 constexpr uint16_t AltLeft = 0x9B00;
-constexpr uint8_t kChosen = 0x70;
 
 // Three anchors (lines 1, 120, 150) and links in running text.
 std::string fixtureSource() {
@@ -70,14 +69,10 @@ void run(Viewed& r, const DocumentImage& record, const std::vector<uint16_t>& ke
     for (uint16_t k : keys) r.m.type(k);
     ASSERT_TRUE(r.m.run(record).waiting());
     r.top = int(viewerState.lineNo) - 23 + 1;
-    for (int row = 2; row <= 24; row++)
-        for (int column = 1; column <= 80; column++)
-            if (r.m.cell(column, row).attr == kChosen) r.chosen += char(r.m.cell(column, row).ch);
+    r.chosen = r.m.highlightedText();
     r.firstRow = trimmed(r.m.rowText(2));
     r.bottom = r.m.rowText(25);
 }
-
-std::vector<uint16_t> times(int n, uint16_t key) { return std::vector<uint16_t>(size_t(n), key); }
 
 } // namespace
 

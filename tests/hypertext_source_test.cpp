@@ -111,9 +111,7 @@ void runRecord(Viewed& r, const DocumentImage& record, const std::vector<uint16_
     for (uint16_t k : keys) r.m.type(k);
     ASSERT_TRUE(r.m.run(record).waiting());
     r.top = int(viewerState.lineNo) - 23 + 1;
-    for (int row = 2; row <= 24; row++)
-        for (int column = 1; column <= 80; column++)
-            if (r.m.cell(column, row).attr == 0x70) r.highlighted = true;
+    r.highlighted = !r.m.highlightedText().empty();
 }
 
 } // namespace

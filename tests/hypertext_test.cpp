@@ -16,9 +16,9 @@
 
 namespace {
 
+using keys::times;
 using keys::typed;
 
-constexpr uint8_t kSelected = 0x70;
 constexpr uint16_t ShiftTab = 0x0F00, AltLeft = 0x9B00, AltRight = 0x9D00;
 
 // The fixture, as the record holds it: links in running text, their words
@@ -43,15 +43,6 @@ std::string fixtureText() {
     return text + " ";
 }
 
-// The text at the columns drawn in the selection's highlight.
-std::string selectedText(const TestMachine& m) {
-    std::string shown;
-    for (int row = 2; row <= 24; row++)
-        for (int column = 1; column <= 80; column++)
-            if (m.cell(column, row).attr == kSelected) shown += char(m.cell(column, row).ch);
-    return shown;
-}
-
 struct Viewed {
     TestMachine m;
     int top = 0;
@@ -64,11 +55,9 @@ void run(Viewed& r, const std::string& text, const std::vector<uint16_t>& keys) 
     for (uint16_t k : keys) r.m.type(k);
     ASSERT_TRUE(r.m.run(makeRecord(text)).waiting());
     r.top = int(viewerState.lineNo) - 23 + 1;
-    r.selected = selectedText(r.m);
+    r.selected = r.m.highlightedText();
     r.bells = r.m.bells();
 }
-
-std::vector<uint16_t> times(int n, uint16_t key) { return std::vector<uint16_t>(size_t(n), key); }
 
 } // namespace
 

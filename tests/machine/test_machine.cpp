@@ -31,6 +31,8 @@ std::vector<uint16_t> keys::typed(const std::string& text) {
     return k;
 }
 
+std::vector<uint16_t> keys::times(int n, uint16_t key) { return std::vector<uint16_t>(size_t(n), key); }
+
 std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -176,6 +178,14 @@ Cell TestMachine::cell(int column, int row) const {
 }
 
 std::string TestMachine::rowText(int row) const { return rowText(row, 1, 80); }
+
+std::string TestMachine::highlightedText() const {
+    std::string shown;
+    for (int row = 2; row <= 24; row++)
+        for (int column = 1; column <= 80; column++)
+            if (cell(column, row).attr == 0x70) shown += char(cell(column, row).ch);
+    return shown;
+}
 
 std::string TestMachine::screenImage(int rows) const {
     std::string image;

@@ -26,6 +26,7 @@ namespace keys {
 constexpr uint16_t CtrlBreak = 0xFFFF; // in typeAhead: Ctrl-Break at that point
 uint16_t ascii(char ch); // the key word a plain character key gives
 std::vector<uint16_t> typed(const std::string& text); // each character's key word
+std::vector<uint16_t> times(int n, uint16_t key);      // one key n times
 } // namespace keys
 // One sequence of key words, then another.
 std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b);
@@ -105,6 +106,9 @@ public:
     std::string rowText(int row) const;            // 80 characters as bytes
     std::string screenImage(int rows = 25) const;  // every cell of rows 1..rows: character, attribute
     std::string rowText(int row, int column, int width) const;
+    // The characters of the text rows (2..24) drawn in the highlight (0x70),
+    // in reading order: a selected link's words, a chosen entry's.
+    std::string highlightedText() const;
     uint8_t rowAttr(int row, int column) const { return cell(column, row).attr; }
     int cursorColumn() const { return pc.cursorColumn + 1; }
     int cursorRow() const { return pc.cursorRow + 1; }

@@ -65,6 +65,15 @@ async function waitFor(page, text, row = null, timeout = 5000) {
 }
 // Waits until the program waits for a key again with the status showing `line`.
 const statusShows = (page, line) => waitFor(page, String(line).padStart(4) + " ", 24);
+// Waits until one of the first two text rows holds `text`: the top of the place a jump went to.
+const nearTop = (page, text) =>
+  page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)), text, { timeout: 5000 });
+// The tour's page opened, its first screen drawn and the program waiting for a key.
+async function openTour(page) {
+  await page.goto(pageUrl("tour"));
+  await waitFor(page, "A Tour of the Link Keys", 0);
+  await statusShows(page, 23);
+}
 
 // The accents document as a page in `tmp`, opened.
 async function openAccents(page, tmp) {
@@ -213,12 +222,9 @@ const cases = [
     expect(rows.some((r) => r.includes("Line 12 of the sample")), "R: the next match on screen");
   }],
   ["a link by digit, by Alt-digit and by the Alt-digit button", async (page) => {
-    await page.goto(pageUrl("tour"));
-    await waitFor(page, "A Tour of the Link Keys", 0);
-    await statusShows(page, 23);
+    await openTour(page);
     await page.keyboard.press("2");
-    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
-                                                text, { timeout: 5000 });
+    const near = (text) => nearTop(page, text);
     await near("Menus and their numbers");
     await page.keyboard.press("Alt+0");
     await near("Welcome.");
@@ -229,11 +235,8 @@ const cases = [
   }, "tour"],
   ["the links' keys: Tab and Enter, Backspace, Alt-Right and Alt-Left within the document, G for a line",
    async (page) => {
-    await page.goto(pageUrl("tour"));
-    await waitFor(page, "A Tour of the Link Keys", 0);
-    await statusShows(page, 23);
-    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
-                                                text, { timeout: 5000 });
+    await openTour(page);
+    const near = (text) => nearTop(page, text);
     await page.keyboard.press("Tab");
     await page.keyboard.press("Enter");
     await near("Moving through a document");
@@ -250,11 +253,8 @@ const cases = [
   }, "tour"],
   ["the browser's history follows the jumps: the place in the address, Back and Forward within the document",
    async (page) => {
-    await page.goto(pageUrl("tour"));
-    await waitFor(page, "A Tour of the Link Keys", 0);
-    await statusShows(page, 23);
-    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
-                                                text, { timeout: 5000 });
+    await openTour(page);
+    const near = (text) => nearTop(page, text);
     await page.keyboard.press("Tab");
     await page.keyboard.press("Enter");
     await near("Moving through a document");
@@ -283,8 +283,7 @@ const cases = [
       }, text);
       await page.mouse.click(point.x, point.y);
     };
-    const near = (text) => page.waitForFunction((t) => Ravelin.screenText().slice(1, 3).some((r) => r.includes(t)),
-                                                text, { timeout: 5000 });
+    const near = (text) => nearTop(page, text);
     await page.goto(pageUrl("tour"));
     await statusShows(page, 23);
     await clickOn("Alt and a digit");
